@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+// A failure whose message is the text the user sees. Handlers catch it and show the standard
+// error box; the command-line front end prints it.
+class UserError : public std::exception
+{
+public:
+    explicit UserError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8())
+    {
+    }
+
+    const QString& Message() const { return m_message; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+// Result of one GET: status 200 when the transfer succeeded with a 2xx status; otherwise the
+// response's status code; -1 when no status line arrived. A transfer that breaks off after a
+// 2xx status line began keeps status 200 and the part of the body that arrived.
+struct HttpResponse
+{
+    int status = -1;
+    QByteArray body;
+};
+
+// Synchronous HTTP/1.1 client over TLS. One instance serves every request of the program's
+// life so that connections are reused and cookies are kept in memory. Never follows redirects.
+class HttpClient
+{
+public:
+    // extraCaFile: a PEM file trusted in addition to the system's roots (tests only).
+    explicit HttpClient(const QString& extraCaFile = QString());
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Sends the address's path and query exactly as given.
+    HttpResponse Get(const QString& address);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};

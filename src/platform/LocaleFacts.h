@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+// The user's locale: QLocale(), which is the system locale (LANG / LC_ALL) unless a test sets
+// another default.
+QLocale CurrentLocale();
+
+// The date in the locale's short date format.
+QString ShortDateText(const QDate& date);
+
+// Reads a text written by ShortDateText back, optionally followed by a time with the locale's
+// time separator. Two-digit years fall into 1950-2049. Always writes value (the zero date-time,
+// 1899-12-30 00:00, on failure); returns false when the text does not read as a date.
+bool ReadShortDateTime(const QString& text, QDateTime& value);
+
+// The zero date-time: midnight at the start of 30 December 1899.
+QDateTime ZeroDateTime();
+
+// The locale's time separator (":" in most locales).
+QString TimeSeparator();
+
+// The list separator used between CSV fields: on Windows the locale's setting; elsewhere ";"
+// when the decimal separator is ",", else ",".
+QString ListSeparator();

@@ -1,0 +1,99 @@
+#include "table/ResultsModel.h"
+
+ResultsModel::ResultsModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+ResultsModel::~ResultsModel() = default;
+
+int ResultsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : RowCount();
+}
+
+int ResultsModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ResultColumnCount;
+}
+
+static Qt::Alignment QtAlignment(ColumnAlignment alignment)
+{
+    switch (alignment) {
+    case ColumnAlignment::Left:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    case ColumnAlignment::Centre:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    case ColumnAlignment::Right:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+QVariant ResultsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= RowCount() || index.column() >= ResultColumnCount)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return m_rows[size_t(index.row())].cells[size_t(index.column())];
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(QtAlignment(ResultColumns()[size_t(index.column())].alignment));
+    default:
+        return {};
+    }
+}
+
+QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= ResultColumnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const ResultColumnInfo& column = ResultColumns()[size_t(section)];
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::fromLatin1(column.caption);
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(QtAlignment(column.alignment));
+    default:
+        return {};
+    }
+}
+
+void ResultsModel::AddResultRow(std::unique_ptr<TYouTubeItem> record)
+{
+    const int row = RowCount();
+    beginInsertRows(QModelIndex(), row, row);
+    ResultRow entry;
+    entry.cells = BuildRowCells(*record);
+    entry.record = std::move(record);
+    m_rows.push_back(std::move(entry));
+    endInsertRows();
+}
+
+void ResultsModel::Clear()
+{
+    if (m_rows.empty())
+        return;
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}
+
+void ResultsModel::ApplyOrder(const std::vector<int>& newOrder)
+{
+    Q_ASSERT(newOrder.size() == m_rows.size());
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList oldPersistent = persistentIndexList();
+    std::vector<int> newIndexOfOld(m_rows.size());
+    std::vector<ResultRow> reordered;
+    reordered.reserve(m_rows.size());
+    for (size_t i = 0; i < newOrder.size(); ++i) {
+        reordered.push_back(std::move(m_rows[size_t(newOrder[i])]));
+        newIndexOfOld[size_t(newOrder[i])] = int(i);
+    }
+    m_rows = std::move(reordered);
+    QModelIndexList newPersistent;
+    newPersistent.reserve(oldPersistent.size());
+    for (const QModelIndex& old : oldPersistent)
+        newPersistent.append(index(newIndexOfOld[size_t(old.row())], old.column()));
+    changePersistentIndexList(oldPersistent, newPersistent);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}

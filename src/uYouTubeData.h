@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// One found video. Several fields are never filled by a search: they are carried so that
+// project files keep their fixed shape.
+struct TYouTubeItem
+{
+    QString id;
+    QString uploaded;
+    QString updated;
+    QString uploader;
+    QString category;
+    QString title;
+    QString description;
+    QString tags;
+    QString thumb_sq;
+    QString thumb_hq;
+    int32_t duration = 0;
+    QString aspectRatio;
+    double rating = 0.0;
+    QString likeCount;
+    int32_t ratingCount = 0;
+    int32_t viewCount = 0;
+    int32_t favoriteCount = 0;
+    int32_t commentCount = 0;
+    QString keyword;
+    int32_t totalResults = 0;
+    int32_t rank = 0;
+};
+
+// The columns of the results table, in order.
+enum ResultColumn : int {
+    ColumnRank = 0,
+    ColumnKeyword,
+    ColumnLink,
+    ColumnTitle,
+    ColumnInTitle,
+    ColumnInDescription,
+    ColumnUploaded,
+    ColumnViews,
+    ColumnLikes,
+    ColumnComments,
+    ColumnResults,
+};
+constexpr int ResultColumnCount = 11;
+// A row has a caption (column 0) and this many sub-items (columns 1 to 10).
+constexpr int SubItemCount = ResultColumnCount - 1;
+
+enum class ColumnAlignment { Left, Centre, Right };
+
+struct ResultColumnInfo
+{
+    const char* caption;
+    int width;
+    ColumnAlignment alignment;
+};
+
+const std::array<ResultColumnInfo, ResultColumnCount>& ResultColumns();
+
+// The cell texts of one row: caption first, then the ten sub-items.
+using RowCells = std::array<QString, ResultColumnCount>;
+RowCells BuildRowCells(const TYouTubeItem& item);
+
+// Lower-cases the ASCII letters A to Z only; every other character stays.
+QString AsciiLower(const QString& text);
+
+// Trims every character whose code is U+0020 or below from both ends, and nothing else.
+QString TrimControl(const QString& text);
+
+// "Y" when the keyword occurs in the text, comparing with ASCII-only case folding; an empty
+// keyword gives "N".
+QString OccursText(const QString& keyword, const QString& text);

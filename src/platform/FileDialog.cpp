@@ -1,0 +1,68 @@
+#include "platform/FileDialog.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+#include <optional>
+
+namespace {
+QStringList g_nextFileNames;
+
+std::optional<QString> TakeNextFileName()
+{
+    if (g_nextFileNames.isEmpty())
+        return std::nullopt;
+    return g_nextFileNames.takeFirst();
+}
+
+QString Run(QWidget* parent, QFileDialog::AcceptMode mode, const QString& title,
+            const QString& filter, const QString& defaultSuffix)
+{
+    if (const std::optional<QString> next = TakeNextFileName())
+        return *next;
+    QFileDialog dialog(parent, title);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+    // No overwrite prompt: the chosen file is replaced, as the menu commands promise.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setNameFilters(FileDialog::NameFilters(filter));
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+} // namespace
+
+QStringList FileDialog::NameFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts.at(i + 1);
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // The description already names its patterns; Qt reads them from the parentheses.
+        if (parts.at(i).contains(QLatin1Char('(')))
+            filters.append(parts.at(i));
+        else
+            filters.append(parts.at(i) + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    }
+    return filters;
+}
+
+QString FileDialog::GetOpenFileName(QWidget* parent, const QString& title, const QString& filter,
+                                    const QString& defaultSuffix)
+{
+    return Run(parent, QFileDialog::AcceptOpen, title, filter, defaultSuffix);
+}
+
+QString FileDialog::GetSaveFileName(QWidget* parent, const QString& title, const QString& filter,
+                                    const QString& defaultSuffix)
+{
+    return Run(parent, QFileDialog::AcceptSave, title, filter, defaultSuffix);
+}
+
+void FileDialog::SetNextFileName(const QString& fileName)
+{
+    g_nextFileNames.append(fileName);
+}

@@ -1,0 +1,72 @@
+#include "platform/MessageBox.h"
+
+#include <QCoreApplication>
+
+namespace {
+QList<QMessageBox::StandardButton> g_nextAnswers;
+bool g_autoAnswer = false;
+QList<MessageBox::Record> g_records;
+
+const QString ApplicationTitle = QStringLiteral("Korvelo");
+} // namespace
+
+QString MessageBox::ErrorText(const QString& message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void MessageBox::ShowError(QWidget* parent, const QString& message)
+{
+    Show(parent, Kind::Error, QMessageBox::Critical, ApplicationTitle, ErrorText(message),
+         QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool MessageBox::AskYesNo(QWidget* parent, const QString& question)
+{
+    return Show(parent, Kind::Question, QMessageBox::Question, QStringLiteral("Confirm"), question,
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+void MessageBox::ShowPlain(QWidget* parent, const QString& text)
+{
+    Show(parent, Kind::Plain, QMessageBox::NoIcon, ApplicationTitle, text, QMessageBox::Ok,
+         QMessageBox::Ok);
+}
+
+void MessageBox::ShowCloseError(QWidget* parent, const QString& message)
+{
+    Show(parent, Kind::CloseError, QMessageBox::Critical, ApplicationTitle, message,
+         QMessageBox::Close, QMessageBox::Close);
+}
+
+void MessageBox::SetNextAnswer(QMessageBox::StandardButton answer)
+{
+    g_nextAnswers.append(answer);
+}
+
+void MessageBox::SetAutoAnswer(bool enabled)
+{
+    g_autoAnswer = enabled;
+}
+
+QList<MessageBox::Record> MessageBox::TakeRecords()
+{
+    return std::exchange(g_records, {});
+}
+
+QMessageBox::StandardButton MessageBox::Show(QWidget* parent, Kind kind, QMessageBox::Icon icon,
+                                             const QString& caption, const QString& text,
+                                             QMessageBox::StandardButtons buttons,
+                                             QMessageBox::StandardButton defaultButton)
+{
+    if (!g_nextAnswers.isEmpty() || g_autoAnswer) {
+        g_records.append({kind, caption, text});
+        return g_nextAnswers.isEmpty() ? defaultButton : g_nextAnswers.takeFirst();
+    }
+    QMessageBox box(icon, caption, text, buttons, parent);
+    box.setDefaultButton(defaultButton);
+    const int result = box.exec();
+    return QMessageBox::StandardButton(result);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+// The program's modal boxes. Tests queue answers with SetNextAnswer; a queued answer is taken
+// instead of showing the box, and the box is recorded so the test can read what was asked.
+class MessageBox
+{
+public:
+    enum class Kind
+    {
+        Error,
+        Question,
+        Plain,
+        CloseError
+    };
+    struct Record
+    {
+        Kind kind;
+        QString caption;
+        QString text;
+    };
+
+    // The standard error box: critical icon, caption "Korvelo", one OK button. A full stop is
+    // added when the message's last character's code is above that of ".".
+    static void ShowError(QWidget* parent, const QString& message);
+    // The Yes/No question: caption "Confirm", question icon, Yes the default. True for Yes.
+    static bool AskYesNo(QWidget* parent, const QString& question);
+    // A plain message: no icon, one OK button, caption "Korvelo".
+    static void ShowPlain(QWidget* parent, const QString& text);
+    // An error box with a single Close button, caption "Korvelo".
+    static void ShowCloseError(QWidget* parent, const QString& message);
+
+    // The error box's text for a message.
+    static QString ErrorText(const QString& message);
+
+    // Test seam: the next box shown takes this answer instead of opening.
+    static void SetNextAnswer(QMessageBox::StandardButton answer);
+    // Test seam: every box takes its default answer (OK, Yes, Close) without opening.
+    static void SetAutoAnswer(bool enabled);
+    // Boxes answered through the seam since the last call.
+    static QList<Record> TakeRecords();
+
+private:
+    static QMessageBox::StandardButton Show(QWidget* parent, Kind kind, QMessageBox::Icon icon,
+                                            const QString& caption, const QString& text,
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton);
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/LocaleFacts.h"
+
+#include <QString>
+
+class QIODevice;
+class ResultsModel;
+
+// Both exports write the table as it shows: the column captions, then every row in its current
+// order with its cell texts; only the Link column holds the watch-page address instead of "View".
+// Each throws UserError "Stream write error" when the device takes less than given; the
+// file-name forms write through QSaveFile (a failure keeps the previous file) and also throw
+// "Cannot create file "%s". %s".
+
+// CSV: every field in double quotes, a double quote inside a field doubled, fields separated by
+// separator (the locale's list separator unless given).
+void ExportToCSV(const ResultsModel& model, QIODevice& device,
+                 const QString& separator = ListSeparator());
+void ExportToCSV(const ResultsModel& model, const QString& fileName,
+                 const QString& separator = ListSeparator());
+
+// HTML: one table, every text from the table or a record escaped.
+void ExportToHTML(const ResultsModel& model, QIODevice& device);
+void ExportToHTML(const ResultsModel& model, const QString& fileName);
+
+// The text with &, <, > and " replaced by their character references.
+QString EscapeHtml(const QString& text);

@@ -1,0 +1,243 @@
+#include "files/ProjectFile.h"
+
+#include "UserError.h"
+#include "table/ResultsModel.h"
+#include "uYouTubeData.h"
+
+#include <QIODevice>
+
+#include <array>
+#include <memory>
+
+namespace {
+
+// One of the 20 stored record fields: exactly one of the two members is set.
+struct StoredField
+{
+    QString TYouTubeItem::*text = nullptr;
+    int32_t TYouTubeItem::*integer = nullptr;
+};
+
+constexpr StoredField Text(QString TYouTubeItem::*field)
+{
+    return {field, nullptr};
+}
+
+constexpr StoredField Integer(int32_t TYouTubeItem::*field)
+{
+    return {nullptr, field};
+}
+
+// The fields of a row line, in order. `rating` is not stored.
+constexpr std::array<StoredField, 20> StoredFields{{
+    Text(&TYouTubeItem::id),
+    Text(&TYouTubeItem::uploaded),
+    Text(&TYouTubeItem::updated),
+    Text(&TYouTubeItem::uploader),
+    Text(&TYouTubeItem::category),
+    Text(&TYouTubeItem::title),
+    Text(&TYouTubeItem::description),
+    Text(&TYouTubeItem::tags),
+    Text(&TYouTubeItem::thumb_sq),
+    Text(&TYouTubeItem::thumb_hq),
+    Integer(&TYouTubeItem::duration),
+    Text(&TYouTubeItem::aspectRatio),
+    Text(&TYouTubeItem::likeCount),
+    Integer(&TYouTubeItem::ratingCount),
+    Integer(&TYouTubeItem::viewCount),
+    Integer(&TYouTubeItem::favoriteCount),
+    Integer(&TYouTubeItem::commentCount),
+    Text(&TYouTubeItem::keyword),
+    Integer(&TYouTubeItem::totalResults),
+    Integer(&TYouTubeItem::rank),
+}};
+
+constexpr char16_t FieldDelimiter = u'\x01';
+
+QStringView TrimmedView(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= 0x20)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// Appends the text trimmed, with every character that would break the file's lines or fields
+// written as a blank: CR and LF (the cleaning every text field gets), and also U+0000, which ends
+// the text for the reader, and U+0001, which the reader splits at.
+void AppendWritable(QString& line, QStringView text)
+{
+    const QStringView trimmed = TrimmedView(text);
+    const qsizetype start = line.size();
+    line.append(trimmed);
+    char16_t* data = reinterpret_cast<char16_t*>(line.data());
+    for (qsizetype i = start; i < line.size(); ++i) {
+        const char16_t c = data[i];
+        if (c == u'\r' || c == u'\n' || c == u'\0' || c == FieldDelimiter)
+            data[i] = u' ';
+    }
+}
+
+QString RowLine(const TYouTubeItem& record)
+{
+    QString line;
+    line.reserve(record.description.size() + record.title.size() + record.tags.size() + 256);
+    for (const StoredField& field : StoredFields) {
+        if (field.text)
+            AppendWritable(line, record.*field.text);
+        else
+            line.append(QString::number(record.*field.integer));
+        line.append(QChar(FieldDelimiter));
+    }
+    return line;
+}
+
+void WriteProject(const QStringList& keywordLines, const ResultsModel& model, QIODevice& device)
+{
+    TextLineWriter writer(device);
+    writer.WriteLine(QString::number(keywordLines.size()));
+    QString line;
+    for (const QString& keyword : keywordLines) {
+        line.resize(0);
+        AppendWritable(line, keyword);
+        writer.WriteLine(line);
+    }
+    writer.WriteLine(QString::number(model.RowCount()));
+    for (int i = 0; i < model.RowCount(); ++i)
+        writer.WriteLine(RowLine(*model.Row(i).record));
+    writer.Finish();
+}
+
+UserError NotAnInteger(QStringView text)
+{
+    return UserError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+UserError OutOfBounds(qint64 index)
+{
+    return UserError(QStringLiteral("List index out of bounds (%1)").arg(index));
+}
+
+} // namespace
+
+void SaveProject(const QStringList& keywordLines, const ResultsModel& model, QIODevice& device)
+{
+    WriteProject(keywordLines, model, device);
+}
+
+void SaveProject(const QStringList& keywordLines, const ResultsModel& model,
+                 const QString& fileName)
+{
+    WriteTextFile(fileName, [&](QIODevice& device) { WriteProject(keywordLines, model, device); });
+}
+
+TextLines ReadProjectFile(const QString& fileName)
+{
+    return ReadTextFile(fileName);
+}
+
+void LoadProject(const TextLines& lines, QStringList& keywordLines, ResultsModel& model)
+{
+    const qint64 count = lines.Count();
+    if (count == 0)
+        return;
+
+    // Line 1 is read as it stands, not trimmed.
+    int32_t keywordCount = 0;
+    if (!ReadDecimalInt(lines.Line(0), keywordCount))
+        throw NotAnInteger(lines.Line(0));
+    for (qint64 i = 1; i <= keywordCount; ++i) {
+        if (i >= count)
+            throw OutOfBounds(i);
+        keywordLines.append(TrimmedView(lines.Line(i)).toString());
+    }
+
+    // Drop the count line and the keyword lines (for a negative count, no keyword line was
+    // read), then the row-count line, which is never read.
+    qint64 next = keywordCount >= 0 ? qint64(keywordCount) + 1 : 0;
+    if (next >= count)
+        throw OutOfBounds(0);
+    ++next;
+
+    QStringList pieces;
+    for (; next < count; ++next) {
+        SplitFields(QChar(FieldDelimiter), lines.Line(next), pieces);
+        auto record = std::make_unique<TYouTubeItem>();
+        for (qsizetype j = 0; j < qsizetype(StoredFields.size()); ++j) {
+            if (j >= pieces.size())
+                throw OutOfBounds(j);
+            const StoredField& field = StoredFields[size_t(j)];
+            if (field.text) {
+                (*record).*field.text = std::move(pieces[j]);
+            } else if (!ReadDecimalInt(pieces[j], (*record).*field.integer)) {
+                throw NotAnInteger(pieces[j]);
+            }
+        }
+        model.AddResultRow(std::move(record));
+    }
+}
+
+void LoadProject(const QString& fileName, QStringList& keywordLines, ResultsModel& model)
+{
+    const TextLines lines = ReadProjectFile(fileName);
+    LoadProject(lines, keywordLines, model);
+}
+
+QString RemoveLineBreaks(const QString& text)
+{
+    QString result = text;
+    for (QChar& c : result) {
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+    }
+    return result;
+}
+
+QString CleanField(const QString& text)
+{
+    return RemoveLineBreaks(TrimControl(text));
+}
+
+void SplitFields(QChar delimiter, QStringView text, QStringList& pieces)
+{
+    pieces.clear();
+    qsizetype begin = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(delimiter, begin);
+        if (at < 0)
+            break;
+        pieces.append(TrimmedView(text.mid(begin, at - begin)).toString());
+        begin = at + 1;
+    }
+}
+
+bool ReadDecimalInt(QStringView text, int32_t& value)
+{
+    value = 0;
+    qsizetype i = 0;
+    const qsizetype size = text.size();
+    while (i < size && text[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < size && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    if (i == size)
+        return false;
+    const qint64 limit = negative ? qint64(1) << 31 : (qint64(1) << 31) - 1;
+    qint64 magnitude = 0;
+    for (; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        magnitude = magnitude * 10 + (c - u'0');
+        if (magnitude > limit)
+            return false;
+    }
+    value = int32_t(negative ? -magnitude : magnitude);
+    return true;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QIODevice;
+
+// Text files the program writes and reads: the project file and both exports.
+//
+// Writing: every line, the last one included, ends with CR LF. On Windows the text goes through
+// the ANSI code page (with the UTF-8 byte-order mark only where that code page is UTF-8);
+// elsewhere UTF-8 stands in for it, so the file starts with the UTF-8 byte-order mark.
+//
+// Reading: the whole file at once; a byte-order mark picks UTF-8, UTF-16 LE or UTF-16 BE. Without
+// one, Windows reads the ANSI code page; elsewhere the text is UTF-8 when it is valid UTF-8, else
+// Windows-1252, so files written on Western Windows machines load. U+0000 ends the text.
+
+// Writes lines to a device, converting and buffering as it goes. Throws UserError
+// "Stream write error" when the device takes fewer bytes than given.
+class TextLineWriter
+{
+public:
+    explicit TextLineWriter(QIODevice& device);
+    ~TextLineWriter();
+    TextLineWriter(const TextLineWriter&) = delete;
+    TextLineWriter& operator=(const TextLineWriter&) = delete;
+
+    // Writes the line and CR LF.
+    void WriteLine(QStringView line);
+    // Writes what is still buffered; call once after the last line.
+    void Finish();
+
+private:
+    void Flush();
+
+    QIODevice& m_device;
+    QString m_pending;
+};
+
+// Writes the whole list of lines to the device (see TextLineWriter).
+void WriteTextLines(QIODevice& device, const QStringList& lines);
+
+// Creates or replaces the named file through QSaveFile, lets write fill it, and commits it, so a
+// failed write keeps the previous file. Throws UserError "Cannot create file "%s". %s" when the
+// file cannot be created and "Stream write error" when it cannot be written in full.
+void WriteTextFile(const QString& fileName, const std::function<void(QIODevice&)>& write);
+
+// Decodes the bytes of a whole file by the reading rules above; the text ends before the first
+// U+0000.
+QString DecodeText(const QByteArray& bytes);
+
+// The lines of a text: cut at CR LF, at a lone CR and at a lone LF. A line break at the very end
+// starts no further line; an empty text has no lines. Lines are views into the kept text.
+class TextLines
+{
+public:
+    TextLines() = default;
+    explicit TextLines(QString text);
+
+    qsizetype Count() const { return qsizetype(m_lines.size()); }
+    bool IsEmpty() const { return m_lines.empty(); }
+    QStringView Line(qsizetype index) const
+    {
+        const auto& [begin, length] = m_lines[size_t(index)];
+        return QStringView(m_text).mid(begin, length);
+    }
+    QStringList ToStringList() const;
+
+private:
+    QString m_text;
+    std::vector<std::pair<qsizetype, qsizetype>> m_lines;
+};
+
+// Decodes the bytes and cuts them into lines.
+TextLines ReadTextLines(const QByteArray& bytes);
+
+// Reads the named file whole and cuts it into lines. Throws UserError
+// "Cannot open file "%s". %s" when it cannot be opened or read.
+TextLines ReadTextFile(const QString& fileName);

@@ -1,0 +1,326 @@
+#include "table/Sorting.h"
+
+#include "platform/DebugLog.h"
+#include "platform/LocaleFacts.h"
+#include "table/ResultsModel.h"
+
+#include <QCollator>
+#include <QHash>
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <optional>
+
+SortMode SortModeOfColumn(int column)
+{
+    if (column >= 1 && column <= 5)
+        return smText;
+    if (column == ColumnUploaded)
+        return smDate;
+    return smNumber;
+}
+
+bool SortState::SortDescending(int column) const
+{
+    if (column < 0 || column >= ResultColumnCount)
+        return false;
+    return m_sortDescending[size_t(column)];
+}
+
+void SortState::ToggleSortDescending(int column)
+{
+    if (column < 0 || column >= ResultColumnCount)
+        return;
+    m_sortDescending[size_t(column)] = !m_sortDescending[size_t(column)];
+}
+
+static int HexDigitValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+bool IsValidInt(const QString& text, int32_t& value)
+{
+    constexpr int32_t tooLarge = std::numeric_limits<int32_t>::max();
+    const qsizetype size = text.size();
+    const auto at = [&](qsizetype i) { return i < size ? text.at(i).unicode() : char16_t(0); };
+
+    qsizetype i = 0;
+    while (at(i) == u' ')
+        ++i;
+    bool negative = false;
+    if (at(i) == u'-' || at(i) == u'+') {
+        negative = at(i) == u'-';
+        ++i;
+    }
+    bool hexadecimal = false;
+    if (at(i) == u'$' || at(i) == u'x' || at(i) == u'X') {
+        hexadecimal = true;
+        ++i;
+    } else if (at(i) == u'0' && (at(i + 1) == u'x' || at(i + 1) == u'X')) {
+        hexadecimal = true;
+        i += 2;
+    }
+
+    uint32_t magnitude = 0;
+    bool anyDigit = false;
+    if (hexadecimal) {
+        for (; i < size; ++i) {
+            const int digit = HexDigitValue(at(i));
+            if (digit < 0)
+                break;
+            if (magnitude > 0x0FFFFFFFu) {
+                value = tooLarge;
+                return false;
+            }
+            magnitude = magnitude * 16u + uint32_t(digit);
+            anyDigit = true;
+        }
+    } else {
+        // "-2147483648" is the one number whose magnitude exceeds the positive range.
+        const uint64_t limit = negative ? 2147483648u : 2147483647u;
+        for (; i < size; ++i) {
+            const char16_t c = at(i);
+            if (c < u'0' || c > u'9')
+                break;
+            const uint64_t next = uint64_t(magnitude) * 10u + uint64_t(c - u'0');
+            if (next > limit) {
+                value = tooLarge;
+                return false;
+            }
+            magnitude = uint32_t(next);
+            anyDigit = true;
+        }
+    }
+
+    if (!anyDigit || i != size) {
+        // The digits read so far, without the sign; a hexadecimal pattern keeps its bits.
+        value = (!hexadecimal && magnitude > uint32_t(tooLarge)) ? tooLarge : int32_t(magnitude);
+        return false;
+    }
+    value = int32_t(negative ? 0u - magnitude : magnitude);
+    return true;
+}
+
+bool IsValidDate(const QString& text, QDateTime& value)
+{
+    DebugLog(text);
+    const bool valid = ReadShortDateTime(text, value);
+    if (!valid)
+        value = ZeroDateTime();
+    DebugLog(valid ? QStringLiteral("IsValidDate: True") : QStringLiteral("IsValidDate: False"));
+    return valid;
+}
+
+int CompareInts(int32_t a, int32_t b)
+{
+    return a > b ? 1 : (a < b ? -1 : 0);
+}
+
+namespace {
+
+constexpr qint64 MillisecondsPerDay = 24 * 60 * 60 * 1000;
+
+// Days plus the time of day, as a count of milliseconds; an unusable value counts as the zero
+// date-time.
+qint64 WallClockValue(const QDateTime& value)
+{
+    const QDateTime& usable = value.isValid() ? value : ZeroDateTime();
+    return usable.date().toJulianDay() * MillisecondsPerDay + usable.time().msecsSinceStartOfDay();
+}
+
+template <typename T> int CompareValues(const T& a, const T& b)
+{
+    return a > b ? 1 : (a < b ? -1 : 0);
+}
+
+const QString& CellOf(const ResultRow& row, int parameter)
+{
+    static const QString empty;
+    if (parameter == -1)
+        return row.Caption();
+    if (parameter < 0 || parameter >= SubItemCount)
+        return empty;
+    return row.SubItem(parameter);
+}
+
+QCollator MakeCollator()
+{
+    QCollator collator(CurrentLocale());
+    collator.setCaseSensitivity(Qt::CaseSensitive);
+    return collator;
+}
+
+bool IsCLocale(const QCollator& collator)
+{
+    return collator.locale().language() == QLocale::C;
+}
+
+struct NumberKey
+{
+    int32_t value;
+    bool valid;
+};
+
+struct DateKey
+{
+    qint64 value;
+    bool valid;
+};
+
+int CompareNumberKeys(const NumberKey& x, const NumberKey& y)
+{
+    if (!x.valid && !y.valid)
+        return 0;
+    return CompareInts(y.value, x.value);
+}
+
+int CompareDateKeys(const DateKey& x, const DateKey& y)
+{
+    if (!x.valid && !y.valid)
+        return 0;
+    return CompareValues(x.value, y.value);
+}
+
+// Sorts the identity permutation with compare(a, b) < 0 as "a goes first", by merge sort.
+template <typename Compare>
+std::vector<int> MergeSortedOrder(int count, bool reversed, Compare compare)
+{
+    std::vector<int> order(static_cast<size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    if (reversed)
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return -compare(a, b) < 0; });
+    else
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return compare(a, b) < 0; });
+    return order;
+}
+
+} // namespace
+
+int CompareDates(const QDateTime& a, const QDateTime& b)
+{
+    return CompareValues(WallClockValue(a), WallClockValue(b));
+}
+
+int CompareRows(const ResultRow* first, const ResultRow* second, int parameter,
+                const SortState& state, const QCollator* collator)
+{
+    if (!first || !second)
+        return 0;
+    const QString& x = CellOf(*first, parameter);
+    const QString& y = CellOf(*second, parameter);
+
+    int result = 0;
+    switch (state.Mode()) {
+    case smText:
+        if (collator) {
+            result = collator->compare(x, y);
+        } else {
+            const QCollator own = MakeCollator();
+            result = own.compare(x, y);
+        }
+        break;
+    case smNumber: {
+        NumberKey a{};
+        NumberKey b{};
+        a.valid = IsValidInt(x, a.value);
+        b.valid = IsValidInt(y, b.value);
+        result = CompareNumberKeys(a, b);
+        break;
+    }
+    case smDate: {
+        QDateTime a;
+        QDateTime b;
+        const bool validA = IsValidDate(x, a);
+        const bool validB = IsValidDate(y, b);
+        result = (!validA && !validB) ? 0 : CompareDates(a, b);
+        break;
+    }
+    }
+    return state.SortDescending(parameter + 1) ? -result : result;
+}
+
+std::vector<int> SortedOrder(const ResultsModel& model, int parameter, const SortState& state,
+                             bool perComparison)
+{
+    const int count = model.RowCount();
+    if (perComparison) {
+        const QCollator collator = MakeCollator();
+        return MergeSortedOrder(count, false, [&](int a, int b) {
+            return CompareRows(&model.Row(a), &model.Row(b), parameter, state, &collator);
+        });
+    }
+
+    const bool reversed = state.SortDescending(parameter + 1);
+    switch (state.Mode()) {
+    case smNumber: {
+        std::vector<NumberKey> keys(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            NumberKey& key = keys[size_t(i)];
+            key.valid = IsValidInt(CellOf(model.Row(i), parameter), key.value);
+        }
+        return MergeSortedOrder(count, reversed, [&](int a, int b) {
+            return CompareNumberKeys(keys[size_t(a)], keys[size_t(b)]);
+        });
+    }
+    case smDate: {
+        // Many rows share an upload day, and reading a date is the costly part.
+        QHash<QString, DateKey> known;
+        std::vector<DateKey> keys;
+        keys.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const QString& text = CellOf(model.Row(i), parameter);
+            auto found = known.constFind(text);
+            if (found == known.constEnd()) {
+                QDateTime value;
+                const bool valid = ReadShortDateTime(text, value);
+                found = known.insert(
+                    text, DateKey{WallClockValue(valid ? value : ZeroDateTime()), valid});
+            }
+            keys.push_back(*found);
+        }
+        return MergeSortedOrder(count, reversed, [&](int a, int b) {
+            return CompareDateKeys(keys[size_t(a)], keys[size_t(b)]);
+        });
+    }
+    case smText:
+        break;
+    }
+
+    const QCollator collator = MakeCollator();
+    if (IsCLocale(collator)) {
+        // Without a linguistic collation the comparison is the plain one: no key needed.
+        return MergeSortedOrder(count, reversed, [&](int a, int b) {
+            return collator.compare(CellOf(model.Row(a), parameter),
+                                    CellOf(model.Row(b), parameter));
+        });
+    }
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        keys.push_back(collator.sortKey(CellOf(model.Row(i), parameter)));
+    return MergeSortedOrder(count, reversed,
+                            [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]); });
+}
+
+void SortResults(ResultsModel& model, int column, SortState& state)
+{
+    if (column < 0 || column >= ResultColumnCount)
+        return;
+    DebugLog(QString::number(column));
+    state.SetMode(SortModeOfColumn(column));
+    // Only date readings write a line per comparison; keep them while someone is listening.
+    const bool perComparison = state.Mode() == smDate && DebugLogEnabled();
+    if (model.RowCount() > 1)
+        model.ApplyOrder(SortedOrder(model, column - 1, state, perComparison));
+    state.ToggleSortDescending(column);
+}

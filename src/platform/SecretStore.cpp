@@ -1,0 +1,103 @@
+#include "platform/SecretStore.h"
+
+#include "UserError.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSettings>
+#include <QStringList>
+#include <QVariant>
+
+#include <qt6keychain/keychain.h>
+
+namespace {
+
+const QString ServiceName = QStringLiteral("Korvelo");
+const QString ValueName = QStringLiteral("APIkey");
+const QString SettingsPath = QStringLiteral("Settings/APIkey");
+
+QString Formatted(const char* format)
+{
+    return QString::fromLatin1(format).replace(QLatin1String("%s"), ValueName);
+}
+
+// Runs a keyring job to its end; true when it ended without an error. The job may finish inside
+// start() already (no backend at all), so the loop only runs when it has not.
+bool RunToEnd(QKeychain::Job& job)
+{
+    job.setAutoDelete(false);
+    job.setInsecureFallback(false);
+    job.setKey(ValueName);
+    // Without an application object nothing would deliver the job's answer.
+    if (!QCoreApplication::instance())
+        return false;
+    bool finished = false;
+    QEventLoop loop;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    job.start();
+    if (!finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return finished && job.error() == QKeychain::NoError;
+}
+
+// The plain value: text up to its first NUL; missing or zero length: empty.
+LoadedKey ReadPlainValue()
+{
+    QSettings settings(QStringLiteral("Pelmont"), QStringLiteral("Korvelo"));
+    if (settings.status() != QSettings::NoError)
+        return {};
+    const QVariant value = settings.value(SettingsPath);
+    if (!value.isValid())
+        return {};
+    if (value.typeId() == QMetaType::QString) {
+        QString text = value.toString();
+        const qsizetype nul = text.indexOf(QChar(u'\0'));
+        if (nul >= 0)
+            text.truncate(nul);
+        return {text, {}};
+    }
+    if (value.typeId() == QMetaType::QByteArray && value.toByteArray().isEmpty())
+        return {};
+    return {{}, Formatted("Invalid data type for '%s'")};
+}
+
+void RemovePlainValue()
+{
+    QSettings settings(QStringLiteral("Pelmont"), QStringLiteral("Korvelo"));
+    if (settings.contains(SettingsPath)) {
+        settings.remove(SettingsPath);
+        settings.sync();
+    }
+}
+
+} // namespace
+
+LoadedKey LoadApiKey()
+{
+    QKeychain::ReadPasswordJob job(ServiceName);
+    if (RunToEnd(job))
+        return {job.textData(), {}};
+    // No entry, or a keyring that cannot be read for this user: the plain value, if any, is the
+    // key. An unreadable keyring is not reported here; a later save reports it.
+    return ReadPlainValue();
+}
+
+void SaveApiKey(const QString& key)
+{
+    QKeychain::WritePasswordJob job(ServiceName);
+    job.setTextData(key);
+    if (!RunToEnd(job))
+        throw UserError(Formatted("Failed to set data for '%s'"));
+    RemovePlainValue();
+}
+
+void ClearApiKey()
+{
+    RemovePlainValue();
+    QKeychain::DeletePasswordJob job(ServiceName);
+    if (!RunToEnd(job) && job.error() != QKeychain::EntryNotFound)
+        throw UserError(Formatted("Failed to remove data for '%s'"));
+}

@@ -12,7 +12,7 @@ packages=(
   fonts-dejavu-core fontconfig
   # tests: offscreen GUI, keyring, TLS test server, screenshots, browser, CSV reader
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools xdotool imagemagick
-  openssl ca-certificates python3 chromium
+  openssl libssl-dev ca-certificates python3 chromium
   # benchmarks and fuzzing
   libbenchmark-dev clang libclang-rt-14-dev libfuzzer-14-dev hyperfine curl
   # packaging

@@ -1,0 +1,145 @@
+#include "platform/HttpClient.h"
+
+#include <QFile>
+
+#include <curl/curl.h>
+
+#include <mutex>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+void InitialiseCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            throw std::runtime_error("The HTTP library could not be initialised");
+    });
+}
+
+size_t AppendToBody(char* data, size_t size, size_t count, void* userData)
+{
+    const size_t length = size * count;
+    try {
+        static_cast<QByteArray*>(userData)->append(data, static_cast<qsizetype>(length));
+    } catch (const std::bad_alloc&) {
+        return 0; // aborts the transfer
+    }
+    return length;
+}
+
+QByteArray ReadFileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace
+
+struct HttpClient::Impl
+{
+    CURL* handle = nullptr;
+    curl_slist* headers = nullptr;
+    QByteArray body;
+
+    Impl() = default;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+    ~Impl()
+    {
+        if (handle)
+            curl_easy_cleanup(handle);
+        curl_slist_free_all(headers);
+    }
+};
+
+HttpClient::HttpClient(const QString& extraCaFile) : m_impl(std::make_unique<Impl>())
+{
+    InitialiseCurlOnce();
+    CURL* handle = curl_easy_init();
+    if (!handle)
+        throw std::runtime_error("The HTTP client could not be created");
+    m_impl->handle = handle;
+
+    // The exact header set the API sees: Host comes from libcurl, the rest replace its defaults.
+    // No Expect/Transfer-Encoding can appear on a GET.
+    for (const char* header :
+         {"Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8",
+          "Accept-Encoding: identity"}) {
+        curl_slist* extended = curl_slist_append(m_impl->headers, header);
+        if (!extended)
+            throw std::bad_alloc();
+        m_impl->headers = extended;
+    }
+
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(handle, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, m_impl->headers);
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, "Mozilla/3.0 (compatible; Indy Library)");
+    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, ""); // in-memory cookie engine
+    // Requests go straight to the server; environment proxy settings are not honoured.
+    curl_easy_setopt(handle, CURLOPT_PROXY, "");
+
+    curl_easy_setopt(handle, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!extraCaFile.isEmpty()) {
+        // A CA file replaces libcurl's default bundle, so hand it the system roots and the extra
+        // CA together.
+        char* defaultBundle = nullptr;
+        curl_easy_getinfo(handle, CURLINFO_CAINFO, &defaultBundle);
+        QByteArray bundle;
+        if (defaultBundle)
+            bundle = ReadFileBytes(QString::fromLocal8Bit(defaultBundle));
+        if (!bundle.isEmpty() && !bundle.endsWith('\n'))
+            bundle.append('\n');
+        bundle.append(ReadFileBytes(extraCaFile));
+        curl_blob blob{bundle.data(), static_cast<size_t>(bundle.size()), CURL_BLOB_COPY};
+        curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob);
+    }
+
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 30L);
+    // A transfer that receives nothing for a minute is given up.
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 60L);
+
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendToBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &m_impl->body);
+}
+
+HttpClient::~HttpClient() = default;
+
+HttpResponse HttpClient::Get(const QString& address)
+{
+    CURL* handle = m_impl->handle;
+    const QByteArray url = address.toUtf8();
+    m_impl->body = QByteArray();
+    curl_easy_setopt(handle, CURLOPT_URL, url.constData());
+
+    // The outcome is told by the response code alone: 0 means no status line arrived.
+    curl_easy_perform(handle);
+    long code = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
+
+    HttpResponse response;
+    response.body = std::exchange(m_impl->body, QByteArray());
+    if (code == 0) {
+        response.status = -1; // no status line arrived
+        response.body.clear();
+    } else if (code >= 200 && code <= 299) {
+        // Also when the transfer broke off after the status line: the part that arrived counts.
+        response.status = 200;
+    } else {
+        response.status = static_cast<int>(code);
+    }
+    return response;
+}

@@ -1,6 +1,7 @@
 #include "platform/HttpClient.h"
 
 #include <QFile>
+#include <QTemporaryFile>
 
 #include <curl/curl.h>
 
@@ -46,6 +47,8 @@ struct HttpClient::Impl
     CURL* handle = nullptr;
     curl_slist* headers = nullptr;
     QByteArray body;
+    // The system roots plus the extra CA, kept for the handle's life.
+    std::unique_ptr<QTemporaryFile> caBundle;
 
     Impl() = default;
     Impl(const Impl&) = delete;
@@ -94,7 +97,8 @@ HttpClient::HttpClient(const QString& extraCaFile) : m_impl(std::make_unique<Imp
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!extraCaFile.isEmpty()) {
         // A CA file replaces libcurl's default bundle, so hand it the system roots and the extra
-        // CA together.
+        // CA together. A file, not a blob: libcurl compares the CA setting on every connection
+        // reuse, and comparing a whole bundle in memory costs more than the rest of a request.
         char* defaultBundle = nullptr;
         curl_easy_getinfo(handle, CURLINFO_CAINFO, &defaultBundle);
         QByteArray bundle;
@@ -103,8 +107,12 @@ HttpClient::HttpClient(const QString& extraCaFile) : m_impl(std::make_unique<Imp
         if (!bundle.isEmpty() && !bundle.endsWith('\n'))
             bundle.append('\n');
         bundle.append(ReadFileBytes(extraCaFile));
-        curl_blob blob{bundle.data(), static_cast<size_t>(bundle.size()), CURL_BLOB_COPY};
-        curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob);
+        m_impl->caBundle = std::make_unique<QTemporaryFile>();
+        if (!m_impl->caBundle->open() || m_impl->caBundle->write(bundle) != bundle.size() ||
+            !m_impl->caBundle->flush())
+            throw std::runtime_error("The CA bundle could not be written");
+        curl_easy_setopt(handle, CURLOPT_CAINFO,
+                         QFile::encodeName(m_impl->caBundle->fileName()).constData());
     }
 
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 30L);

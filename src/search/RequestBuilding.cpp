@@ -1,0 +1,87 @@
+#include "search/RequestBuilding.h"
+
+#include "uYouTubeData.h"
+
+namespace {
+
+const QString SearchAddressPath = QStringLiteral(
+    "/youtube/v3/search?key={API_Key}&part=snippet&q={KEYWORD}&maxResults=20&type=video");
+const QString DetailsAddressPath = QStringLiteral(
+    "/youtube/v3/videos?id={ID}&key={API_Key}&part=snippet,contentDetails,statistics,status");
+
+void AppendByte(QString& result, unsigned byte)
+{
+    static const char16_t hex[] = u"0123456789ABCDEF";
+    result += u'%';
+    result += QChar(hex[byte >> 4]);
+    result += QChar(hex[byte & 0x0F]);
+}
+
+} // namespace
+
+QString ApiBase()
+{
+    return QStringLiteral("https://www.googleapis.com");
+}
+
+QString EncodeQueryText(const QString& text, bool plusForSpace)
+{
+    QString result;
+    result.reserve(text.size() * 3);
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = text[i].unicode();
+        if ((unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z') ||
+            (unit >= u'0' && unit <= u'9') || unit == u'-' || unit == u'.' || unit == u'_') {
+            result += QChar(unit);
+            continue;
+        }
+        if (unit == u' ') {
+            result += plusForSpace ? QStringLiteral("+") : QStringLiteral("%20");
+            continue;
+        }
+        char32_t code = unit;
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(unit, text[i + 1].unicode());
+            ++i;
+        } else if (QChar::isSurrogate(unit)) {
+            // A surrogate without its partner is no character: it stands for U+FFFD.
+            code = 0xFFFD;
+        }
+        if (code < 0x80) {
+            AppendByte(result, code);
+        } else if (code < 0x800) {
+            AppendByte(result, 0xC0 | (code >> 6));
+            AppendByte(result, 0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            AppendByte(result, 0xE0 | (code >> 12));
+            AppendByte(result, 0x80 | ((code >> 6) & 0x3F));
+            AppendByte(result, 0x80 | (code & 0x3F));
+        } else {
+            AppendByte(result, 0xF0 | (code >> 18));
+            AppendByte(result, 0x80 | ((code >> 12) & 0x3F));
+            AppendByte(result, 0x80 | ((code >> 6) & 0x3F));
+            AppendByte(result, 0x80 | (code & 0x3F));
+        }
+    }
+    return result;
+}
+
+QString BuildSearchAddress(const QString& keywordLine, const QString& apiKey,
+                           const QString& apiBase)
+{
+    const QString keyword = EncodeQueryText(AsciiLower(TrimControl(keywordLine)), false);
+    QString address = apiBase + SearchAddressPath;
+    // The keyword goes in first, so a key holding "{KEYWORD}" stays as it is.
+    address.replace(QStringLiteral("{KEYWORD}"), keyword, Qt::CaseInsensitive);
+    address.replace(QStringLiteral("{API_Key}"), apiKey, Qt::CaseSensitive);
+    return address;
+}
+
+QString BuildDetailsAddress(const QString& videoId, const QString& apiKey, const QString& apiBase)
+{
+    QString address = apiBase + DetailsAddressPath;
+    address.replace(QStringLiteral("{ID}"), videoId, Qt::CaseSensitive);
+    address.replace(QStringLiteral("{API_Key}"), apiKey, Qt::CaseSensitive);
+    return address;
+}

@@ -1,0 +1,141 @@
+#include "cli/CliCommands.h"
+
+#include "UserError.h"
+#include "cli/CliHost.h"
+#include "cli/Outputs.h"
+#include "cli/Terminal.h"
+#include "files/ProjectFile.h"
+#include "files/TextFile.h"
+#include "platform/HttpClient.h"
+#include "platform/SecretStore.h"
+#include "search/SearchRun.h"
+#include "table/ResultsModel.h"
+#include "table/Sorting.h"
+
+namespace {
+
+const char* const ApiKeyVariable = "KORVELO_API_KEY";
+
+// The environment variable when it is set and not empty, else the stored key.
+QString FindApiKey()
+{
+    const QString fromEnvironment = qEnvironmentVariable(ApiKeyVariable);
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const LoadedKey stored = LoadApiKey();
+    if (!stored.error.isEmpty())
+        ReportFailure(stored.error);
+    return stored.key;
+}
+
+} // namespace
+
+int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
+{
+    const QString apiKey = FindApiKey();
+    if (apiKey.isEmpty()) {
+        WriteError(QStringLiteral(
+            "No API key. Set the environment variable KORVELO_API_KEY, or store a key with\n"
+            "'korvelo-cli key set' or in the Korvelo window.\n"));
+        return ExitUsage;
+    }
+
+    const bool keywordsFromInput = options.keywordsFile == QLatin1String("-");
+    QStringList lines;
+    try {
+        const TextLines text = keywordsFromInput ? ReadTextLines(ReadAllStandardInput())
+                                                 : ReadTextFile(options.keywordsFile);
+        lines = text.ToStringList();
+    } catch (const UserError& error) {
+        ReportFailure(error.Message());
+        return ExitFailure;
+    }
+
+    const FailureAnswer mode =
+        options.onFailure.value_or(IsTerminal(stdin) ? FailureAnswer::Ask : FailureAnswer::Stop);
+    // With the keyword list on standard input, answers come from the terminal itself.
+    AnswerInput answers(keywordsFromInput);
+
+    ResultsModel model;
+    CliHost host(lines, model, mode, &answers, IsTerminal(stderr));
+    CliHost::InstallInterruptHandler();
+
+    bool runFailed = false;
+    try {
+        HttpClient client(connection.extraCaFile);
+        RunSearch(lines, apiKey, client, host, connection.apiBase);
+    } catch (const UserError& error) {
+        host.FinishProgress();
+        ReportFailure(error.Message());
+        runFailed = true;
+    }
+    host.FinishProgress();
+
+    if (host.StopRequested())
+        WriteError(QStringLiteral("Stopped after %1 of %2 keywords.\n")
+                       .arg(host.KeywordsStarted())
+                       .arg(host.KeywordCount()));
+
+    // The rows cost the user's quota: they are written whatever ended the run.
+    const bool written = WriteOutputs(options.outputs, lines, model);
+    if (runFailed || host.KeywordQuestionAnsweredNo() || host.StopRequested() || !written)
+        return ExitFailure;
+    return ExitSuccess;
+}
+
+int RunConvertCommand(const CliOptions& options)
+{
+    // A file that cannot be read leaves every output untouched.
+    TextLines text;
+    try {
+        text = ReadProjectFile(options.projectFile);
+    } catch (const UserError& error) {
+        ReportFailure(error.Message());
+        return ExitFailure;
+    }
+
+    QStringList keywordLines;
+    ResultsModel model;
+    bool loadFailed = false;
+    try {
+        LoadProject(text, keywordLines, model);
+    } catch (const UserError& error) {
+        // What loaded before the fault stays, as in the window.
+        ReportFailure(error.Message());
+        loadFailed = true;
+    }
+
+    SortState sortState;
+    for (int column : options.sortColumns)
+        SortResults(model, column, sortState);
+
+    const bool written = WriteOutputs(options.outputs, keywordLines, model);
+    return loadFailed || !written ? ExitFailure : ExitSuccess;
+}
+
+int RunKeySetCommand()
+{
+    const std::optional<QString> key = ReadSecretLine(QStringLiteral("API key: "));
+    if (!key || key->isEmpty()) {
+        WriteError(QStringLiteral("API key can not be empty\n"));
+        return ExitFailure;
+    }
+    try {
+        SaveApiKey(*key);
+    } catch (const UserError& error) {
+        ReportFailure(error.Message());
+        return ExitFailure;
+    }
+    return ExitSuccess;
+}
+
+int RunKeyClearCommand()
+{
+    try {
+        ClearApiKey();
+    } catch (const UserError& error) {
+        ReportFailure(error.Message());
+        return ExitFailure;
+    }
+    return ExitSuccess;
+}

@@ -1,0 +1,164 @@
+#include "cli/CliHost.h"
+
+#include "cli/Terminal.h"
+#include "table/ResultsModel.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void OnInterrupt(int)
+{
+    interrupted = 1;
+    // The next Ctrl+C ends the program at once.
+    std::signal(SIGINT, SIG_DFL);
+}
+
+const QLatin1String KeywordQuestionEnd("next keywords?");
+
+// The window shows the question's CR LF as a line break.
+QString TerminalText(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
+}
+
+} // namespace
+
+CliHost::CliHost(const QStringList& lines, ResultsModel& model, FailureAnswer mode,
+                 AnswerInput* answers, bool showProgress)
+    : m_model(model), m_mode(mode), m_answers(answers), m_showProgress(showProgress)
+{
+    for (const QString& line : lines) {
+        const QString keyword = TrimControl(line);
+        if (!keyword.isEmpty())
+            m_keywords.append(keyword);
+    }
+}
+
+CliHost::~CliHost()
+{
+    FinishProgress();
+}
+
+void CliHost::InstallInterruptHandler()
+{
+    std::signal(SIGINT, OnInterrupt);
+}
+
+void CliHost::ProcessEvents()
+{
+    QCoreApplication::processEvents();
+    // The run lets events run after each row and before each keyword's search request.
+    if (m_rowJustAppended) {
+        m_rowJustAppended = false;
+    } else if (!interrupted) {
+        ++m_keywordIndex;
+        ++m_requests;
+    }
+    ShowProgress();
+}
+
+bool CliHost::StopRequested() const
+{
+    return interrupted != 0;
+}
+
+bool CliHost::AskYesNo(const QString& question)
+{
+    // The search request was counted before it was sent; a failed details request is counted
+    // here, since the run only tells its host about the details requests through their outcome.
+    const bool keywordQuestion = question.endsWith(KeywordQuestionEnd);
+    if (!keywordQuestion)
+        ++m_requests;
+    const bool yes = Ask(question);
+    if (keywordQuestion && !yes)
+        m_keywordNo = true;
+    return yes;
+}
+
+bool CliHost::Ask(const QString& question)
+{
+    ClearProgress();
+    WriteError(TerminalText(question) + QLatin1Char('\n'));
+    switch (m_mode) {
+    case FailureAnswer::Continue:
+        WriteError(QStringLiteral("Yes (--on-failure continue)\n"));
+        ShowProgress();
+        return true;
+    case FailureAnswer::Stop:
+        WriteError(QStringLiteral("No (--on-failure stop)\n"));
+        ShowProgress();
+        return false;
+    case FailureAnswer::Ask:
+        break;
+    }
+    for (;;) {
+        WriteError(QStringLiteral("[Y/n] "));
+        const std::optional<QString> line = m_answers ? m_answers->ReadLine() : std::nullopt;
+        if (!line) {
+            WriteError(QStringLiteral("\nNo (no answer)\n"));
+            ShowProgress();
+            return false;
+        }
+        const QString answer = line->trimmed().toLower();
+        // Yes is the question's default, as in the window.
+        if (answer.isEmpty() || answer == QLatin1String("y") || answer == QLatin1String("yes")) {
+            ShowProgress();
+            return true;
+        }
+        if (answer == QLatin1String("n") || answer == QLatin1String("no")) {
+            ShowProgress();
+            return false;
+        }
+    }
+}
+
+void CliHost::ShowMessage(const QString& text)
+{
+    ClearProgress();
+    ++m_requests; // the details request that found no video
+    WriteError(TerminalText(text) + QLatin1Char('\n'));
+    ShowProgress();
+}
+
+void CliHost::AppendRow(std::unique_ptr<TYouTubeItem> record)
+{
+    m_model.AddResultRow(std::move(record));
+    ++m_requests; // its details request
+    m_rowJustAppended = true;
+}
+
+void CliHost::ShowProgress()
+{
+    if (!m_showProgress || m_keywordIndex == 0)
+        return;
+    const QString keyword = m_keywords.value(m_keywordIndex - 1);
+    WriteError(QStringLiteral("\r\x1b[KKeyword %1 of %2: %3 | %4 rows | %5 requests")
+                   .arg(m_keywordIndex)
+                   .arg(m_keywords.size())
+                   .arg(keyword)
+                   .arg(m_model.RowCount())
+                   .arg(m_requests));
+    m_progressShown = true;
+}
+
+void CliHost::ClearProgress()
+{
+    if (!m_progressShown)
+        return;
+    WriteError(QStringLiteral("\r\x1b[K"));
+    m_progressShown = false;
+}
+
+void CliHost::FinishProgress()
+{
+    if (!m_progressShown)
+        return;
+    WriteError(QStringLiteral("\n"));
+    m_progressShown = false;
+}

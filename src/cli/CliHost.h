@@ -1,0 +1,57 @@
+#pragma once
+
+#include "cli/CliOptions.h"
+#include "search/SearchRun.h"
+
+#include <QStringList>
+
+class AnswerInput;
+class ResultsModel;
+
+// The search run's host on a terminal: rows go into a model, questions are answered by the
+// chosen --on-failure mode, messages and questions go to standard error, and the progress is
+// shown there while it is a terminal.
+class CliHost : public SearchHost
+{
+public:
+    // lines: the keyword lines the run walks. answers: where "ask" reads its answers; may be
+    // null for the other modes.
+    CliHost(const QStringList& lines, ResultsModel& model, FailureAnswer mode, AnswerInput* answers,
+            bool showProgress);
+    ~CliHost() override;
+
+    void ProcessEvents() override;
+    bool StopRequested() const override;
+    bool AskYesNo(const QString& question) override;
+    void ShowMessage(const QString& text) override;
+    void AppendRow(std::unique_ptr<TYouTubeItem> record) override;
+
+    // True after a No to the question that follows a failed search request: the run ended.
+    bool KeywordQuestionAnsweredNo() const { return m_keywordNo; }
+    // Keywords whose search was started.
+    int KeywordsStarted() const { return m_keywordIndex; }
+    int KeywordCount() const { return int(m_keywords.size()); }
+    // Requests sent so far, counted from what the run reports to its host.
+    int RequestCount() const { return m_requests; }
+    // Ends the progress line, if one is shown.
+    void FinishProgress();
+
+    // Ctrl+C asks the run to stop before its next keyword; a second Ctrl+C ends the program.
+    static void InstallInterruptHandler();
+
+private:
+    void ShowProgress();
+    void ClearProgress();
+    bool Ask(const QString& question);
+
+    QStringList m_keywords; // the non-blank lines, trimmed
+    ResultsModel& m_model;
+    FailureAnswer m_mode;
+    AnswerInput* m_answers;
+    bool m_showProgress;
+    bool m_progressShown = false;
+    bool m_rowJustAppended = false;
+    bool m_keywordNo = false;
+    int m_keywordIndex = 0;
+    int m_requests = 0;
+};

@@ -1,0 +1,44 @@
+#include "cli/Outputs.h"
+
+#include "UserError.h"
+#include "cli/Terminal.h"
+#include "files/Exports.h"
+#include "files/ProjectFile.h"
+#include "table/ResultsModel.h"
+
+QString ErrorText(const QString& message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void ReportFailure(const QString& message)
+{
+    WriteError(ErrorText(message) + QLatin1Char('\n'));
+}
+
+bool WriteOutputs(const QList<OutputFile>& outputs, const QStringList& keywordLines,
+                  const ResultsModel& model)
+{
+    bool allWritten = true;
+    for (const OutputFile& output : outputs) {
+        try {
+            switch (output.format) {
+            case OutputFormat::Project:
+                SaveProject(keywordLines, model, output.fileName);
+                break;
+            case OutputFormat::Csv:
+                ExportToCSV(model, output.fileName);
+                break;
+            case OutputFormat::Html:
+                ExportToHTML(model, output.fileName);
+                break;
+            }
+        } catch (const UserError& error) {
+            ReportFailure(error.Message());
+            allWritten = false;
+        }
+    }
+    return allWritten;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "cli/CliOptions.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class ResultsModel;
+
+// The text of a failure as the standard error box shows it: a full stop is added when the
+// message's last character's code is above that of ".".
+QString ErrorText(const QString& message);
+// Writes ErrorText(message) and a line break to standard error.
+void ReportFailure(const QString& message);
+
+// Writes the keyword lines and rows to each output in the format its extension asks for. A
+// file that cannot be written is reported and the next one is still written. True when every
+// output was written.
+bool WriteOutputs(const QList<OutputFile>& outputs, const QStringList& keywordLines,
+                  const ResultsModel& model);

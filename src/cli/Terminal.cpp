@@ -1,0 +1,140 @@
+#include "cli/Terminal.h"
+
+#include <QtGlobal>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+bool IsTerminal(std::FILE* stream)
+{
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stream)) != 0;
+#else
+    return isatty(fileno(stream)) != 0;
+#endif
+}
+
+void WriteError(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+void WriteOutput(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+QByteArray ReadAllStandardInput()
+{
+    QByteArray bytes;
+    char buffer[65536];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
+        bytes.append(buffer, qsizetype(count));
+    return bytes;
+}
+
+namespace {
+
+// A line from a stream, without its line break; nothing at the end of the input.
+std::optional<QByteArray> ReadRawLine(std::FILE* stream)
+{
+    QByteArray line;
+    bool any = false;
+    for (;;) {
+        const int c = std::fgetc(stream);
+        if (c == EOF)
+            break;
+        any = true;
+        if (c == '\n')
+            break;
+        if (c == '\r') {
+            const int next = std::fgetc(stream);
+            if (next != '\n' && next != EOF)
+                std::ungetc(next, stream);
+            break;
+        }
+        line.append(char(c));
+    }
+    if (!any)
+        return std::nullopt;
+    return line;
+}
+
+} // namespace
+
+AnswerInput::AnswerInput(bool useControllingTerminal)
+{
+    if (useControllingTerminal) {
+#ifdef Q_OS_WIN
+        m_stream = std::fopen("CONIN$", "r");
+#else
+        m_stream = std::fopen("/dev/tty", "r");
+#endif
+        m_owned = m_stream != nullptr;
+    } else {
+        m_stream = stdin;
+    }
+}
+
+AnswerInput::~AnswerInput()
+{
+    if (m_owned)
+        std::fclose(m_stream);
+}
+
+std::optional<QString> AnswerInput::ReadLine()
+{
+    if (!m_stream)
+        return std::nullopt;
+    const std::optional<QByteArray> line = ReadRawLine(m_stream);
+    if (!line)
+        return std::nullopt;
+    return QString::fromUtf8(*line);
+}
+
+std::optional<QString> ReadSecretLine(const QString& prompt)
+{
+    if (!IsTerminal(stdin)) {
+        const std::optional<QByteArray> line = ReadRawLine(stdin);
+        if (!line)
+            return std::nullopt;
+        return QString::fromUtf8(*line);
+    }
+
+    WriteError(prompt);
+#ifdef Q_OS_WIN
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    const bool haveMode = GetConsoleMode(input, &mode);
+    if (haveMode)
+        SetConsoleMode(input, mode & ~DWORD(ENABLE_ECHO_INPUT));
+    const std::optional<QByteArray> line = ReadRawLine(stdin);
+    if (haveMode)
+        SetConsoleMode(input, mode);
+#else
+    termios saved{};
+    const bool haveMode = tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (haveMode) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    const std::optional<QByteArray> line = ReadRawLine(stdin);
+    if (haveMode)
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+#endif
+    WriteError(QStringLiteral("\n"));
+    if (!line)
+        return std::nullopt;
+    return QString::fromUtf8(*line);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "table/ResultsModel.h"
+#include "uYouTubeData.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+// Row lines in test data write U+0001 as "|", which no test text holds.
+inline QByteArray Soh(QByteArray text)
+{
+    return text.replace('|', '\x01');
+}
+
+// A record with the fields the table shows and the id; every other field empty or zero.
+inline std::unique_ptr<TYouTubeItem> MakeRecord(int rank, const QString& keyword, const QString& id,
+                                                const QString& title, int views = 0,
+                                                const QString& description = {})
+{
+    auto record = std::make_unique<TYouTubeItem>();
+    record->rank = rank;
+    record->keyword = keyword;
+    record->id = id;
+    record->title = title;
+    record->viewCount = views;
+    record->description = description;
+    return record;
+}
+
+// The field values of a record as the project file stores them, for comparing records.
+inline QStringList StoredValues(const TYouTubeItem& r)
+{
+    return {r.id,
+            r.uploaded,
+            r.updated,
+            r.uploader,
+            r.category,
+            r.title,
+            r.description,
+            r.tags,
+            r.thumb_sq,
+            r.thumb_hq,
+            QString::number(r.duration),
+            r.aspectRatio,
+            r.likeCount,
+            QString::number(r.ratingCount),
+            QString::number(r.viewCount),
+            QString::number(r.favoriteCount),
+            QString::number(r.commentCount),
+            r.keyword,
+            QString::number(r.totalResults),
+            QString::number(r.rank)};
+}

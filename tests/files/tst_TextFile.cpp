@@ -1,0 +1,161 @@
+#include "UserError.h"
+#include "files/TextFile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TextFileTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writeLines_data();
+    void writeLines();
+    void readLines_data();
+    void readLines();
+    void writeToDeviceThatRefuses();
+    void fileThatCannotBeCreated();
+    void fileThatCannotBeOpened();
+    void fileRoundTrip();
+};
+
+static QByteArray Utf16(const QString& text, bool littleEndian)
+{
+    QByteArray bytes = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (QChar c : text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        bytes.append(littleEndian ? low : high);
+        bytes.append(littleEndian ? high : low);
+    }
+    return bytes;
+}
+
+void TextFileTest::writeLines_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("no lines") << QStringList{} << QByteArray("\xEF\xBB\xBF");
+    QTest::newRow("one empty line") << QStringList{""} << QByteArray("\xEF\xBB\xBF\r\n");
+    QTest::newRow("CR LF after the last line too") << QStringList{"a", "", "b"}
+                                                   << QByteArray("\xEF\xBB\xBF"
+                                                                 "a\r\n\r\nb\r\n");
+    QTest::newRow("non-ASCII as UTF-8")
+        << QStringList{QString::fromUtf8("caf\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80")}
+        << QByteArray("\xEF\xBB\xBF"
+                      "caf\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80\r\n");
+}
+
+void TextFileTest::writeLines()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QByteArray, bytes);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteTextLines(buffer, lines);
+    QCOMPARE(buffer.data(), bytes);
+}
+
+void TextFileTest::readLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("empty file") << QByteArray() << QStringList{};
+    QTest::newRow("only a byte-order mark") << QByteArray("\xEF\xBB\xBF") << QStringList{};
+    QTest::newRow("one break") << QByteArray("\r\n") << QStringList{""};
+    QTest::newRow("last line without break") << QByteArray("a\r\nb") << QStringList{"a", "b"};
+    QTest::newRow("final break starts no line")
+        << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
+    QTest::newRow("lone CR, lone LF, CR LF")
+        << QByteArray("a\rb\nc\r\nd") << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("LF CR is two breaks") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
+    QTest::newRow("empty lines kept") << QByteArray("\n\na\n\n") << QStringList{"", "", "a", ""};
+    QTest::newRow("U+0000 ends the text")
+        << QByteArray("a\r\nb\0c\r\nd", 10) << QStringList{"a", "b"};
+    QTest::newRow("UTF-8 with mark")
+        << QByteArray("\xEF\xBB\xBF"
+                      "caf\xC3\xA9\r\n\xF0\x9F\x98\x80")
+        << QStringList{QString::fromUtf8("caf\xC3\xA9"), QString::fromUtf8("\xF0\x9F\x98\x80")};
+    QTest::newRow("UTF-8 without mark")
+        << QByteArray("\xE6\x97\xA5\xE6\x9C\xAC") << QStringList{QString::fromUtf8("日本")};
+    QTest::newRow("UTF-16 LE") << Utf16(QString::fromUtf8("日本\r\nx\U0001F600"), true)
+                               << QStringList{QString::fromUtf8("日本"),
+                                              QString::fromUtf8("x\U0001F600")};
+    QTest::newRow("UTF-16 BE") << Utf16(QString::fromUtf8("caf\xC3\xA9\ny"), false)
+                               << QStringList{QString::fromUtf8("caf\xC3\xA9"), "y"};
+    QTest::newRow("UTF-16 LE, U+0000 ends the text")
+        << Utf16(QString::fromUtf16(u"ab\0cd", 5), true) << QStringList{"ab"};
+    QTest::newRow("Windows-1252 without mark")
+        << QByteArray("caf\xE9 \x80 \x93q\x94\r\n\x9F")
+        << QStringList{QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D"),
+                       QString::fromUtf8("\xC5\xB8")};
+    QTest::newRow("invalid UTF-8 reads as Windows-1252")
+        << QByteArray("\xC3\xA9\xE9") << QStringList{QString::fromUtf8("\xC3\x83\xC2\xA9\xC3\xA9")};
+}
+
+void TextFileTest::readLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QCOMPARE(ReadTextLines(bytes).ToStringList(), lines);
+}
+
+void TextFileTest::writeToDeviceThatRefuses()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadOnly);
+    try {
+        WriteTextLines(buffer, {"a"});
+        QFAIL("no error");
+    } catch (const UserError& error) {
+        QCOMPARE(error.Message(), QStringLiteral("Stream write error"));
+    }
+}
+
+void TextFileTest::fileThatCannotBeCreated()
+{
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath("missing/out.txt");
+    try {
+        WriteTextFile(fileName, [](QIODevice& device) { WriteTextLines(device, {"a"}); });
+        QFAIL("no error");
+    } catch (const UserError& error) {
+        const QString start =
+            QStringLiteral("Cannot create file \"%1\". ").arg(QDir::toNativeSeparators(fileName));
+        QVERIFY2(error.Message().startsWith(start), qPrintable(error.Message()));
+        QVERIFY2(error.Message().size() > start.size(), "the system's reason is missing");
+    }
+}
+
+void TextFileTest::fileThatCannotBeOpened()
+{
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath("missing.kvo");
+    try {
+        ReadTextFile(fileName);
+        QFAIL("no error");
+    } catch (const UserError& error) {
+        const QString start =
+            QStringLiteral("Cannot open file \"%1\". ").arg(QDir::toNativeSeparators(fileName));
+        QVERIFY2(error.Message().startsWith(start), qPrintable(error.Message()));
+        QVERIFY2(error.Message().size() > start.size(), "the system's reason is missing");
+    }
+}
+
+void TextFileTest::fileRoundTrip()
+{
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath("out.txt");
+    const QStringList lines{"first", "", QString::fromUtf8("\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80")};
+    // Written twice: the second write replaces the first file whole.
+    WriteTextFile(fileName, [](QIODevice& device) { WriteTextLines(device, {"old", "old"}); });
+    WriteTextFile(fileName, [&](QIODevice& device) { WriteTextLines(device, lines); });
+    QCOMPARE(ReadTextFile(fileName).ToStringList(), lines);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.txt"});
+}
+
+QTEST_GUILESS_MAIN(TextFileTest)
+#include "tst_TextFile.moc"

@@ -27,13 +27,19 @@ keyring_pid=$!
 cleanup() { kill "$keyring_pid" 2>/dev/null || true; wait "$keyring_pid" 2>/dev/null || true; }
 trap cleanup EXIT
 
+keyring_ready=0
 for _ in $(seq 1 100); do
     if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
         org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null \
         | grep -q 'boolean true'; then
+        keyring_ready=1
         break
     fi
     sleep 0.1
 done
+if [ "$keyring_ready" != 1 ]; then
+    echo "test-session: the keyring's secret service did not start:" >&2
+    cat "$XDG_RUNTIME_DIR/keyring.log" >&2 || true
+fi
 
 "$@"

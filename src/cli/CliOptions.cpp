@@ -199,9 +199,10 @@ void ParseKey(const QStringList& arguments, CliOptions& options)
         throw UsageError(
             QStringLiteral("unknown key action '%1': use 'set' or 'clear'").arg(action), command);
     if (arguments.size() > 2)
-        throw UsageError(QStringLiteral("unexpected argument '%1': the key is read from standard "
-                                        "input, never from the command line")
-                             .arg(arguments.at(2)),
+        // The argument is not repeated: it may be a key typed in the wrong place.
+        throw UsageError(QStringLiteral("'key %1' takes no arguments: the key is read from "
+                                        "standard input, never from the command line")
+                             .arg(action),
                          options.command);
 }
 

@@ -1,0 +1,835 @@
+// Whole runs of the command-line program against the local HTTPS server: output bytes, exit
+// statuses, the answers to the questions, the API key's sources, and usage errors.
+
+#include "TestHttpsServer.h"
+
+#include <QtTest>
+
+#include <QHash>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+using Response = TestHttpsServer::Response;
+
+namespace {
+
+const QString Program = QStringLiteral(KORVELO_CLI_PROGRAM);
+const QByteArray Bom("\xEF\xBB\xBF");
+const QByteArray EnvironmentKey("Env-Key_4f2a9c");
+
+struct Result
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// The fake API: search responses by keyword (as sent, lower case) and details responses by id.
+struct FakeApi
+{
+    QHash<QString, Response> searches;
+    QHash<QString, Response> details;
+};
+
+QByteArray SearchJson(int total, const QList<QByteArray>& items)
+{
+    return "{\"kind\":\"youtube#searchListResponse\",\"pageInfo\":{\"totalResults\":" +
+           QByteArray::number(total) + ",\"resultsPerPage\":20},\"items\":[" + items.join(',') +
+           "]}";
+}
+
+QByteArray SearchItem(const QByteArray& id)
+{
+    return "{\"kind\":\"youtube#searchResult\",\"id\":{\"kind\":\"youtube#video\",\"videoId\":\"" +
+           id + "\"}}";
+}
+
+QByteArray DetailsJson(const QByteArray& video)
+{
+    return "{\"pageInfo\":{\"totalResults\":1},\"items\":[" + video + "]}";
+}
+
+// The API as it answers for the keywords Cats, dogs and birds.
+FakeApi StandardApi()
+{
+    FakeApi api;
+    api.searches.insert(
+        "cats",
+        Response::Json(SearchJson(
+            1500, {SearchItem("v1"), "{\"kind\":\"youtube#channel\",\"id\":{\"channelId\":\"c1\"}}",
+                   SearchItem("v2")})));
+    api.searches.insert("dogs", Response::Json(SearchJson(77, {SearchItem("v3")})));
+    api.searches.insert("birds", Response::Json(SearchJson(0, {})));
+    api.details.insert(
+        "v1", Response::Json(DetailsJson(
+                  R"({"id":"v1","snippet":{"publishedAt":"2023-04-05T10:00:00Z",)"
+                  R"("title":"Funny cats & \"kittens\" <3","description":"All about\r\nCATS",)"
+                  R"("tags":["pets","cute"],"categoryId":"22",)"
+                  R"("thumbnails":{"default":{"url":"x","width":120,"height":90}}},)"
+                  R"("contentDetails":{"duration":"PT4M13S"},)"
+                  R"("statistics":{"viewCount":"1234","likeCount":"56","favoriteCount":"3",)"
+                  R"("commentCount":"7"}})")));
+    api.details.insert("v2", Response::Json(DetailsJson(
+                                 R"({"id":"v2","snippet":{"publishedAt":"2021-12-01T23:30:00Z",)"
+                                 R"("title":"Dog days"}})")));
+    api.details.insert(
+        "v3", Response::Json(DetailsJson(
+                  R"({"id":"v3","snippet":{"publishedAt":"2020-01-31T00:00:00Z","title":"Dogs",)"
+                  R"("description":"a dog's life","thumbnails":{"default":{"width":120}}},)"
+                  R"("contentDetails":{"duration":"600"},)"
+                  R"("statistics":{"viewCount":"99","commentCount":"2"}})")));
+    return api;
+}
+
+void Serve(TestHttpsServer& server, const FakeApi& api)
+{
+    server.SetHandler([api](const TestHttpsServer::Request& request) {
+        const QUrl url = QUrl::fromEncoded("https://host" + request.target);
+        const QUrlQuery query(url);
+        if (url.path() == QLatin1String("/youtube/v3/search"))
+            return api.searches.value(query.queryItemValue("q", QUrl::FullyDecoded),
+                                      Response::Json(SearchJson(0, {})));
+        if (url.path() == QLatin1String("/youtube/v3/videos"))
+            return api.details.value(query.queryItemValue("id"),
+                                     Response::Json("{\"pageInfo\":{\"totalResults\":0}}"));
+        return Response::Status(404);
+    });
+}
+
+// One row of the standard run, by rank, as a CSV line for en_US or de_DE.
+QByteArray CsvRow(int rank, bool german)
+{
+    const char* separator = german ? ";" : ",";
+    QList<QByteArray> fields;
+    switch (rank) {
+    case 1:
+        fields = {"1",
+                  "Cats",
+                  "http://www.youtube.com/watch?v=v1",
+                  "Funny cats & \"\"kittens\"\" <3",
+                  "Y",
+                  "Y",
+                  german ? "05.04.23" : "4/5/23",
+                  "1234",
+                  "56",
+                  "7",
+                  "1500"};
+        break;
+    case 3:
+        fields = {"3",
+                  "Cats",
+                  "http://www.youtube.com/watch?v=v2",
+                  "Dog days",
+                  "N",
+                  "N",
+                  german ? "01.12.21" : "12/1/21",
+                  "0",
+                  "",
+                  "0",
+                  "1500"};
+        break;
+    case 4:
+        fields = {"4",
+                  "dogs",
+                  "http://www.youtube.com/watch?v=v3",
+                  "Dogs",
+                  "Y",
+                  "N",
+                  german ? "31.01.20" : "1/31/20",
+                  "99",
+                  "0",
+                  "2",
+                  "77"};
+        break;
+    }
+    QByteArray line;
+    for (const QByteArray& field : fields) {
+        if (!line.isEmpty())
+            line += separator;
+        line += '"' + field + '"';
+    }
+    return line + "\r\n";
+}
+
+QByteArray CsvHeader(const char* separator)
+{
+    QByteArray line;
+    for (const char* caption : {"#", "Keyword", "Link", "Title", "In Title", "In Description",
+                                "Uploaded", "Views", "Likes", "Comments", "Results"}) {
+        if (!line.isEmpty())
+            line += separator;
+        line += '"' + QByteArray(caption) + '"';
+    }
+    return line + "\r\n";
+}
+
+// The ranks of a CSV file's rows, in order.
+QList<int> CsvRanks(const QByteArray& csv)
+{
+    QList<int> ranks;
+    const QList<QByteArray> lines = csv.mid(Bom.size()).split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (lines[i].startsWith('"'))
+            ranks.append(lines[i].mid(1, lines[i].indexOf('"', 1) - 1).toInt());
+    }
+    return ranks;
+}
+
+QByteArray ReadAll(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+void WriteAll(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray Fields(const QList<QByteArray>& fields)
+{
+    QByteArray line;
+    for (const QByteArray& field : fields)
+        line += field + '\x01';
+    return line;
+}
+
+} // namespace
+
+class tst_Cli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void searchWritesEveryFormat_data();
+    void searchWritesEveryFormat();
+    void failuresAndAnswers_data();
+    void failuresAndAnswers();
+    void keyPrecedence();
+    void usageErrors_data();
+    void usageErrors();
+    void help_data();
+    void help();
+    void convertSorts_data();
+    void convertSorts();
+    void convertWritesSortedProject();
+    void convertFailures_data();
+    void convertFailures();
+
+private:
+    // Runs the program; every run also checks that the key shows nowhere.
+    Result Run(const QStringList& arguments, const QByteArray& input = QByteArray(),
+               const QByteArray& apiKey = EnvironmentKey, const QString& locale = "en_US.UTF-8",
+               const QString& apiBase = QString());
+    QString Path(const QString& name) const { return m_dir->filePath(name); }
+    QString Keywords(const QByteArray& text);
+    void ExpectNoKeyIn(const QByteArray& bytes, const char* where);
+
+    std::unique_ptr<TestHttpsServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QList<QByteArray> m_keysUsed;
+};
+
+void tst_Cli::initTestCase()
+{
+    QVERIFY2(QFileInfo::exists(Program), qPrintable(Program));
+    m_server = std::make_unique<TestHttpsServer>();
+}
+
+void tst_Cli::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_server->ClearRecords();
+    Serve(*m_server, StandardApi());
+}
+
+void tst_Cli::ExpectNoKeyIn(const QByteArray& bytes, const char* where)
+{
+    for (const QByteArray& key : std::as_const(m_keysUsed))
+        QVERIFY2(!bytes.contains(key), where);
+}
+
+Result tst_Cli::Run(const QStringList& arguments, const QByteArray& input, const QByteArray& apiKey,
+                    const QString& locale, const QString& apiBase)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("KORVELO_API_KEY");
+    if (!apiKey.isNull()) {
+        environment.insert("KORVELO_API_KEY", QString::fromUtf8(apiKey));
+        if (!apiKey.isEmpty() && !m_keysUsed.contains(apiKey))
+            m_keysUsed.append(apiKey);
+    }
+    environment.insert("LC_ALL", locale);
+    environment.insert("LANG", locale);
+    environment.insert("TZ", "UTC");
+    environment.insert("KORVELO_TEST_API_BASE",
+                       apiBase.isEmpty() ? m_server->BaseAddress() : apiBase);
+    environment.insert("KORVELO_TEST_CA_FILE", m_server->CaFile());
+
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(m_dir->path());
+    process.start(Program, arguments);
+    Result result;
+    if (!process.waitForStarted(10000))
+        return result;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+
+    ExpectNoKeyIn(result.out, "key on standard output");
+    ExpectNoKeyIn(result.err, "key on standard error");
+    for (const QFileInfo& file : QDir(m_dir->path()).entryInfoList(QDir::Files))
+        ExpectNoKeyIn(ReadAll(file.filePath()), "key in a written file");
+    return result;
+}
+
+QString tst_Cli::Keywords(const QByteArray& text)
+{
+    const QString fileName = Path("keywords.txt");
+    QFile file(fileName);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text);
+    return fileName;
+}
+
+void tst_Cli::searchWritesEveryFormat_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("keywordsOnInput");
+
+    QTest::newRow("en_US, keyword file") << "en_US.UTF-8" << false;
+    QTest::newRow("en_US, keywords on standard input") << "en_US.UTF-8" << true;
+    QTest::newRow("de_DE: dates and list separator") << "de_DE.UTF-8" << false;
+}
+
+void tst_Cli::searchWritesEveryFormat()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, keywordsOnInput);
+    const bool german = locale.startsWith("de");
+
+    // A blank line and a line with blanks and a tab around the keyword, as typed in the window.
+    const QByteArray keywords = "Cats\n\n  dogs \t\nbirds\n";
+    const QString keywordArgument = keywordsOnInput ? QStringLiteral("-") : Keywords(keywords);
+    const Result result = Run({"search", "--keywords", keywordArgument, "--output", "out.csv",
+                               "--output", Path("out.html"), "-o", "out.kvo", "--output=out.htm"},
+                              keywordsOnInput ? keywords : QByteArray(), EnvironmentKey, locale);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QByteArray());
+    // No terminal: no progress, no questions, nothing to say.
+    QCOMPARE(result.err, QByteArray());
+
+    // One search per non-blank line, one details request per video.
+    QStringList targets;
+    for (const TestHttpsServer::Request& request : m_server->Requests())
+        targets.append(QString::fromLatin1(request.target));
+    QCOMPARE(targets.size(), 3 + 3);
+    QVERIFY(targets[0].startsWith("/youtube/v3/search?key=" + EnvironmentKey +
+                                  "&part=snippet&q=cats&maxResults=20"));
+
+    const QByteArray expectedCsv = Bom + CsvHeader(german ? ";" : ",") + CsvRow(1, german) +
+                                   CsvRow(3, german) + CsvRow(4, german);
+    QCOMPARE(ReadAll(Path("out.csv")), expectedCsv);
+
+    const QByteArray date1 = german ? "05.04.23" : "4/5/23";
+    const QByteArray date3 = german ? "01.12.21" : "12/1/21";
+    const QByteArray date4 = german ? "31.01.20" : "1/31/20";
+    const QByteArray expectedHtml =
+        Bom +
+        "<html><head><title>Korvelo Report</title>\r\n"
+        "<style type=\"text/css\">td {font-family:\"Verdana\", Verdana, sans serif; font-size: "
+        "10pt;}</style>\r\n"
+        "</head><body>\r\n"
+        "<center><h1>Korvelo Report</h1></center>\r\n"
+        "<table align=\"center\">\r\n"
+        "<tr bgcolor=\"#f5f5f5\"><td>#</td><td>Keyword</td><td>Link</td><td>Title</td><td>In "
+        "Title</td><td>In Description</td><td>Uploaded</td><td>Views</td><td>Likes</td>"
+        "<td>Comments</td><td>Results</td></tr>\r\n"
+        "<tr><td>1</td><td>Cats</td><td><a href=\"http://www.youtube.com/watch?v=v1\">View</a>"
+        "</td><td>Funny cats &amp; &quot;kittens&quot; &lt;3</td><td>Y</td><td>Y</td><td>" +
+        date1 +
+        "</td><td>1234</td><td>56</td><td>7</td><td>1500</td></tr>\r\n"
+        "<tr><td>3</td><td>Cats</td><td><a href=\"http://www.youtube.com/watch?v=v2\">View</a>"
+        "</td><td>Dog days</td><td>N</td><td>N</td><td>" +
+        date3 +
+        "</td><td>0</td><td></td><td>0</td><td>1500</td></tr>\r\n"
+        "<tr><td>4</td><td>dogs</td><td><a href=\"http://www.youtube.com/watch?v=v3\">View</a>"
+        "</td><td>Dogs</td><td>Y</td><td>N</td><td>" +
+        date4 +
+        "</td><td>99</td><td>0</td><td>2</td><td>77</td></tr>\r\n"
+        "</table>\r\n"
+        "</body></html>\r\n";
+    QCOMPARE(ReadAll(Path("out.html")), expectedHtml);
+    QCOMPARE(ReadAll(Path("out.htm")), expectedHtml);
+
+    const QByteArray expectedProject =
+        Bom + "4\r\nCats\r\n\r\ndogs\r\nbirds\r\n3\r\n" +
+        Fields({"v1",
+                date1,
+                "",
+                "",
+                "22",
+                "Funny cats & \"kittens\" <3",
+                "All about  CATS",
+                "petscute",
+                "120",
+                "90",
+                "0",
+                "",
+                "56",
+                "0",
+                "1234",
+                "3",
+                "7",
+                "Cats",
+                "1500",
+                "1"}) +
+        "\r\n" + Fields({"v2", date3, "", "",  "",  "Dog days", "",  "",     "",     "",
+                         "0",  "",    "", "0", "0", "0",        "0", "Cats", "1500", "3"}) +
+        "\r\n" + Fields({"v3", date4, "",  "",   "",  "Dogs", "a dog's life", "",   "", "", "600",
+                         "",   "0",   "0", "99", "0", "2",    "dogs",         "77", "4"}) +
+        "\r\n";
+    QCOMPARE(ReadAll(Path("out.kvo")), expectedProject);
+}
+
+void tst_Cli::failuresAndAnswers_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QStringList>("mode"); // extra arguments
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QList<int>>("ranks");
+    QTest::addColumn<QByteArray>("err");
+
+    const QByteArray keywordQuestion = "Abnormal termination of HTTP Request. Response code: 500.\n"
+                                       "Would you like to continue to handle next keywords?\n";
+    const QByteArray videoQuestion = "Abnormal termination of HTTP Request. Response code: 404.\n"
+                                     "Would you like to continue to handle next video?\n";
+    const QStringList cont = {"--on-failure", "continue"};
+    const QStringList stop = {"--on-failure", "stop"};
+    const QStringList ask = {"--on-failure", "ask"};
+
+    // A failed search takes no running number: dogs' video gets 1.
+    QTest::newRow("search fails, continue")
+        << "search 500" << cont << QByteArray() << 0 << QList<int>{1}
+        << keywordQuestion + "Yes (--on-failure continue)\n";
+    QTest::newRow("search fails, stop") << "search 500" << stop << QByteArray() << 1 << QList<int>{}
+                                        << keywordQuestion + "No (--on-failure stop)\n";
+    QTest::newRow("search fails, no terminal: stop")
+        << "search 500" << QStringList() << QByteArray() << 1 << QList<int>{}
+        << keywordQuestion + "No (--on-failure stop)\n";
+    QTest::newRow("search fails, ask: y") << "search 500" << ask << QByteArray("y\n") << 0
+                                          << QList<int>{1} << keywordQuestion + "[Y/n] ";
+    QTest::newRow("search fails, ask: empty line is Yes")
+        << "search 500" << ask << QByteArray("\n") << 0 << QList<int>{1}
+        << keywordQuestion + "[Y/n] ";
+    QTest::newRow("search fails, ask: other text asks again, then no")
+        << "search 500" << ask << QByteArray("maybe\nNO\n") << 1 << QList<int>{}
+        << keywordQuestion + "[Y/n] [Y/n] ";
+    QTest::newRow("search fails, ask: input ends")
+        << "search 500" << ask << QByteArray() << 1 << QList<int>{}
+        << keywordQuestion + "[Y/n] \nNo (no answer)\n";
+    // The video is dropped either way; No leaves the rest of its keyword, not the run.
+    QTest::newRow("details fail, continue")
+        << "details 404" << cont << QByteArray() << 0 << QList<int>{3, 4}
+        << videoQuestion + "Yes (--on-failure continue)\n";
+    // The elements left take no numbers: dogs' video gets 2.
+    QTest::newRow("details fail, stop")
+        << "details 404" << stop << QByteArray() << 0 << QList<int>{2}
+        << videoQuestion + "No (--on-failure stop)\n";
+    QTest::newRow("video not exists")
+        << "not exists" << stop << QByteArray() << 0 << QList<int>{1, 4}
+        << QByteArray("Video with ID = v2 not exists\n");
+    // The rows so far are written; the message gets the error box's full stop.
+    QTest::newRow("required value missing")
+        << "no pageInfo" << cont << QByteArray() << 1 << QList<int>{1, 3}
+        << QByteArray("The search response has no \"pageInfo\" value.\n");
+    QTest::newRow("no connection: -1")
+        << "refused" << cont << QByteArray() << 0 << QList<int>{}
+        << QByteArray("Abnormal termination of HTTP Request. Response code: -1.\n"
+                      "Would you like to continue to handle next keywords?\n"
+                      "Yes (--on-failure continue)\n"
+                      "Abnormal termination of HTTP Request. Response code: -1.\n"
+                      "Would you like to continue to handle next keywords?\n"
+                      "Yes (--on-failure continue)\n");
+}
+
+void tst_Cli::failuresAndAnswers()
+{
+    QFETCH(QString, failure);
+    QFETCH(QStringList, mode);
+    QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
+    QFETCH(QList<int>, ranks);
+    QFETCH(QByteArray, err);
+
+    FakeApi api = StandardApi();
+    QString apiBase;
+    if (failure == "search 500")
+        api.searches.insert("cats", Response::Status(500, "{\"error\":{}}"));
+    else if (failure == "details 404")
+        api.details.insert("v1", Response::Status(404));
+    else if (failure == "not exists")
+        api.details.insert("v2",
+                           Response::Json("{\"pageInfo\":{\"totalResults\":0},\"items\":[]}"));
+    else if (failure == "no pageInfo")
+        api.searches.insert("dogs", Response::Json("<html>quota</html>"));
+    else if (failure == "refused")
+        apiBase = TestHttpsServer::UnusedBaseAddress();
+    Serve(*m_server, api);
+
+    const QStringList arguments =
+        QStringList{"search", "--keywords", Keywords("Cats\ndogs\n"), "--output", "out.csv"} + mode;
+    const Result result = Run(arguments, input, EnvironmentKey, "en_US.UTF-8", apiBase);
+    QCOMPARE(result.err, err);
+    QCOMPARE(result.exitCode, exitCode);
+    const QByteArray csv = ReadAll(Path("out.csv"));
+    QVERIFY(csv.startsWith(Bom + CsvHeader(",")));
+    QCOMPARE(CsvRanks(csv), ranks);
+}
+
+void tst_Cli::keyPrecedence()
+{
+    const QByteArray storedKey = "Stored-Key_81d0";
+    const QByteArray plainKey = "Plain-Key_77e3";
+    m_keysUsed.append(storedKey);
+    m_keysUsed.append(plainKey);
+    const QString keywords = Keywords("cats\n");
+
+    const auto keyOfLastSearch = [this]() -> QString {
+        const QList<TestHttpsServer::Request> requests = m_server->Requests();
+        if (requests.isEmpty())
+            return QStringLiteral("(no request)");
+        const QUrl url = QUrl::fromEncoded("https://host" + requests.first().target);
+        m_server->ClearRecords();
+        return QUrlQuery(url).queryItemValue("key");
+    };
+    const QStringList search = {"search", "--keywords", keywords, "--output", "out.csv"};
+
+    QCOMPARE(Run({"key", "clear"}, {}, QByteArray()).exitCode, 0);
+    QSettings settings("Pelmont", "Korvelo");
+    settings.remove("Settings/APIkey");
+    settings.sync();
+
+    // No key anywhere: a clear message, status 2, nothing sent, nothing written.
+    Result result = Run(search, {}, QByteArray());
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY(result.err.startsWith("No API key."));
+    QCOMPARE(m_server->Requests().size(), 0);
+    QVERIFY(!QFile::exists(Path("out.csv")));
+
+    // The plain settings value is read when the keyring holds nothing.
+    settings.setValue("Settings/APIkey", QString::fromLatin1(plainKey));
+    settings.sync();
+    QCOMPARE(Run(search, {}, QByteArray()).exitCode, 0);
+    QCOMPARE(keyOfLastSearch(), QString::fromLatin1(plainKey));
+
+    // key set: the first line of standard input without its line break; the keyring wins.
+    result = Run({"key", "set"}, storedKey + "\r\nsecond line\n", QByteArray());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, QByteArray());
+    settings.sync();
+    QVERIFY(!settings.contains("Settings/APIkey")); // moved into the keyring
+    QCOMPARE(Run(search, {}, QByteArray()).exitCode, 0);
+    QCOMPARE(keyOfLastSearch(), QString::fromLatin1(storedKey));
+
+    // The environment variable wins over the stored key; set but empty, it is not used.
+    QCOMPARE(Run(search, {}, EnvironmentKey).exitCode, 0);
+    QCOMPARE(keyOfLastSearch(), QString::fromLatin1(EnvironmentKey));
+    QCOMPARE(Run(search, {}, QByteArray("")).exitCode, 0);
+    QCOMPARE(keyOfLastSearch(), QString::fromLatin1(storedKey));
+
+    // An empty key is refused and the stored one stays.
+    result = Run({"key", "set"}, "\n", QByteArray());
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.err, QByteArray("API key can not be empty\n"));
+    result = Run({"key", "set"}, QByteArray(), QByteArray());
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(Run(search, {}, QByteArray()).exitCode, 0);
+    QCOMPARE(keyOfLastSearch(), QString::fromLatin1(storedKey));
+
+    QCOMPARE(Run({"key", "clear"}, {}, QByteArray()).exitCode, 0);
+    QFile::remove(Path("out.csv"));
+    result = Run(search, {}, QByteArray());
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY(!QFile::exists(Path("out.csv")));
+}
+
+void tst_Cli::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("no command") << QStringList() << QByteArray("Usage: korvelo-cli COMMAND");
+    QTest::newRow("unknown command") << QStringList{"find"}
+                                     << QByteArray("korvelo-cli: unknown command 'find'\n"
+                                                   "Try 'korvelo-cli --help'.\n");
+    QTest::newRow("search without keywords")
+        << QStringList{"search", "--output", "a.csv"}
+        << QByteArray("korvelo-cli: --keywords FILE is required\n"
+                      "Try 'korvelo-cli search --help'.\n");
+    QTest::newRow("search without output")
+        << QStringList{"search", "--keywords", "k.txt"}
+        << QByteArray("korvelo-cli: at least one --output FILE is required\n");
+    QTest::newRow("unknown extension")
+        << QStringList{"search", "--keywords", "k.txt", "--output", "a.csv", "--output", "b.txt"}
+        << QByteArray("korvelo-cli: cannot tell the format of output 'b.txt'");
+    QTest::newRow("no extension") << QStringList{"convert", "p.kvo", "--output", "report"}
+                                  << QByteArray("korvelo-cli: cannot tell the format");
+    QTest::newRow("bad on-failure")
+        << QStringList{"search", "--keywords", "k.txt", "--output", "a.csv", "--on-failure", "yes"}
+        << QByteArray("korvelo-cli: --on-failure takes ask, continue or stop, not 'yes'\n");
+    QTest::newRow("option without value")
+        << QStringList{"search", "--output", "a.csv", "--keywords"}
+        << QByteArray("korvelo-cli: option '--keywords' needs");
+    QTest::newRow("unknown option") << QStringList{"search", "--key", "abc"}
+                                    << QByteArray("korvelo-cli: unknown option '--key'\n");
+    QTest::newRow("stray argument")
+        << QStringList{"search", "--keywords", "k.txt", "--output", "a.csv", "extra"}
+        << QByteArray("korvelo-cli: unexpected argument 'extra'\n");
+    QTest::newRow("convert without project") << QStringList{"convert", "--output", "a.csv"}
+                                             << QByteArray("korvelo-cli: the project file");
+    QTest::newRow("convert without output")
+        << QStringList{"convert", "p.kvo"} << QByteArray("korvelo-cli: at least one --output");
+    QTest::newRow("unknown column")
+        << QStringList{"convert", "p.kvo", "--output", "a.csv", "--sort", "Popularity"}
+        << QByteArray("korvelo-cli: unknown column 'Popularity'");
+    QTest::newRow("column out of range")
+        << QStringList{"convert", "p.kvo", "--output", "a.csv", "--sort", "11"}
+        << QByteArray("korvelo-cli: unknown column '11'");
+    QTest::newRow("key without action")
+        << QStringList{"key"} << QByteArray("korvelo-cli: 'key' needs 'set' or 'clear'");
+    QTest::newRow("key on the command line")
+        << QStringList{"key", "set", "AIzaSecret"}
+        << QByteArray("korvelo-cli: 'key set' takes no arguments: the key is read from "
+                      "standard input, never from the command line\n");
+}
+
+void tst_Cli::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, message);
+
+    const Result result = Run(arguments);
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.out, QByteArray());
+    QVERIFY2(result.err.startsWith(message), result.err.constData());
+    QVERIFY(!result.err.contains("AIzaSecret"));
+    QCOMPARE(m_server->Requests().size(), 0);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 0);
+}
+
+void tst_Cli::help_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("usage");
+
+    QTest::newRow("--help") << QStringList{"--help"} << QByteArray("Usage: korvelo-cli COMMAND");
+    QTest::newRow("help search") << QStringList{"help", "search"}
+                                 << QByteArray("Usage: korvelo-cli search --keywords FILE");
+    QTest::newRow("search --help wins over errors")
+        << QStringList{"search", "--output", "x.txt", "--help"}
+        << QByteArray("Usage: korvelo-cli search --keywords FILE");
+    QTest::newRow("convert -h") << QStringList{"convert", "-h"}
+                                << QByteArray("Usage: korvelo-cli convert PROJECT.kvo");
+    QTest::newRow("key --help") << QStringList{"key", "--help"}
+                                << QByteArray("Usage: korvelo-cli key set\n");
+    QTest::newRow("--version") << QStringList{"--version"} << QByteArray("korvelo-cli 1.");
+}
+
+void tst_Cli::help()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, usage);
+
+    const Result result = Run(arguments);
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.out.startsWith(usage), result.out.constData());
+    QVERIFY(result.out.endsWith('\n'));
+    QCOMPARE(result.err, QByteArray());
+}
+
+namespace {
+
+// A project of four rows whose columns each sort differently; written by hand, CR LF lines.
+const QList<QByteArray>& ProjectRows()
+{
+    static const QList<QByteArray> rows = {
+        Fields({"a1", "3/2/21", "",  "",  "",   "beta", "",  "",      "",    "",
+                "0",  "",       "5", "0", "50", "0",    "1", "alpha", "100", "1"}),
+        Fields({"a2", "12/25/20", "", "",  "",    "Alpha", "",  "",      "",    "",
+                "0",  "",         "", "0", "700", "0",     "3", "alpha", "100", "2"}),
+        Fields({"g5", "not a date", "",   "",  "",  "alpha", "",  "",      "",  "",
+                "0",  "",           "12", "0", "3", "0",     "0", "gamma", "9", "5"}),
+        Fields({"g6", "1/1/22", "",  "",  "",   "Gamma", "",  "",      "",  "",
+                "0",  "",       "9", "0", "80", "0",     "4", "gamma", "9", "6"}),
+    };
+    return rows;
+}
+
+QByteArray ProjectBytes()
+{
+    QByteArray bytes = "2\r\nalpha\r\ngamma\r\n4\r\n";
+    for (const QByteArray& row : ProjectRows())
+        bytes += row + "\r\n";
+    return bytes;
+}
+
+QByteArray ProjectCsvLine(int rank)
+{
+    switch (rank) {
+    case 1:
+        return "\"1\",\"alpha\",\"http://www.youtube.com/watch?v=a1\",\"beta\",\"N\",\"N\","
+               "\"3/2/21\",\"50\",\"5\",\"1\",\"100\"\r\n";
+    case 2:
+        return "\"2\",\"alpha\",\"http://www.youtube.com/watch?v=a2\",\"Alpha\",\"Y\",\"N\","
+               "\"12/25/20\",\"700\",\"\",\"3\",\"100\"\r\n";
+    case 5:
+        return "\"5\",\"gamma\",\"http://www.youtube.com/watch?v=g5\",\"alpha\",\"N\",\"N\","
+               "\"not a date\",\"3\",\"12\",\"0\",\"9\"\r\n";
+    case 6:
+        return "\"6\",\"gamma\",\"http://www.youtube.com/watch?v=g6\",\"Gamma\",\"Y\",\"N\","
+               "\"1/1/22\",\"80\",\"9\",\"4\",\"9\"\r\n";
+    }
+    return QByteArray();
+}
+
+} // namespace
+
+void tst_Cli::convertSorts_data()
+{
+    QTest::addColumn<QStringList>("sorts");
+    QTest::addColumn<QList<int>>("order");
+
+    QTest::newRow("no sort: file order") << QStringList() << QList<int>{1, 2, 5, 6};
+    QTest::newRow("Views: most first") << QStringList{"Views"} << QList<int>{2, 6, 1, 5};
+    QTest::newRow("Views twice: fewest first")
+        << QStringList{"Views", "Views"} << QList<int>{5, 1, 6, 2};
+    QTest::newRow("Views three times")
+        << QStringList{"views", "7", "VIEWS"} << QList<int>{2, 6, 1, 5};
+    QTest::newRow("#: highest first") << QStringList{"#"} << QList<int>{6, 5, 2, 1};
+    QTest::newRow("Title: text ascending") << QStringList{"Title"} << QList<int>{5, 2, 1, 6};
+    // Each column keeps its own flag: the second Title click is descending.
+    QTest::newRow("Title, Views, Title")
+        << QStringList{"Title", "Views", "Title"} << QList<int>{6, 1, 2, 5};
+    QTest::newRow("Uploaded: unreadable first")
+        << QStringList{"Uploaded"} << QList<int>{5, 2, 1, 6};
+    QTest::newRow("Likes: empty counts as 0") << QStringList{"Likes"} << QList<int>{5, 6, 1, 2};
+    QTest::newRow("Views then Results: equal rows keep their order")
+        << QStringList{"Views", "10"} << QList<int>{2, 1, 6, 5};
+    QTest::newRow("In Title: N before Y") << QStringList{"In Title"} << QList<int>{1, 5, 2, 6};
+}
+
+void tst_Cli::convertSorts()
+{
+    QFETCH(QStringList, sorts);
+    QFETCH(QList<int>, order);
+
+    WriteAll(Path("project.kvo"), ProjectBytes());
+    QStringList arguments = {"convert", "project.kvo", "--output", "sorted.csv"};
+    for (const QString& column : sorts)
+        arguments << "--sort" << column;
+    const Result result = Run(arguments);
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.exitCode, 0);
+
+    QByteArray expected = Bom + CsvHeader(",");
+    for (int rank : order)
+        expected += ProjectCsvLine(rank);
+    QCOMPARE(ReadAll(Path("sorted.csv")), expected);
+}
+
+void tst_Cli::convertWritesSortedProject()
+{
+    WriteAll(Path("project.kvo"), ProjectBytes());
+    const Result result =
+        Run({"convert", "project.kvo", "--sort", "Views", "--sort", "Views", "-o", "again.kvo"});
+    QCOMPARE(result.exitCode, 0);
+
+    const QList<QByteArray>& rows = ProjectRows();
+    const QByteArray expected = Bom + "2\r\nalpha\r\ngamma\r\n4\r\n" + rows[2] + "\r\n" + rows[0] +
+                                "\r\n" + rows[3] + "\r\n" + rows[1] + "\r\n";
+    QCOMPARE(ReadAll(Path("again.kvo")), expected);
+}
+
+void tst_Cli::convertFailures_data()
+{
+    QTest::addColumn<QByteArray>("project"); // empty: no such file
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QList<int>>("ranks"); // -1: the output is not written
+    QTest::addColumn<QByteArray>("err");
+
+    const QList<QByteArray>& rows = ProjectRows();
+    const QByteArray shortRow = "a\x01"
+                                "b\x01"
+                                "c\x01"
+                                "d\x01"
+                                "e\x01"
+                                "f\x01"
+                                "g\x01"
+                                "h\x01"
+                                "i\x01"
+                                "j\x01"
+                                "0\x01"
+                                "k\x01";
+    QTest::newRow("short row line: rows before it are written")
+        << "1\r\nalpha\r\n3\r\n" + rows[0] + "\r\n" + shortRow + "\r\n" + rows[1] + "\r\n"
+        << 1 << QList<int>{1} << QByteArray("List index out of bounds (12)\n");
+    QTest::newRow("bad count line") << QByteArray("two\r\n") << 1 << QList<int>{}
+                                    << QByteArray("'two' is not a valid integer value.\n");
+    QTest::newRow("missing file: outputs untouched")
+        << QByteArray() << 1 << QList<int>{-1} << QByteArray("Cannot open file \"");
+    QTest::newRow("empty file loads nothing")
+        << QByteArray("\xEF\xBB\xBF") << 0 << QList<int>{} << QByteArray();
+}
+
+void tst_Cli::convertFailures()
+{
+    QFETCH(QByteArray, project);
+    QFETCH(int, exitCode);
+    QFETCH(QList<int>, ranks);
+    QFETCH(QByteArray, err);
+
+    if (!project.isEmpty())
+        WriteAll(Path("project.kvo"), project);
+    const Result result = Run({"convert", "project.kvo", "--output", "out.csv"});
+    QCOMPARE(result.exitCode, exitCode);
+    QVERIFY2(result.err.startsWith(err), result.err.constData());
+    if (ranks == QList<int>{-1}) {
+        QVERIFY(!QFile::exists(Path("out.csv")));
+    } else {
+        const QByteArray csv = ReadAll(Path("out.csv"));
+        QVERIFY(csv.startsWith(Bom + CsvHeader(",")));
+        QCOMPARE(CsvRanks(csv), ranks);
+    }
+
+    // An output that cannot be written is reported; the others are still written.
+    if (exitCode == 0) {
+        const Result partly =
+            Run({"convert", "project.kvo", "-o", "missing/dir/out.html", "-o", "ok.html"});
+        QCOMPARE(partly.exitCode, 1);
+        QVERIFY2(partly.err.startsWith("Cannot create file \""), partly.err.constData());
+        QVERIFY(QFile::exists(Path("ok.html")));
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_Cli)
+#include "tst_Cli.moc"

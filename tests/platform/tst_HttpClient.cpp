@@ -29,6 +29,7 @@ private slots:
     void failureWithoutResponse_data();
     void failureWithoutResponse();
     void worksAgainAfterFailures();
+    void addressWithRawBlankFailsWithoutRequest();
 
 private:
     std::unique_ptr<TestHttpsServer> m_server;
@@ -257,6 +258,16 @@ void tst_HttpClient::worksAgainAfterFailures()
     const HttpResponse last = client.Get(m_server->BaseAddress() + "/ok");
     QCOMPARE(last.status, 200);
     QCOMPARE(last.body, QByteArray("ok"));
+}
+
+void tst_HttpClient::addressWithRawBlankFailsWithoutRequest()
+{
+    m_server->SetResponse("/s?q=a b", Response::Json("{}"));
+    HttpClient client(m_server->CaFile());
+
+    const HttpResponse response = client.Get(m_server->BaseAddress() + "/s?q=a b");
+    QCOMPARE(response.status, -1);
+    QVERIFY(m_server->Requests().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_HttpClient)

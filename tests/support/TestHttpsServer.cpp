@@ -406,8 +406,13 @@ TestHttpsServer::Response TestHttpsServer::Impl::Answer(const Request& request)
             return found.value();
         currentHandler = handler;
     }
-    if (currentHandler)
-        return currentHandler(request);
+    if (currentHandler) {
+        try {
+            return currentHandler(request);
+        } catch (const std::exception& error) {
+            return Response::Status(500, QByteArray("handler failed: ") + error.what());
+        }
+    }
     return Response::Status(404, "no response set for this target");
 }
 

@@ -67,7 +67,8 @@ public:
     };
 
     // Called on a connection thread of the server, never on the caller's thread; with several
-    // connections open it may run on more than one thread at a time.
+    // connections open it may run on more than one thread at a time. So no QVERIFY/QCOMPARE in
+    // it: record what it sees and check that afterwards. An exception from it gives a 500.
     using Handler = std::function<Response(const Request&)>;
 
     TestHttpsServer();
@@ -86,6 +87,7 @@ public:
     void SetHandler(Handler handler);
 
     QList<Request> Requests() const;
+    // Connections accepted, also those whose TLS handshake then failed.
     int ConnectionCount() const;
     // Forgets the recorded requests and sets the connection count to 0; open connections stay.
     void ClearRecords();

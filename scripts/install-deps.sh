@@ -15,8 +15,8 @@ packages=(
   openssl libssl-dev ca-certificates python3 chromium
   # benchmarks and fuzzing
   libbenchmark-dev clang libclang-rt-14-dev libfuzzer-14-dev hyperfine curl
-  # packaging
-  dpkg-dev file
+  # packaging: .deb dependencies, desktop entry and AppStream checks
+  dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "platform/HttpClient.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <curl/curl.h>
@@ -47,8 +48,10 @@ struct HttpClient::Impl
     CURL* handle = nullptr;
     curl_slist* headers = nullptr;
     QByteArray body;
-    // The system roots plus the extra CA, kept for the handle's life.
+    // The system roots plus the extra CA where they are needed in one file; lives with the handle.
     std::unique_ptr<QTemporaryFile> caBundle;
+
+    void TrustExtraCa(const QString& extraCaFile);
 
     Impl() = default;
     Impl(const Impl&) = delete;
@@ -60,6 +63,35 @@ struct HttpClient::Impl
         curl_slist_free_all(headers);
     }
 };
+
+void HttpClient::Impl::TrustExtraCa(const QString& extraCaFile)
+{
+    // A CA file replaces libcurl's default bundle, but not its default CA directory: where the
+    // system has one, its roots stay trusted through it (looked up by hash, only as needed).
+    char* defaultDirectory = nullptr;
+    curl_easy_getinfo(handle, CURLINFO_CAPATH, &defaultDirectory);
+    if (defaultDirectory && *defaultDirectory &&
+        QFileInfo(QString::fromLocal8Bit(defaultDirectory)).isDir()) {
+        curl_easy_setopt(handle, CURLOPT_CAINFO, QFile::encodeName(extraCaFile).constData());
+        return;
+    }
+
+    // Otherwise hand libcurl the system bundle and the extra CA together, in a file: libcurl
+    // compares the CA setting on every connection reuse, and comparing a whole bundle in memory
+    // (a blob) costs more than the rest of a request.
+    char* defaultBundle = nullptr;
+    curl_easy_getinfo(handle, CURLINFO_CAINFO, &defaultBundle);
+    QByteArray bundle;
+    if (defaultBundle)
+        bundle = ReadFileBytes(QString::fromLocal8Bit(defaultBundle));
+    if (!bundle.isEmpty() && !bundle.endsWith('\n'))
+        bundle.append('\n');
+    bundle.append(ReadFileBytes(extraCaFile));
+    caBundle = std::make_unique<QTemporaryFile>();
+    if (!caBundle->open() || caBundle->write(bundle) != bundle.size() || !caBundle->flush())
+        throw std::runtime_error("The CA bundle could not be written");
+    curl_easy_setopt(handle, CURLOPT_CAINFO, QFile::encodeName(caBundle->fileName()).constData());
+}
 
 HttpClient::HttpClient(const QString& extraCaFile) : m_impl(std::make_unique<Impl>())
 {
@@ -95,25 +127,8 @@ HttpClient::HttpClient(const QString& extraCaFile) : m_impl(std::make_unique<Imp
     curl_easy_setopt(handle, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!extraCaFile.isEmpty()) {
-        // A CA file replaces libcurl's default bundle, so hand it the system roots and the extra
-        // CA together. A file, not a blob: libcurl compares the CA setting on every connection
-        // reuse, and comparing a whole bundle in memory costs more than the rest of a request.
-        char* defaultBundle = nullptr;
-        curl_easy_getinfo(handle, CURLINFO_CAINFO, &defaultBundle);
-        QByteArray bundle;
-        if (defaultBundle)
-            bundle = ReadFileBytes(QString::fromLocal8Bit(defaultBundle));
-        if (!bundle.isEmpty() && !bundle.endsWith('\n'))
-            bundle.append('\n');
-        bundle.append(ReadFileBytes(extraCaFile));
-        m_impl->caBundle = std::make_unique<QTemporaryFile>();
-        if (!m_impl->caBundle->open() || m_impl->caBundle->write(bundle) != bundle.size() ||
-            !m_impl->caBundle->flush())
-            throw std::runtime_error("The CA bundle could not be written");
-        curl_easy_setopt(handle, CURLOPT_CAINFO,
-                         QFile::encodeName(m_impl->caBundle->fileName()).constData());
-    }
+    if (!extraCaFile.isEmpty())
+        m_impl->TrustExtraCa(extraCaFile);
 
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 30L);
     // A transfer that receives nothing for a minute is given up.

@@ -4,12 +4,37 @@
 
 #include <QDateTime>
 
-// Debug messages are off unless the logging rules switch them on.
-Q_LOGGING_CATEGORY(lcKorveloDebug, "korvelo.debug", QtInfoMsg)
+namespace {
+
+// Debug messages are off unless the logging rules switch them on. Defined by hand rather than
+// with Q_LOGGING_CATEGORY, whose object is const: DebugLogEnabled may switch it on.
+QLoggingCategory& KorveloDebugCategory()
+{
+    static QLoggingCategory category("korvelo.debug", QtInfoMsg);
+    return category;
+}
+
+} // namespace
+
+const QLoggingCategory& lcKorveloDebug()
+{
+    return KorveloDebugCategory();
+}
+
+// Qt reads the rule "korvelo.debug=true" as the debug messages of a category "korvelo"; that
+// spelling switches the lines on as well.
+Q_LOGGING_CATEGORY(lcKorvelo, "korvelo", QtInfoMsg)
 
 bool DebugLogEnabled()
 {
-    return lcKorveloDebug().isDebugEnabled();
+    QLoggingCategory& category = KorveloDebugCategory();
+    if (category.isDebugEnabled())
+        return true;
+    if (!lcKorvelo().isDebugEnabled())
+        return false;
+    // Holds until the rules change; then both categories are set anew from them.
+    category.setEnabled(QtDebugMsg, true);
+    return true;
 }
 
 void DebugLog(const QString& message)

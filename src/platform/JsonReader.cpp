@@ -278,8 +278,9 @@ JsonValue ParseJson(const QByteArray& bytes, bool* complete)
         // The tokenizer reports through parse_error; anything thrown counts as the same.
         read = false;
     }
+    // The tokenizer takes a NUL byte for the end of the text; JSON never holds one raw.
     if (complete)
-        *complete = read && !builder.Failed() && size == bytes.size();
+        *complete = read && !builder.Failed() && size == bytes.size() && !bytes.contains('\0');
     return builder.Finish();
 }
 

@@ -35,9 +35,15 @@ struct LocaleFormats
     QString timeSeparator;
 };
 
-bool IsDigit(QChar c)
+// The value of a decimal digit, ASCII or the locale's own (Arabic-Indic and others); -1 else.
+int DigitValue(QChar c)
 {
-    return c.unicode() >= u'0' && c.unicode() <= u'9';
+    const char16_t unit = c.unicode();
+    if (unit >= u'0' && unit <= u'9')
+        return unit - u'0';
+    if (unit < 0x80 || c.category() != QChar::Number_DecimalDigit)
+        return -1;
+    return c.digitValue();
 }
 
 void AddLiteral(std::vector<DateFormatPiece>& pieces, const QString& text)
@@ -153,8 +159,11 @@ bool ReadNumber(QStringView text, qsizetype& position, int maxDigits, int& value
 {
     value = 0;
     digits = 0;
-    while (position < text.size() && digits < maxDigits && IsDigit(text[position])) {
-        value = value * 10 + (text[position].unicode() - u'0');
+    while (position < text.size() && digits < maxDigits) {
+        const int digit = DigitValue(text[position]);
+        if (digit < 0)
+            break;
+        value = value * 10 + digit;
         ++position;
         ++digits;
     }

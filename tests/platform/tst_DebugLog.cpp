@@ -1,0 +1,101 @@
+#include "platform/DebugLog.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+
+QStringList g_lines;
+QString g_category;
+
+void Collect(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    g_category = QString::fromLatin1(context.category);
+    g_lines << message;
+}
+
+} // namespace
+
+class TestDebugLog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void offByDefault();
+    void writesStampedLines_data();
+    void writesStampedLines();
+};
+
+void TestDebugLog::cleanup()
+{
+    qInstallMessageHandler(nullptr);
+    QLoggingCategory::setFilterRules(QString());
+    QLocale::setDefault(QLocale::system());
+    g_lines.clear();
+}
+
+void TestDebugLog::offByDefault()
+{
+    QVERIFY(!DebugLogEnabled());
+    // Switched on and off again by the rules.
+    QLoggingCategory::setFilterRules(QStringLiteral("korvelo.debug=true"));
+    QVERIFY(DebugLogEnabled());
+    QLoggingCategory::setFilterRules(QStringLiteral("korvelo.debug=false"));
+    QVERIFY(!DebugLogEnabled());
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY(!DebugLogEnabled());
+    qInstallMessageHandler(Collect);
+    DebugLog(QStringLiteral("nothing"));
+    QVERIFY(g_lines.isEmpty());
+}
+
+void TestDebugLog::writesStampedLines_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("rule");
+    QTest::newRow("en_US") << "en_US"
+                           << ":"
+                           << "korvelo.debug=true";
+    QTest::newRow("fi_FI") << "fi_FI"
+                           << "."
+                           << "korvelo.debug=true";
+    QTest::newRow("category and type") << "en_US"
+                                       << ":"
+                                       << "korvelo.debug.debug=true";
+    QTest::newRow("wildcard") << "en_US"
+                              << ":"
+                              << "korvelo.debug*=true";
+}
+
+void TestDebugLog::writesStampedLines()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, separator);
+    QFETCH(QString, rule);
+    QLocale::setDefault(QLocale(locale));
+    QLoggingCategory::setFilterRules(rule);
+    QVERIFY(DebugLogEnabled());
+    qInstallMessageHandler(Collect);
+    const QDateTime before = QDateTime::currentDateTime();
+    DebugLog(QStringLiteral("IsValidDate: True"));
+    QCOMPARE(g_lines.size(), 1);
+    QCOMPARE(g_category, QStringLiteral("korvelo.debug"));
+    const QString s = QRegularExpression::escape(separator);
+    const QRegularExpression pattern(
+        QStringLiteral("^\\[(\\d\\d-\\d\\d-\\d\\d \\d\\d%1\\d\\d%1\\d\\d)"
+                       "\\] IsValidDate: True$")
+            .arg(s));
+    const auto match = pattern.match(g_lines.first());
+    QVERIFY2(match.hasMatch(), qPrintable(g_lines.first()));
+    const QString stamp = match.captured(1);
+    const QString format = QStringLiteral("yy-MM-dd hh'%1'mm'%1'ss").arg(separator);
+    const QDateTime logged = QDateTime::fromString(stamp, format).addYears(100);
+    QVERIFY(logged.isValid());
+    QVERIFY(qAbs(logged.secsTo(before)) <= 2);
+}
+
+QTEST_GUILESS_MAIN(TestDebugLog)
+#include "tst_DebugLog.moc"

@@ -29,7 +29,8 @@ private slots:
     void failureWithoutResponse_data();
     void failureWithoutResponse();
     void worksAgainAfterFailures();
-    void addressWithRawBlankFailsWithoutRequest();
+    void addressRejectedWithoutRequest_data();
+    void addressRejectedWithoutRequest();
 
 private:
     std::unique_ptr<TestHttpsServer> m_server;
@@ -260,14 +261,27 @@ void tst_HttpClient::worksAgainAfterFailures()
     QCOMPARE(last.body, QByteArray("ok"));
 }
 
-void tst_HttpClient::addressWithRawBlankFailsWithoutRequest()
+void tst_HttpClient::addressRejectedWithoutRequest_data()
 {
+    QTest::addColumn<QString>("address");
+
+    const QString hostAndPort = QStringLiteral("127.0.0.1:%1").arg(m_server->Port());
+    QTest::newRow("raw blank") << "https://" + hostAndPort + "/s?q=a b";
+    QTest::newRow("plain http") << "http://" + hostAndPort + "/s?q=a";
+    QTest::newRow("file") << QStringLiteral("file:///etc/hostname");
+}
+
+void tst_HttpClient::addressRejectedWithoutRequest()
+{
+    QFETCH(QString, address);
     m_server->SetResponse("/s?q=a b", Response::Json("{}"));
+    m_server->SetResponse("/s?q=a", Response::Json("{}"));
     HttpClient client(m_server->CaFile());
 
-    const HttpResponse response = client.Get(m_server->BaseAddress() + "/s?q=a b");
+    const HttpResponse response = client.Get(address);
     QCOMPARE(response.status, -1);
-    QVERIFY(m_server->Requests().isEmpty());
+    QVERIFY(response.body.isEmpty());
+    QCOMPARE(m_server->ConnectionCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_HttpClient)

@@ -1,0 +1,202 @@
+// A 50-keyword run of korvelo-cli against the local test server, every response held back by
+// 20 ms: 50 searches and 1,000 details requests, so the floor is 1,050 x 20 ms = 21 s. The peer
+// is the plain curl command line, one process per request, as a shell script would do it (it
+// only fetches; it reads no response).
+
+#include "TestHttpsServer.h"
+#include "search/RequestBuilding.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+#include <memory>
+
+namespace {
+
+constexpr int KeywordCount = 50;
+constexpr int VideosPerKeyword = 20;
+constexpr int DelayMs = 20;
+constexpr int RequestCount = KeywordCount * (1 + VideosPerKeyword);
+constexpr double FloorSeconds = RequestCount * DelayMs / 1000.0;
+const QByteArray ApiKey = "AIzaSyBenchmarkKey0123456789";
+
+QByteArray SearchBody(const QString& keyword)
+{
+    QByteArray items;
+    for (int i = 0; i < VideosPerKeyword; ++i) {
+        const QByteArray id = keyword.toLatin1() + "-v" + QByteArray::number(i);
+        items +=
+            (i ? "," : "") +
+            QByteArray(R"({"kind":"youtube#searchResult","etag":"Zq4t7bVn2Lx9PcW1mR8sK3yH6jE",)"
+                       R"("id":{"kind":"youtube#video","videoId":")") +
+            id +
+            R"("},"snippet":{"publishedAt":"2023-04-05T14:30:07Z","channelId":"UCq9Xy3W",)"
+            R"("title":"A video about )" +
+            keyword.toLatin1() + R"(","description":"Subscribe for more!"}})";
+    }
+    return R"({"kind":"youtube#searchListResponse","pageInfo":{"totalResults":1000000,)"
+           R"("resultsPerPage":20},"items":[)" +
+           items + "]}";
+}
+
+QByteArray DetailsBody(const QString& id)
+{
+    return R"({"kind":"youtube#videoListResponse","pageInfo":{"totalResults":1,"resultsPerPage":1},)"
+           R"("items":[{"kind":"youtube#video","id":")" +
+           id.toLatin1() +
+           R"(","snippet":{"publishedAt":"2023-04-05T14:30:07Z","channelId":"UCq9Xy3W",)"
+           R"("title":"A video","description":"Line one\nLine two with the keyword",)"
+           R"("thumbnails":{"default":{"url":"https://i.ytimg.com/vi/x/default.jpg","width":120,)"
+           R"("height":90}},"tags":["one","two","three"],"categoryId":"10"},)"
+           R"("contentDetails":{"duration":"PT4M13S"},"status":{"uploadStatus":"processed"},)"
+           R"("statistics":{"viewCount":"1234567","likeCount":"8910","favoriteCount":"0",)"
+           R"("commentCount":"1112"}}]})";
+}
+
+struct Fixture
+{
+    TestHttpsServer server;
+    QTemporaryDir dir;
+    QString keywordsFile;
+    QString urlsFile;
+
+    explicit Fixture(int delayMs)
+    {
+        server.SetHandler([delayMs](const TestHttpsServer::Request& request) {
+            const QUrl url = QUrl::fromEncoded("https://host" + request.target);
+            const QUrlQuery query(url);
+            TestHttpsServer::Response response;
+            if (url.path() == QLatin1String("/youtube/v3/search"))
+                response = TestHttpsServer::Response::Json(
+                    SearchBody(query.queryItemValue("q", QUrl::FullyDecoded)));
+            else
+                response = TestHttpsServer::Response::Json(DetailsBody(query.queryItemValue("id")));
+            response.delayMs = delayMs;
+            return response;
+        });
+
+        QByteArray keywords;
+        QByteArray urls;
+        for (int k = 0; k < KeywordCount; ++k) {
+            const QString keyword = QStringLiteral("keyword%1").arg(k);
+            keywords += keyword.toLatin1() + "\n";
+            urls += BuildSearchAddress(keyword, ApiKey, server.BaseAddress()).toLatin1() + "\n";
+            for (int i = 0; i < VideosPerKeyword; ++i)
+                urls += BuildDetailsAddress(keyword + "-v" + QString::number(i), ApiKey,
+                                            server.BaseAddress())
+                            .toLatin1() +
+                        "\n";
+        }
+        keywordsFile = dir.filePath("keywords.txt");
+        urlsFile = dir.filePath("urls.txt");
+        QFile k(keywordsFile);
+        k.open(QIODevice::WriteOnly);
+        k.write(keywords);
+        QFile u(urlsFile);
+        u.open(QIODevice::WriteOnly);
+        u.write(urls);
+    }
+};
+
+Fixture& SharedFixture(int delayMs = DelayMs)
+{
+    static Fixture delayed(DelayMs);
+    static Fixture immediate(0);
+    return delayMs == 0 ? immediate : delayed;
+}
+
+void ReportAgainstFloor(benchmark::State& state, double seconds)
+{
+    state.counters["floor_s"] = FloorSeconds;
+    state.counters["over_floor_pct"] = (seconds - FloorSeconds) / FloorSeconds * 100.0;
+}
+
+void RunTimed(benchmark::State& state, Fixture& fixture, const QString& program,
+              const QStringList& arguments, const QProcessEnvironment& environment,
+              int expectedRequests, bool againstFloor = true)
+{
+    for (auto _ : state) {
+        fixture.server.ClearRecords();
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(fixture.dir.path());
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer timer;
+        timer.start();
+        process.start(program, arguments);
+        process.closeWriteChannel();
+        process.waitForFinished(-1);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        if (againstFloor)
+            ReportAgainstFloor(state, seconds);
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            state.SkipWithError("the run failed");
+        if (fixture.server.Requests().size() != expectedRequests)
+            state.SkipWithError("not every request arrived");
+    }
+    state.counters["requests"] = expectedRequests;
+}
+
+void CliSearchRun(benchmark::State& state, int delayMs)
+{
+    Fixture& fixture = SharedFixture(delayMs);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("KORVELO_API_KEY", QString::fromLatin1(ApiKey));
+    environment.insert("KORVELO_TEST_API_BASE", fixture.server.BaseAddress());
+    environment.insert("KORVELO_TEST_CA_FILE", fixture.server.CaFile());
+    RunTimed(state, fixture, QStringLiteral(KORVELO_CLI_PROGRAM),
+             {"search", "--keywords", fixture.keywordsFile, "--output", "run.kvo", "--output",
+              "run.csv", "--output", "run.html", "--on-failure", "stop"},
+             environment, RequestCount, delayMs > 0);
+}
+
+void BM_CliSearchRun(benchmark::State& state)
+{
+    CliSearchRun(state, DelayMs);
+}
+
+// The same run without the server's delay: what the program itself costs, with the server on
+// the same machine.
+void BM_CliSearchRunWithoutDelay(benchmark::State& state)
+{
+    CliSearchRun(state, 0);
+}
+
+void BM_CurlProcessPerRequest(benchmark::State& state)
+{
+    Fixture& fixture = SharedFixture();
+    const QString script = QStringLiteral(
+        "while IFS= read -r url; do curl -sS --fail --cacert \"$1\" -o /dev/null \"$url\" || "
+        "exit 1; done < \"$2\"");
+    RunTimed(state, fixture, QStringLiteral("bash"),
+             {"-c", script, "curl-loop", fixture.server.CaFile(), fixture.urlsFile},
+             QProcessEnvironment::systemEnvironment(), RequestCount);
+}
+
+BENCHMARK(BM_CliSearchRun)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_CliSearchRunWithoutDelay)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurlProcessPerRequest)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

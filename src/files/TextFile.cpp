@@ -119,8 +119,13 @@ QString DecodeWithoutMark(QByteArrayView bytes)
 #ifdef Q_OS_WIN
     return FromAnsi(bytes);
 #else
+    // The fast conversion marks invalid input with U+FFFD; only then is the strict check needed,
+    // since the text may hold that character itself.
+    QString text = QString::fromUtf8(bytes);
+    if (!text.contains(QChar::ReplacementCharacter))
+        return text;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
+    text = decoder.decode(bytes);
     if (!decoder.hasError())
         return text;
     return FromWindows1252(bytes);

@@ -22,17 +22,6 @@ void InitialiseCurlOnce()
     });
 }
 
-size_t AppendToBody(char* data, size_t size, size_t count, void* userData)
-{
-    const size_t length = size * count;
-    try {
-        static_cast<QByteArray*>(userData)->append(data, static_cast<qsizetype>(length));
-    } catch (const std::bad_alloc&) {
-        return 0; // aborts the transfer
-    }
-    return length;
-}
-
 QByteArray ReadFileBytes(const QString& path)
 {
     QFile file(path);
@@ -52,6 +41,7 @@ struct HttpClient::Impl
     std::unique_ptr<QTemporaryFile> caBundle;
 
     void TrustExtraCa(const QString& extraCaFile);
+    static size_t AppendToBody(char* data, size_t size, size_t count, void* userData);
 
     Impl() = default;
     Impl(const Impl&) = delete;
@@ -63,6 +53,25 @@ struct HttpClient::Impl
         curl_slist_free_all(headers);
     }
 };
+
+size_t HttpClient::Impl::AppendToBody(char* data, size_t size, size_t count, void* userData)
+{
+    Impl& impl = *static_cast<Impl*>(userData);
+    const size_t length = size * count;
+    try {
+        if (impl.body.isEmpty()) {
+            // One allocation for the whole body when its length is announced.
+            curl_off_t announced = -1;
+            curl_easy_getinfo(impl.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+            if (announced > 0 && announced <= (qsizetype(1) << 26))
+                impl.body.reserve(static_cast<qsizetype>(announced));
+        }
+        impl.body.append(data, static_cast<qsizetype>(length));
+    } catch (const std::bad_alloc&) {
+        return 0; // aborts the transfer
+    }
+    return length;
+}
 
 void HttpClient::Impl::TrustExtraCa(const QString& extraCaFile)
 {
@@ -136,8 +145,8 @@ HttpClient::HttpClient(const QString& extraCaFile) : m_impl(std::make_unique<Imp
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 60L);
 
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendToBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &m_impl->body);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Impl::AppendToBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, m_impl.get());
 }
 
 HttpClient::~HttpClient() = default;

@@ -83,13 +83,26 @@ void ResultsModel::ApplyOrder(const std::vector<int>& newOrder)
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList oldPersistent = persistentIndexList();
     std::vector<int> newIndexOfOld(m_rows.size());
-    std::vector<ResultRow> reordered;
-    reordered.reserve(m_rows.size());
-    for (size_t i = 0; i < newOrder.size(); ++i) {
-        reordered.push_back(std::move(m_rows[size_t(newOrder[i])]));
+    for (size_t i = 0; i < newOrder.size(); ++i)
         newIndexOfOld[size_t(newOrder[i])] = int(i);
+    // Follow each cycle of the permutation, moving rows within the vector: a second vector of
+    // a large table costs more in fresh pages than the sort itself.
+    std::vector<bool> placed(m_rows.size(), false);
+    for (size_t start = 0; start < m_rows.size(); ++start) {
+        if (placed[start])
+            continue;
+        ResultRow held = std::move(m_rows[start]);
+        size_t target = start;
+        for (;;) {
+            placed[target] = true;
+            const size_t source = size_t(newOrder[target]);
+            if (source == start)
+                break;
+            m_rows[target] = std::move(m_rows[source]);
+            target = source;
+        }
+        m_rows[target] = std::move(held);
     }
-    m_rows = std::move(reordered);
     QModelIndexList newPersistent;
     newPersistent.reserve(oldPersistent.size());
     for (const QModelIndex& old : oldPersistent)

@@ -507,8 +507,13 @@ void SortingTest::adversarialRows()
     SortState state;
     for (int round = 0; round < 2; ++round) {
         for (int column = 0; column < ResultColumnCount; ++column) {
+            state.SetMode(SortModeOfColumn(column));
+            const QStringList before = Ids(model);
+            QStringList expected;
+            for (int index : SortedOrder(model, column - 1, state, false))
+                expected << before[index];
             SortResults(model, column, state);
-            QCOMPARE(model.RowCount(), 5000);
+            QCOMPARE(Ids(model), expected);
         }
     }
     QSet<QString> ids;

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-tools-dev qt6-tools-dev-tools
   libqt6svg6 qt6-image-formats-plugins
   libcurl4-openssl-dev nlohmann-json3-dev qtkeychain-qt6-dev
-  fonts-dejavu-core fontconfig
+  fonts-dejavu-core fonts-liberation2 fontconfig
   # tests: offscreen GUI, keyring, TLS test server, screenshots, browser, CSV reader
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools xdotool imagemagick
   openssl libssl-dev ca-certificates python3 chromium

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "search/RequestBuilding.h"
+#include "search/SearchRun.h"
+#include "table/Sorting.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class HttpClient;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QWidget;
+class ResultsModel;
+class ResultsView;
+
+// Where the window's requests go; tests point these at a local server.
+struct MainWindowOptions
+{
+    QString apiBase = ApiBase();
+    QString extraCaFile;
+};
+
+// The main window: keyword panel, results table, File menu and the command
+// states.
+class TMain : public QMainWindow, private SearchHost
+{
+    Q_OBJECT
+
+public:
+    using Options = MainWindowOptions;
+
+    explicit TMain(const Options& options = Options(), QWidget* parent = nullptr);
+    ~TMain() override;
+
+    // Tahoma, 11 pixels high.
+    static QFont WindowFont();
+
+    const QString& ApiKey() const { return m_apiKey; }
+    bool StopRequested() const override { return m_stopRequested; }
+    bool IsRunning() const { return m_running; }
+    ResultsModel& Results() { return *m_results; }
+
+public Q_SLOTS:
+    void btnSearchClick();
+    void btnCancelClick();
+    void btnClearAllClick();
+    void btSetAPIkeyClick();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void Open1Click();
+    void Save1Click();
+    void oCSV1Click();
+    void oHTML1Click();
+    void Exit1Click();
+    void mKeywordsChange();
+
+public:
+    void EnableRunButtons(bool enabled);
+    void FormShow();
+    void RunSearch();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormCloseQuery();
+    void SetUpLayout();
+    void SetUpMenu();
+    void SetRunning(bool running);
+    void ShowKeyEditor(bool shown);
+    // Runs a handler; a failure that escapes it is shown in the standard error
+    // box.
+    template <typename Handler> void Guarded(Handler&& handler);
+
+    // SearchHost
+    void ProcessEvents() override;
+    bool AskYesNo(const QString& question) override;
+    void ShowMessage(const QString& text) override;
+    void AppendRow(std::unique_ptr<TYouTubeItem> record) override;
+
+    Options m_options;
+    std::unique_ptr<HttpClient> m_http;
+    ResultsModel* m_results = nullptr;
+    SortState m_sortState;
+    QString m_apiKey;
+    bool m_stopRequested = false;
+    bool m_running = false;
+    bool m_shownOnce = false;
+
+    QWidget* panelKeys = nullptr;
+    QLabel* labelKeywords = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QPlainTextEdit* mKeywords = nullptr;
+    QPushButton* btnSearch = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* btnClearAll = nullptr;
+    QPushButton* btSetAPIkey = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    ResultsView* lv = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QMenu* File1 = nullptr;
+    QAction* Open1 = nullptr;
+    QAction* Save1 = nullptr;
+    QMenu* Export1 = nullptr;
+    QAction* oCSV1 = nullptr;
+    QAction* oHTML1 = nullptr;
+    QAction* Exit1 = nullptr;
+};

@@ -1,0 +1,444 @@
+#include "TestHttpsServer.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/SecretStore.h"
+#include "table/ResultsModel.h"
+#include "uMain.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <functional>
+
+using Response = TestHttpsServer::Response;
+
+namespace {
+
+QByteArray SearchBodyFor(const QList<QByteArray>& ids)
+{
+    QList<QByteArray> elements;
+    for (const QByteArray& id : ids)
+        elements.append(R"({"kind":"youtube#searchResult","id":{"videoId":")" + id + R"("}})");
+    return R"({"pageInfo":{"totalResults":77},"items":[)" + elements.join(',') + "]}";
+}
+
+QByteArray DetailsBody(const QByteArray& id)
+{
+    return R"({"pageInfo":{"totalResults":1},"items":[{"id":")" + id +
+           R"(","snippet":{"publishedAt":"2024-03-05T10:00:00Z","title":"Title )" + id +
+           R"("},"statistics":{"viewCount":"10","likeCount":"2","commentCount":"1"}}]})";
+}
+
+struct Commands
+{
+    bool start, cancel, clear;
+    bool operator==(const Commands&) const = default;
+};
+
+QString Describe(const Commands& c)
+{
+    return QStringLiteral("start=%1 cancel=%2 clear=%3").arg(c.start).arg(c.cancel).arg(c.clear);
+}
+
+} // namespace
+
+class tst_Main : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void layoutAndNames();
+    void firstStartWithoutKey();
+    void keyEditor();
+    void memoLineCountDrivesStart_data();
+    void memoLineCountDrivesStart();
+    void clearEmptiesEverything();
+    void runFillsTableLive();
+    void cancelFinishesKeywordInProgress();
+    void secondStartEmptiesTableFirst();
+    void runEndedByErrorRestoresStates();
+    void openSaveAndExport();
+    void openFailureKeepsWork();
+    void closeDuringRunEndsProgram();
+
+private:
+    std::unique_ptr<TMain> NewWindow();
+    template <typename T> T* Find(TMain& window, const char* name)
+    {
+        T* widget = window.findChild<T*>(QString::fromLatin1(name));
+        if (!widget)
+            qFatal("no widget %s", name);
+        return widget;
+    }
+    Commands CommandsOf(TMain& window)
+    {
+        return {Find<QPushButton>(window, "btnSearch")->isEnabled(),
+                Find<QPushButton>(window, "btnCancel")->isEnabled(),
+                Find<QPushButton>(window, "btnClearAll")->isEnabled()};
+    }
+    void SetKey(TMain& window, const QString& key)
+    {
+        window.btSetAPIkeyClick();
+        Find<QLineEdit>(window, "Edit1")->setText(key);
+        window.BitBtn1Click();
+    }
+
+    std::unique_ptr<TestHttpsServer> m_server;
+    QTemporaryDir m_dir;
+};
+
+void tst_Main::initTestCase()
+{
+    m_server = std::make_unique<TestHttpsServer>();
+    m_server->SetResponse("/youtube/v3/search?key=K&part=snippet&q=one&maxResults=20&type=video",
+                          Response::Json(SearchBodyFor({"a1", "a2", "a3"})));
+    m_server->SetResponse("/youtube/v3/search?key=K&part=snippet&q=two&maxResults=20&type=video",
+                          Response::Json(SearchBodyFor({"b1", "b2"})));
+    m_server->SetResponse("/youtube/v3/search?key=K&part=snippet&q=three&maxResults=20&type=video",
+                          Response::Json(SearchBodyFor({"c1"})));
+    m_server->SetResponse("/youtube/v3/search?key=K&part=snippet&q=broken&maxResults=20&type=video",
+                          Response::Json("<html>not json</html>"));
+    for (const QByteArray id : {"a1", "a2", "a3", "b1", "b2", "c1"})
+        m_server->SetResponse("/youtube/v3/videos?id=" + id +
+                                  "&key=K&part=snippet,contentDetails,statistics,status",
+                              Response::Json(DetailsBody(id)));
+}
+
+void tst_Main::init()
+{
+    ClearApiKey();
+    m_server->ClearRecords();
+    MessageBox::SetAutoAnswer(true);
+    MessageBox::TakeRecords();
+}
+
+void tst_Main::cleanup()
+{
+    MessageBox::SetAutoAnswer(false);
+}
+
+std::unique_ptr<TMain> tst_Main::NewWindow()
+{
+    TMain::Options options;
+    options.apiBase = m_server->BaseAddress();
+    options.extraCaFile = m_server->CaFile();
+    auto window = std::make_unique<TMain>(options);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    if (!QTest::qWaitForWindowActive(window.get()))
+        qWarning("window not active");
+    return window;
+}
+
+void tst_Main::layoutAndNames()
+{
+    auto window = NewWindow();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Korvelo"));
+    QCOMPARE(window->centralWidget()->size().width(), 996);
+    QCOMPARE(Find<QWidget>(*window, "panelKeys")->height(), 160);
+    QCOMPARE(Find<QPushButton>(*window, "btnSearch")->geometry(), QRect(498, 65, 140, 25));
+    QCOMPARE(Find<QPushButton>(*window, "btSetAPIkey")->text(),
+             QStringLiteral("Set/Change API key"));
+    QCOMPARE(Find<QLineEdit>(*window, "Edit1")->echoMode(), QLineEdit::Password);
+    QCOMPARE(Find<QLineEdit>(*window, "Edit1")->accessibleName(), QStringLiteral("API key"));
+    QCOMPARE(Find<QPlainTextEdit>(*window, "mKeywords")->accessibleName(),
+             QStringLiteral("Keywords"));
+    QCOMPARE(Find<QWidget>(*window, "lv")->accessibleName(), QStringLiteral("Results"));
+    QStringList menu;
+    for (QAction* action : Find<QMenu>(*window, "File1")->actions())
+        menu.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    QCOMPARE(menu, QStringList({"&Open...", "&Save...", "-", "&Export Results", "-", "E&xit"}));
+}
+
+void tst_Main::firstStartWithoutKey()
+{
+    auto window = NewWindow();
+    QVERIFY(window->ApiKey().isEmpty());
+    QCOMPARE(CommandsOf(*window), (Commands{false, false, false}));
+    auto* memo = Find<QPlainTextEdit>(*window, "mKeywords");
+    QTest::keyClicks(memo, "rock");
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, "jazz");
+    QCOMPARE(memo->toPlainText(), QStringLiteral("rock\njazz"));
+    QCOMPARE(CommandsOf(*window), (Commands{false, false, false}));
+    // The first key saved brings the idle rules into force.
+    SetKey(*window, QStringLiteral("K"));
+    QCOMPARE(CommandsOf(*window), (Commands{true, false, true}));
+}
+
+void tst_Main::keyEditor()
+{
+    auto window = NewWindow();
+    auto* edit = Find<QLineEdit>(*window, "Edit1");
+    auto* save = Find<QPushButton>(*window, "BitBtn1");
+
+    window->btSetAPIkeyClick();
+    QVERIFY(edit->isVisible() && save->isVisible());
+    edit->clear();
+    window->BitBtn1Click();
+    const QList<MessageBox::Record> records = MessageBox::TakeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].kind, MessageBox::Kind::Plain);
+    QCOMPARE(records[0].text, QStringLiteral("API key can not be empty"));
+    QVERIFY(edit->isVisible());
+    QVERIFY(edit->hasFocus());
+    QVERIFY(window->ApiKey().isEmpty());
+
+    // Blanks are the key, kept exactly, also across a restart.
+    edit->setText(QStringLiteral("  "));
+    window->BitBtn1Click();
+    QVERIFY(!edit->isVisible());
+    QCOMPARE(window->ApiKey(), QStringLiteral("  "));
+    SetKey(*window, QStringLiteral("old key "));
+    window.reset();
+    window = NewWindow();
+    QCOMPARE(window->ApiKey(), QStringLiteral("old key "));
+
+    // Cancel keeps the old key; reopening shows the current key, not the typed text.
+    edit = Find<QLineEdit>(*window, "Edit1");
+    window->btSetAPIkeyClick();
+    edit->setText(QStringLiteral("typed"));
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    QVERIFY(!edit->isVisible());
+    QCOMPARE(window->ApiKey(), QStringLiteral("old key "));
+    window->btSetAPIkeyClick();
+    QCOMPARE(edit->text(), QStringLiteral("old key "));
+    edit->setText(QStringLiteral("typed again"));
+    window->btSetAPIkeyClick();
+    QCOMPARE(edit->text(), QStringLiteral("old key "));
+}
+
+void tst_Main::memoLineCountDrivesStart_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("one character") << QStringLiteral("a") << true;
+    QTest::newRow("only a line break") << QStringLiteral("\n") << true;
+    QTest::newRow("only blanks") << QStringLiteral("   ") << true;
+    QTest::newRow("two keywords and a break") << QStringLiteral("a\nb\n") << true;
+}
+
+void tst_Main::memoLineCountDrivesStart()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, enabled);
+    auto window = NewWindow();
+    SetKey(*window, QStringLiteral("K"));
+    QCOMPARE(CommandsOf(*window), (Commands{false, false, false}));
+    auto* memo = Find<QPlainTextEdit>(*window, "mKeywords");
+    memo->setPlainText(text);
+    QCOMPARE(CommandsOf(*window), (Commands{enabled, false, enabled}));
+    // Typing one character and deleting it again.
+    memo->clear();
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_X);
+    QCOMPARE(CommandsOf(*window), (Commands{true, false, true}));
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    QCOMPARE(CommandsOf(*window), (Commands{false, false, false}));
+}
+
+void tst_Main::clearEmptiesEverything()
+{
+    auto window = NewWindow();
+    SetKey(*window, QStringLiteral("K"));
+    auto* memo = Find<QPlainTextEdit>(*window, "mKeywords");
+    memo->setPlainText(QStringLiteral("one"));
+    window->btnSearchClick();
+    QCOMPARE(window->Results().RowCount(), 3);
+    Find<QPushButton>(*window, "btSetAPIkey")->setFocus();
+
+    QTest::mouseClick(Find<QPushButton>(*window, "btnClearAll"), Qt::LeftButton);
+    QVERIFY(memo->toPlainText().isEmpty());
+    QCOMPARE(window->Results().RowCount(), 0);
+    QCOMPARE(CommandsOf(*window), (Commands{false, false, false}));
+    QVERIFY(memo->hasFocus());
+}
+
+void tst_Main::runFillsTableLive()
+{
+    auto window = NewWindow();
+    SetKey(*window, QStringLiteral("K"));
+    Find<QPlainTextEdit>(*window, "mKeywords")->setPlainText(QStringLiteral("one\n\ntwo"));
+
+    // At every appended row the window is in its run state and shows the rows so far.
+    QList<int> seen;
+    bool runStateHeld = true;
+    connect(&window->Results(), &QAbstractItemModel::rowsInserted, window.get(), [&] {
+        seen.append(window->Results().RowCount());
+        auto* memo = Find<QPlainTextEdit>(*window, "mKeywords");
+        runStateHeld = runStateHeld && CommandsOf(*window) == Commands{false, true, false} &&
+                       memo->isReadOnly() && !memo->isEnabled() &&
+                       !Find<QPushButton>(*window, "btSetAPIkey")->isEnabled() &&
+                       !window->findChild<QAction*>("Open1")->isEnabled() &&
+                       !window->findChild<QAction*>("Save1")->isEnabled() &&
+                       !window->findChild<QMenu*>("Export1")->isEnabled() &&
+                       window->findChild<QAction*>("Exit1")->isEnabled();
+    });
+    QTest::mouseClick(Find<QPushButton>(*window, "btnSearch"), Qt::LeftButton);
+
+    QCOMPARE(seen, QList<int>({1, 2, 3, 4, 5}));
+    QVERIFY(runStateHeld);
+    QCOMPARE(CommandsOf(*window), (Commands{true, false, true}));
+    QVERIFY(!Find<QPlainTextEdit>(*window, "mKeywords")->isReadOnly());
+    QVERIFY(window->findChild<QAction*>("Open1")->isEnabled());
+    const ResultsModel& results = window->Results();
+    QCOMPARE(results.Row(4).cells[ColumnRank], QStringLiteral("5"));
+    QCOMPARE(results.Row(4).cells[ColumnKeyword], QStringLiteral("two"));
+    QCOMPARE(results.Row(4).cells[ColumnResults], QStringLiteral("77"));
+}
+
+void tst_Main::cancelFinishesKeywordInProgress()
+{
+    auto window = NewWindow();
+    SetKey(*window, QStringLiteral("K"));
+    Find<QPlainTextEdit>(*window, "mKeywords")->setPlainText(QStringLiteral("one\ntwo\nthree"));
+    // Cancel is clicked while the second keyword is in progress (after its first row).
+    connect(&window->Results(), &QAbstractItemModel::rowsInserted, window.get(), [&] {
+        if (window->Results().RowCount() == 4)
+            QTest::mouseClick(Find<QPushButton>(*window, "btnCancel"), Qt::LeftButton);
+    });
+    window->btnSearchClick();
+    QCOMPARE(window->Results().RowCount(), 5);
+    for (const TestHttpsServer::Request& request : m_server->Requests())
+        QVERIFY(!request.target.contains("q=three"));
+    QCOMPARE(CommandsOf(*window), (Commands{true, false, true}));
+    QVERIFY(window->StopRequested());
+}
+
+void tst_Main::secondStartEmptiesTableFirst()
+{
+    auto window = NewWindow();
+    SetKey(*window, QStringLiteral("K"));
+    Find<QPlainTextEdit>(*window, "mKeywords")->setPlainText(QStringLiteral("two"));
+    window->btnSearchClick();
+    QCOMPARE(window->Results().RowCount(), 2);
+    int rowsWhenFirstAppended = -1;
+    connect(&window->Results(), &QAbstractItemModel::rowsInserted, window.get(), [&] {
+        if (rowsWhenFirstAppended < 0)
+            rowsWhenFirstAppended = window->Results().RowCount();
+    });
+    window->btnSearchClick();
+    QCOMPARE(rowsWhenFirstAppended, 1);
+    QCOMPARE(window->Results().RowCount(), 2);
+    QCOMPARE(window->Results().Row(0).cells[ColumnRank], QStringLiteral("1"));
+}
+
+void tst_Main::runEndedByErrorRestoresStates()
+{
+    auto window = NewWindow();
+    SetKey(*window, QStringLiteral("K"));
+    Find<QPlainTextEdit>(*window, "mKeywords")->setPlainText(QStringLiteral("two\nbroken\nthree"));
+    window->btnSearchClick();
+    const QList<MessageBox::Record> records = MessageBox::TakeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].kind, MessageBox::Kind::Error);
+    QCOMPARE(records[0].caption, QStringLiteral("Korvelo"));
+    QCOMPARE(window->Results().RowCount(), 2);
+    QCOMPARE(CommandsOf(*window), (Commands{true, false, true}));
+    QVERIFY(Find<QPlainTextEdit>(*window, "mKeywords")->isEnabled());
+    QVERIFY(window->findChild<QAction*>("Save1")->isEnabled());
+}
+
+void tst_Main::closeDuringRunEndsProgram()
+{
+    auto window = NewWindow();
+    SetKey(*window, QStringLiteral("K"));
+    Find<QPlainTextEdit>(*window, "mKeywords")->setPlainText(QStringLiteral("one\ntwo"));
+    connect(&window->Results(), &QAbstractItemModel::rowsInserted, window.get(), [&] {
+        if (window->Results().RowCount() == 1)
+            QTimer::singleShot(0, window.get(), [&] { window->close(); });
+    });
+    QTimer::singleShot(0, window.get(), [&] { window->btnSearchClick(); });
+    bool timedOut = false;
+    QTimer::singleShot(30000, window.get(), [&] {
+        timedOut = true;
+        QCoreApplication::quit();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    // The event loop ends once the Start handler has finished: the program would exit here.
+    QApplication::exec();
+    QVERIFY(!timedOut);
+    QVERIFY(clock.elapsed() >= 500);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(window->Results().RowCount(), 3);
+    for (const TestHttpsServer::Request& request : m_server->Requests())
+        QVERIFY(!request.target.contains("q=two"));
+}
+
+void tst_Main::openSaveAndExport()
+{
+    auto window = NewWindow();
+    SetKey(*window, QStringLiteral("K"));
+    auto* memo = Find<QPlainTextEdit>(*window, "mKeywords");
+    memo->setPlainText(QStringLiteral("one\ntwo"));
+    window->btnSearchClick();
+
+    const QString project = m_dir.filePath(QStringLiteral("research.kvo"));
+    FileDialog::SetNextFileName(project);
+    window->Save1Click();
+    FileDialog::SetNextFileName(m_dir.filePath(QStringLiteral("research.csv")));
+    window->oCSV1Click();
+    FileDialog::SetNextFileName(m_dir.filePath(QStringLiteral("research.html")));
+    window->oHTML1Click();
+    QVERIFY(MessageBox::TakeRecords().isEmpty());
+    QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("research.csv"))).size() > 0);
+    QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("research.html"))).size() > 0);
+
+    window->btnClearAllClick();
+    FileDialog::SetNextFileName(QString()); // Cancel changes nothing
+    window->Open1Click();
+    QVERIFY(memo->toPlainText().isEmpty());
+
+    FileDialog::SetNextFileName(project);
+    window->Open1Click();
+    QCOMPARE(memo->toPlainText(), QStringLiteral("one\ntwo"));
+    QCOMPARE(window->Results().RowCount(), 5);
+    QCOMPARE(window->Results().Row(3).cells[ColumnTitle], QStringLiteral("Title b1"));
+    QCOMPARE(CommandsOf(*window), (Commands{true, false, true}));
+}
+
+void tst_Main::openFailureKeepsWork()
+{
+    auto window = NewWindow();
+    SetKey(*window, QStringLiteral("K"));
+    auto* memo = Find<QPlainTextEdit>(*window, "mKeywords");
+    memo->setPlainText(QStringLiteral("one"));
+    window->btnSearchClick();
+
+    const QString missing = m_dir.filePath(QStringLiteral("missing.kvo"));
+    FileDialog::SetNextFileName(missing);
+    window->Open1Click();
+    const QList<MessageBox::Record> records = MessageBox::TakeRecords();
+    QCOMPARE(records.size(), 1);
+    QVERIFY2(records[0].text.startsWith(QStringLiteral("Cannot open file \"") + missing + "\". "),
+             qPrintable(records[0].text));
+    QCOMPARE(memo->toPlainText(), QStringLiteral("one"));
+    QCOMPARE(window->Results().RowCount(), 3);
+
+    // A file that opens but fails later keeps what was read before the failure.
+    const QString bad = m_dir.filePath(QStringLiteral("bad.kvo"));
+    QFile file(bad);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("3\r\nalpha\r\nbeta\r\n");
+    file.close();
+    FileDialog::SetNextFileName(bad);
+    window->Open1Click();
+    QCOMPARE(MessageBox::TakeRecords().value(0).text,
+             QStringLiteral("List index out of bounds (3)"));
+    QCOMPARE(memo->toPlainText(), QStringLiteral("alpha\nbeta"));
+    QCOMPARE(window->Results().RowCount(), 0);
+}
+
+QTEST_MAIN(tst_Main)
+#include "tst_Main.moc"

@@ -1,5 +1,7 @@
 #include "platform/HttpClient.h"
 
+#include "UserError.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -8,7 +10,6 @@
 
 #include <mutex>
 #include <new>
-#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -18,7 +19,7 @@ void InitialiseCurlOnce()
     static std::once_flag once;
     std::call_once(once, [] {
         if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            throw std::runtime_error("The HTTP library could not be initialised");
+            throw UserError("The HTTP library could not be initialised");
     });
 }
 
@@ -98,7 +99,7 @@ void HttpClient::Impl::TrustExtraCa(const QString& extraCaFile)
     bundle.append(ReadFileBytes(extraCaFile));
     caBundle = std::make_unique<QTemporaryFile>();
     if (!caBundle->open() || caBundle->write(bundle) != bundle.size() || !caBundle->flush())
-        throw std::runtime_error("The CA bundle could not be written");
+        throw UserError("The CA bundle could not be written");
     curl_easy_setopt(handle, CURLOPT_CAINFO, QFile::encodeName(caBundle->fileName()).constData());
 }
 
@@ -107,7 +108,7 @@ HttpClient::HttpClient(const QString& extraCaFile) : m_impl(std::make_unique<Imp
     InitialiseCurlOnce();
     CURL* handle = curl_easy_init();
     if (!handle)
-        throw std::runtime_error("The HTTP client could not be created");
+        throw UserError("The HTTP client could not be created");
     m_impl->handle = handle;
 
     // The exact header set the API sees: Host comes from libcurl, the rest replace its defaults.

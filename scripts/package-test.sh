@@ -18,8 +18,9 @@ echo "package-test: built $deb"
 
 # The package's own metadata: name, dependencies found by dpkg-shlibdeps.
 dpkg-deb --field "$deb" Package Version Depends
-dpkg-deb --contents "$deb" | grep -q './usr/bin/korvelo-cli$'
-if dpkg-deb --contents "$deb" | grep -q 'korvelo-cli-testable'; then
+contents=$(dpkg-deb --contents "$deb")
+grep -q './usr/bin/korvelo-cli$' <<<"$contents"
+if grep -q 'korvelo-cli-testable' <<<"$contents"; then
     echo "package-test: the test build of korvelo-cli must not be packaged" >&2
     exit 1
 fi
@@ -40,9 +41,11 @@ desktop-file-validate /usr/share/applications/com.pelmont.Korvelo.desktop
 appstreamcli validate --no-net /usr/share/metainfo/com.pelmont.Korvelo.metainfo.xml
 
 # The installed program runs, links no GUI library, and has no test hooks.
-/usr/bin/korvelo-cli --help | grep -q '^Usage: korvelo-cli COMMAND'
+help=$(/usr/bin/korvelo-cli --help)
+grep -q '^Usage: korvelo-cli COMMAND' <<<"$help"
 /usr/bin/korvelo-cli search --help >/dev/null
-if ldd /usr/bin/korvelo-cli | grep -Eq 'libQt6(Gui|Widgets)'; then
+libraries=$(ldd /usr/bin/korvelo-cli)
+if grep -Eq 'libQt6(Gui|Widgets)' <<<"$libraries"; then
     echo "package-test: korvelo-cli links Qt Gui or Widgets" >&2
     exit 1
 fi

@@ -147,12 +147,13 @@ void LoadProject(const TextLines& lines, QStringList& keywordLines, ResultsModel
 
     // Line 1 is read as it stands, not trimmed.
     int32_t keywordCount = 0;
-    if (!ReadDecimalInt(lines.Line(0), keywordCount))
-        throw NotAnInteger(lines.Line(0));
+    const QString first = lines.Line(0);
+    if (!ReadDecimalInt(first, keywordCount))
+        throw NotAnInteger(first);
     for (qint64 i = 1; i <= keywordCount; ++i) {
         if (i >= count)
             throw OutOfBounds(i);
-        keywordLines.append(TrimmedView(lines.Line(i)).toString());
+        keywordLines.append(TrimControl(lines.Line(i)));
     }
 
     // Drop the count line and the keyword lines (for a negative count, no keyword line was

@@ -7,7 +7,8 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
-#include <QStringDecoder>
+
+#include <cstring>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -114,22 +115,82 @@ QString FromWindows1252(QByteArrayView bytes)
 }
 #endif
 
-QString DecodeWithoutMark(QByteArrayView bytes)
+#ifndef Q_OS_WIN
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(QByteArrayView bytes)
 {
-#ifdef Q_OS_WIN
-    return FromAnsi(bytes);
-#else
-    // The fast conversion marks invalid input with U+FFFD; only then is the strict check needed,
-    // since the text may hold that character itself.
-    QString text = QString::fromUtf8(bytes);
-    if (!text.contains(QChar::ReplacementCharacter))
-        return text;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    text = decoder.decode(bytes);
-    if (!decoder.hasError())
-        return text;
-    return FromWindows1252(bytes);
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+        // Runs of ASCII are the common case.
+        while (end - p >= 8) {
+            quint64 block;
+            std::memcpy(&block, p, 8);
+            if (block & 0x8080808080808080ULL)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
+        const unsigned lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        int trail = 0;
+        unsigned low = 0x80;
+        unsigned high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            trail = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            trail = 2;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            trail = 3;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p <= trail)
+            return false;
+        if (p[1] < low || p[1] > high)
+            return false;
+        for (int i = 2; i <= trail; ++i) {
+            if (p[i] < 0x80 || p[i] > 0xBF)
+                return false;
+        }
+        p += trail + 1;
+    }
+    return true;
+}
 #endif
+
+template <typename Char>
+void CutLines(const Char* data, qsizetype begin, qsizetype end,
+              std::vector<std::pair<qsizetype, qsizetype>>& lines)
+{
+    qsizetype start = begin;
+    qsizetype i = begin;
+    while (i < end) {
+        const Char c = data[i];
+        if (c != Char('\r') && c != Char('\n')) {
+            ++i;
+            continue;
+        }
+        lines.emplace_back(start, i - start);
+        ++i;
+        if (c == Char('\r') && i < end && data[i] == Char('\n'))
+            ++i;
+        start = i;
+    }
+    if (start < end)
+        lines.emplace_back(start, end - start);
 }
 
 QString FileCreationMessage(const QString& fileName, const QString& reason)
@@ -189,44 +250,64 @@ void WriteTextFile(const QString& fileName, const std::function<void(QIODevice&)
         throw UserError(QStringLiteral("Stream write error"));
 }
 
-QString DecodeText(const QByteArray& bytes)
-{
-    const QByteArrayView view(bytes);
-    QString text;
-    if (view.startsWith("\xEF\xBB\xBF"))
-        text = QString::fromUtf8(view.sliced(3));
-    else if (view.startsWith("\xFF\xFE"))
-        text = FromUtf16(view.sliced(2), true);
-    else if (view.startsWith("\xFE\xFF"))
-        text = FromUtf16(view.sliced(2), false);
-    else
-        text = DecodeWithoutMark(view);
-    const qsizetype end = text.indexOf(QChar(u'\0'));
-    if (end >= 0)
-        text.truncate(end);
-    return text;
-}
-
 TextLines::TextLines(QString text) : m_text(std::move(text))
 {
-    const char16_t* data = reinterpret_cast<const char16_t*>(m_text.constData());
-    const qsizetype size = m_text.size();
+    const qsizetype end = m_text.indexOf(QChar(u'\0'));
+    CutLines(reinterpret_cast<const char16_t*>(m_text.constData()), 0,
+             end >= 0 ? end : m_text.size(), m_lines);
+}
+
+TextLines TextLines::FromBytes(QByteArray bytes)
+{
+    const QByteArrayView view(bytes);
+    if (view.startsWith("\xFF\xFE"))
+        return TextLines(FromUtf16(view.sliced(2), true));
+    if (view.startsWith("\xFE\xFF"))
+        return TextLines(FromUtf16(view.sliced(2), false));
+
+    TextLines lines;
     qsizetype begin = 0;
-    qsizetype i = 0;
-    while (i < size) {
-        const char16_t c = data[i];
-        if (c != u'\r' && c != u'\n') {
-            ++i;
-            continue;
-        }
-        m_lines.emplace_back(begin, i - begin);
-        ++i;
-        if (c == u'\r' && i < size && data[i] == u'\n')
-            ++i;
-        begin = i;
+    if (view.startsWith("\xEF\xBB\xBF")) {
+        begin = 3;
+        lines.m_source = Source::Utf8;
     }
-    if (begin < size)
-        m_lines.emplace_back(begin, size - begin);
+    // In every 8-bit encoding used here the bytes 00, 0D and 0A stand only for U+0000, CR and LF.
+    const void* zero = std::memchr(view.data() + begin, 0, size_t(view.size() - begin));
+    const qsizetype end = zero ? static_cast<const char*>(zero) - view.data() : view.size();
+    if (begin == 0) {
+#ifdef Q_OS_WIN
+        lines.m_source = AnsiCodePageIsUtf8() ? Source::Utf8 : Source::Ansi;
+#else
+        lines.m_source = IsValidUtf8(view.sliced(0, end)) ? Source::Utf8 : Source::Windows1252;
+#endif
+    }
+    CutLines(view.data(), begin, end, lines.m_lines);
+    lines.m_bytes = std::move(bytes);
+    return lines;
+}
+
+QString TextLines::Line(qsizetype index) const
+{
+    const auto& [begin, length] = m_lines[size_t(index)];
+    switch (m_source) {
+    case Source::Text:
+        return m_text.mid(begin, length);
+    case Source::Utf8:
+        return QString::fromUtf8(QByteArrayView(m_bytes).sliced(begin, length));
+    case Source::Windows1252:
+#ifndef Q_OS_WIN
+        return FromWindows1252(QByteArrayView(m_bytes).sliced(begin, length));
+#else
+        break;
+#endif
+    case Source::Ansi:
+#ifdef Q_OS_WIN
+        return FromAnsi(QByteArrayView(m_bytes).sliced(begin, length));
+#else
+        break;
+#endif
+    }
+    return {};
 }
 
 QStringList TextLines::ToStringList() const
@@ -234,13 +315,13 @@ QStringList TextLines::ToStringList() const
     QStringList lines;
     lines.reserve(Count());
     for (qsizetype i = 0; i < Count(); ++i)
-        lines.append(Line(i).toString());
+        lines.append(Line(i));
     return lines;
 }
 
 TextLines ReadTextLines(const QByteArray& bytes)
 {
-    return TextLines(DecodeText(bytes));
+    return TextLines::FromBytes(bytes);
 }
 
 TextLines ReadTextFile(const QString& fileName)
@@ -253,8 +334,8 @@ TextLines ReadTextFile(const QString& fileName)
     };
     if (!file.open(QIODevice::ReadOnly))
         throw failure();
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw failure();
-    return ReadTextLines(bytes);
+    return TextLines::FromBytes(std::move(bytes));
 }

@@ -51,29 +51,35 @@ void WriteTextLines(QIODevice& device, const QStringList& lines);
 // file cannot be created and "Stream write error" when it cannot be written in full.
 void WriteTextFile(const QString& fileName, const std::function<void(QIODevice&)>& write);
 
-// Decodes the bytes of a whole file by the reading rules above; the text ends before the first
-// U+0000.
-QString DecodeText(const QByteArray& bytes);
-
 // The lines of a text: cut at CR LF, at a lone CR and at a lone LF. A line break at the very end
-// starts no further line; an empty text has no lines. Lines are views into the kept text.
+// starts no further line; an empty text has no lines. An 8-bit file is kept as its bytes and each
+// line decoded when asked for, so a large file is never held twice in memory.
 class TextLines
 {
 public:
     TextLines() = default;
+    // The lines of a decoded text.
     explicit TextLines(QString text);
+    // The lines of a whole file's bytes, decoded by the reading rules above.
+    static TextLines FromBytes(QByteArray bytes);
 
     qsizetype Count() const { return qsizetype(m_lines.size()); }
     bool IsEmpty() const { return m_lines.empty(); }
-    QStringView Line(qsizetype index) const
-    {
-        const auto& [begin, length] = m_lines[size_t(index)];
-        return QStringView(m_text).mid(begin, length);
-    }
+    QString Line(qsizetype index) const;
     QStringList ToStringList() const;
 
 private:
+    enum class Source
+    {
+        Text,
+        Utf8,
+        Windows1252,
+        Ansi
+    };
+
+    Source m_source = Source::Text;
     QString m_text;
+    QByteArray m_bytes;
     std::vector<std::pair<qsizetype, qsizetype>> m_lines;
 };
 

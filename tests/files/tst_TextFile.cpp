@@ -92,6 +92,20 @@ void TextFileTest::readLines_data()
         << QByteArray("caf\xE9 \x80 \x93q\x94\r\n\x9F")
         << QStringList{QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D"),
                        QString::fromUtf8("\xC5\xB8")};
+    QTest::newRow("overlong form is not UTF-8")
+        << QByteArray("\xC0\xAF") << QStringList{QString::fromUtf16(u"\u00C0\u00AF")};
+    QTest::newRow("encoded surrogate is not UTF-8")
+        << QByteArray("\xED\xA0\x80") << QStringList{QString::fromUtf16(u"\u00ED\u00A0\u20AC")};
+    QTest::newRow("above U+10FFFF is not UTF-8")
+        << QByteArray("\xF4\x90\x80\x80")
+        << QStringList{QString::fromUtf16(u"\u00F4\u0090\u20AC\u20AC")};
+    QTest::newRow("U+10FFFF is UTF-8")
+        << QByteArray("ab\xF4\x8F\xBF\xBF") << QStringList{QString::fromUtf8("ab\xF4\x8F\xBF\xBF")};
+    QTest::newRow("long ASCII run, then a cut sequence")
+        << QByteArray("abcdefghijklmnop\xE6\x97")
+        << QStringList{QString::fromUtf16(u"abcdefghijklmnop\u00E6\u2014")};
+    QTest::newRow("bytes after U+0000 do not count")
+        << QByteArray("\xC3\xA9\0\xFF", 4) << QStringList{QString::fromUtf8("\xC3\xA9")};
     QTest::newRow("invalid UTF-8 reads as Windows-1252")
         << QByteArray("\xC3\xA9\xE9") << QStringList{QString::fromUtf8("\xC3\x83\xC2\xA9\xC3\xA9")};
 }

@@ -30,14 +30,14 @@ trap cleanup EXIT
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb"
 
 # Desktop integration where desktops look for it, and valid.
-for f in /usr/share/applications/com.pelmont.Korvelo.desktop \
+for f in /usr/share/applications/korvelo.desktop \
          /usr/share/metainfo/com.pelmont.Korvelo.metainfo.xml \
          /usr/share/icons/hicolor/48x48/apps/korvelo.png \
          /usr/share/icons/hicolor/256x256/apps/korvelo.png \
          /usr/share/icons/hicolor/scalable/apps/korvelo.svg; do
     test -f "$f" || { echo "package-test: $f is missing" >&2; exit 1; }
 done
-desktop-file-validate /usr/share/applications/com.pelmont.Korvelo.desktop
+desktop-file-validate /usr/share/applications/korvelo.desktop
 appstreamcli validate --no-net /usr/share/metainfo/com.pelmont.Korvelo.metainfo.xml
 
 # The installed program runs, links no GUI library, and has no test hooks.

@@ -273,7 +273,7 @@ QString ShortDateText(const QDate& date)
 
 QDateTime ZeroDateTime()
 {
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
 }
 
 bool ReadShortDateTime(const QString& text, QDateTime& value)
@@ -294,7 +294,8 @@ bool ReadShortDateTime(const QString& text, QDateTime& value)
         value = ZeroDateTime();
         return false;
     }
-    value = QDateTime(date, time);
+    // Held without zone rules: a local date-time would look up the zone on every reading.
+    value = QDateTime(date, time, Qt::UTC);
     return true;
 }
 

@@ -105,7 +105,7 @@ void TestLocaleFacts::readsTimes()
     const QDate date(2024, 3, 5);
     QDateTime value;
     QVERIFY(ReadShortDateTime(ShortDateText(date) + time, value));
-    QCOMPARE(value, QDateTime(date, expected));
+    QCOMPARE(value, QDateTime(date, expected, Qt::UTC));
 }
 
 void TestLocaleFacts::rejects_data()
@@ -154,7 +154,8 @@ void TestLocaleFacts::rejects()
     QDateTime value = QDateTime::currentDateTime();
     QVERIFY(!ReadShortDateTime(text, value));
     QCOMPARE(value, ZeroDateTime());
-    QCOMPARE(value, QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    QCOMPARE(value, QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC));
+    QCOMPARE(value.timeSpec(), Qt::UTC);
 }
 
 void TestLocaleFacts::twoDigitYearsFallInto1950To2049()

@@ -171,6 +171,17 @@ bool IsValidUtf8(QByteArrayView bytes)
 }
 #endif
 
+// QString::fromUtf8 drops a leading U+FEFF; inside a file's text it is a character like any other.
+QString FromUtf8KeepingMarks(QByteArrayView bytes)
+{
+    qsizetype marks = 0;
+    while (bytes.sliced(marks * 3).startsWith("\xEF\xBB\xBF"))
+        ++marks;
+    if (marks == 0)
+        return QString::fromUtf8(bytes);
+    return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(bytes.sliced(marks * 3));
+}
+
 template <typename Char>
 void CutLines(const Char* data, qsizetype begin, qsizetype end,
               std::vector<std::pair<qsizetype, qsizetype>>& lines)
@@ -293,7 +304,7 @@ QString TextLines::Line(qsizetype index) const
     case Source::Text:
         return m_text.mid(begin, length);
     case Source::Utf8:
-        return QString::fromUtf8(QByteArrayView(m_bytes).sliced(begin, length));
+        return FromUtf8KeepingMarks(QByteArrayView(m_bytes).sliced(begin, length));
     case Source::Windows1252:
 #ifndef Q_OS_WIN
         return FromWindows1252(QByteArrayView(m_bytes).sliced(begin, length));

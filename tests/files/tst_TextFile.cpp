@@ -61,6 +61,8 @@ void TextFileTest::writeLines()
 
 void TextFileTest::readLines_data()
 {
+    // Built by hand: converting a text that starts with U+FEFF drops it.
+    const QString Mark(QChar(0xFEFF));
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("empty file") << QByteArray() << QStringList{};
@@ -92,6 +94,14 @@ void TextFileTest::readLines_data()
         << QByteArray("caf\xE9 \x80 \x93q\x94\r\n\x9F")
         << QStringList{QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D"),
                        QString::fromUtf8("\xC5\xB8")};
+    QTest::newRow("U+FEFF at the start of a line stays")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                      "a\r\n\xEF\xBB\xBF\xEF\xBB\xBF"
+                      "b")
+        << QStringList{Mark + "a", Mark + Mark + "b"};
+    QTest::newRow("U+FEFF at the start of a line stays, no mark") << QByteArray("x\n\xEF\xBB\xBF"
+                                                                                "y")
+                                                                  << QStringList{"x", Mark + "y"};
     QTest::newRow("overlong form is not UTF-8")
         << QByteArray("\xC0\xAF") << QStringList{QString::fromUtf16(u"\u00C0\u00AF")};
     QTest::newRow("encoded surrogate is not UTF-8")

@@ -283,7 +283,9 @@ TextLines TextLines::FromBytes(QByteArray bytes)
         lines.m_source = Source::Utf8;
     }
     // In every 8-bit encoding used here the bytes 00, 0D and 0A stand only for U+0000, CR and LF.
-    const void* zero = std::memchr(view.data() + begin, 0, size_t(view.size() - begin));
+    const void* zero = view.size() > begin
+                           ? std::memchr(view.data() + begin, 0, size_t(view.size() - begin))
+                           : nullptr;
     const qsizetype end = zero ? static_cast<const char*>(zero) - view.data() : view.size();
     if (begin == 0) {
 #ifdef Q_OS_WIN

@@ -77,6 +77,21 @@ void BM_HeaderClickWithView(benchmark::State& state)
 }
 BENCHMARK(BM_HeaderClickWithView)->Unit(benchmark::kMillisecond)->Iterations(6);
 
+// Appending 100,000 rows one by one to a table on screen, as opening a large project does.
+void BM_AppendWithView(benchmark::State& state)
+{
+    for (auto _ : state) {
+        ResultsModel model;
+        SortState sortState;
+        ResultsView view(&model, &sortState);
+        view.resize(996, 380);
+        view.show();
+        FillRealistic(model, RowCount, 40);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_AppendWithView)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)

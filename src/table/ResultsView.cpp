@@ -8,6 +8,7 @@
 
 #include <QCursor>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QStyle>
 
@@ -65,7 +66,11 @@ void ResultsView::SetResultsModel(ResultsModel* model)
     if (m_results)
         disconnect(m_results, nullptr, this, nullptr);
     m_results = model;
+    QItemSelectionModel* oldSelection = selectionModel();
     setModel(model);
+    // setModel makes a new selection model and leaves the old one to its owner, the view.
+    if (oldSelection && oldSelection != selectionModel())
+        delete oldSelection;
     SetUpColumns();
     if (model) {
         // The cursor follows the cell under it also when rows move under a still mouse.

@@ -116,6 +116,13 @@ void ResultsViewTest::setUp()
                                              50, 70,  80};
     for (int column = 0; column < ResultColumnCount; ++column)
         QCOMPARE(m_view->columnWidth(column), expected[column]);
+    // Clearing and filling the table keeps the columns as they are.
+    FillThree(*m_model);
+    m_view->setColumnWidth(ColumnKeyword, 99);
+    m_model->Clear();
+    FillThree(*m_model);
+    QCOMPARE(m_view->columnWidth(ColumnKeyword), 99);
+    QCOMPARE(m_view->columnWidth(ColumnTitle), expected[ColumnTitle]);
     QCOMPARE(m_model->headerData(ColumnLikes, Qt::Horizontal).toString(), QStringLiteral("Likes"));
 }
 

@@ -4,6 +4,7 @@
 // only fetches; it reads no response).
 
 #include "TestHttpsServer.h"
+#include "platform/HttpClient.h"
 #include "search/RequestBuilding.h"
 
 #include <benchmark/benchmark.h>
@@ -170,6 +171,28 @@ void BM_CliSearchRunWithoutDelay(benchmark::State& state)
     CliSearchRun(state, 0);
 }
 
+// The same 1,050 requests from one HttpClient in this process, reading nothing: the part of the
+// excess over the floor that the client, the server and the machine's scheduling cause alone.
+void BM_HttpClientLoop(benchmark::State& state)
+{
+    Fixture& fixture = SharedFixture();
+    QFile file(fixture.urlsFile);
+    file.open(QIODevice::ReadOnly);
+    const QList<QByteArray> urls = file.readAll().trimmed().split('\n');
+    for (auto _ : state) {
+        HttpClient client(fixture.server.CaFile());
+        QElapsedTimer timer;
+        timer.start();
+        for (const QByteArray& url : urls) {
+            if (client.Get(QString::fromLatin1(url)).status != 200)
+                state.SkipWithError("a request failed");
+        }
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        ReportAgainstFloor(state, seconds);
+    }
+}
+
 void BM_CurlProcessPerRequest(benchmark::State& state)
 {
     Fixture& fixture = SharedFixture();
@@ -186,6 +209,7 @@ BENCHMARK(BM_CliSearchRunWithoutDelay)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HttpClientLoop)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_CurlProcessPerRequest)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "table/ResultsModel.h"
 #include "table/Sorting.h"
 
+#include <optional>
+
 namespace {
 
 const char* const ApiKeyVariable = "KORVELO_API_KEY";
@@ -40,6 +42,9 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
         return ExitUsage;
     }
 
+    if (!CheckOutputsCreatable(options.outputs))
+        return ExitFailure;
+
     const bool keywordsFromInput = options.keywordsFile == QLatin1String("-");
     QStringList lines;
     try {
@@ -54,10 +59,12 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
     const FailureAnswer mode =
         options.onFailure.value_or(IsTerminal(stdin) ? FailureAnswer::Ask : FailureAnswer::Stop);
     // With the keyword list on standard input, answers come from the terminal itself.
-    AnswerInput answers(keywordsFromInput);
+    std::optional<AnswerInput> answers;
+    if (mode == FailureAnswer::Ask)
+        answers.emplace(keywordsFromInput);
 
     ResultsModel model;
-    CliHost host(lines, model, mode, &answers, IsTerminal(stderr));
+    CliHost host(lines, model, mode, answers ? &*answers : nullptr, IsTerminal(stderr));
     CliHost::InstallInterruptHandler();
 
     bool runFailed = false;

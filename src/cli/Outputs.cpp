@@ -4,6 +4,7 @@
 #include "cli/Terminal.h"
 #include "files/Exports.h"
 #include "files/ProjectFile.h"
+#include "files/TextFile.h"
 #include "table/ResultsModel.h"
 
 QString ErrorText(const QString& message)
@@ -16,6 +17,30 @@ QString ErrorText(const QString& message)
 void ReportFailure(const QString& message)
 {
     WriteError(ErrorText(message) + QLatin1Char('\n'));
+}
+
+namespace {
+
+struct CreationChecked
+{
+};
+
+} // namespace
+
+bool CheckOutputsCreatable(const QList<OutputFile>& outputs)
+{
+    bool allCreatable = true;
+    for (const OutputFile& output : outputs) {
+        try {
+            // Leaving before the commit drops the temporary file; an existing file stays.
+            WriteTextFile(output.fileName, [](QIODevice&) { throw CreationChecked(); });
+        } catch (const CreationChecked&) {
+        } catch (const UserError& error) {
+            ReportFailure(error.Message());
+            allCreatable = false;
+        }
+    }
+    return allCreatable;
 }
 
 bool WriteOutputs(const QList<OutputFile>& outputs, const QStringList& keywordLines,

@@ -14,6 +14,11 @@ QString ErrorText(const QString& message);
 // Writes ErrorText(message) and a line break to standard error.
 void ReportFailure(const QString& message);
 
+// Checks that every output can be created, without touching any of them, so that a run does
+// not spend the user's quota on results it cannot keep. Reports each one that cannot. True when
+// all can.
+bool CheckOutputsCreatable(const QList<OutputFile>& outputs);
+
 // Writes the keyword lines and rows to each output in the format its extension asks for. A
 // file that cannot be written is reported and the next one is still written. True when every
 // output was written.

@@ -214,6 +214,7 @@ private slots:
     void searchWritesEveryFormat();
     void failuresAndAnswers_data();
     void failuresAndAnswers();
+    void outputsCheckedBeforeTheRun();
     void keyPrecedence();
     void usageErrors_data();
     void usageErrors();
@@ -504,6 +505,23 @@ void tst_Cli::failuresAndAnswers()
     const QByteArray csv = ReadAll(Path("out.csv"));
     QVERIFY(csv.startsWith(Bom + CsvHeader(",")));
     QCOMPARE(CsvRanks(csv), ranks);
+}
+
+void tst_Cli::outputsCheckedBeforeTheRun()
+{
+    WriteAll(Path("old.csv"), "previous");
+    const Result result = Run({"search", "--keywords", Keywords("cats\n"), "-o", "old.csv", "-o",
+                               "missing/out.html", "-o", "new.kvo"});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(
+        result.err.startsWith("Cannot create file \"" + Path("missing/out.html").toUtf8() + "\". "),
+        result.err.constData());
+    QCOMPARE(result.err.count('\n'), 1);
+    // Nothing was asked of the API, and no output was touched.
+    QCOMPARE(m_server->Requests().size(), 0);
+    QCOMPARE(ReadAll(Path("old.csv")), QByteArray("previous"));
+    QVERIFY(!QFile::exists(Path("new.kvo")));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 2); // old.csv, keywords.txt
 }
 
 void tst_Cli::keyPrecedence()

@@ -204,6 +204,34 @@ std::vector<int> MergeSortedOrder(int count, bool reversed, Compare compare)
     return order;
 }
 
+// Same as MergeSortedOrder, for small keys kept beside their row index so that the sort walks
+// memory in order.
+template <typename Key, typename Compare>
+std::vector<int> MergeSortedKeys(const std::vector<Key>& keys, bool reversed, Compare compare)
+{
+    struct Entry
+    {
+        Key key;
+        int index;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        entries.push_back(Entry{keys[i], int(i)});
+    if (reversed)
+        std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+            return -compare(a.key, b.key) < 0;
+        });
+    else
+        std::stable_sort(entries.begin(), entries.end(),
+                         [&](const Entry& a, const Entry& b) { return compare(a.key, b.key) < 0; });
+    std::vector<int> order;
+    order.reserve(entries.size());
+    for (const Entry& entry : entries)
+        order.push_back(entry.index);
+    return order;
+}
+
 } // namespace
 
 int CompareDates(const QDateTime& a, const QDateTime& b)
@@ -268,9 +296,7 @@ std::vector<int> SortedOrder(const ResultsModel& model, int parameter, const Sor
             NumberKey& key = keys[size_t(i)];
             key.valid = IsValidInt(CellOf(model.Row(i), parameter), key.value);
         }
-        return MergeSortedOrder(count, reversed, [&](int a, int b) {
-            return CompareNumberKeys(keys[size_t(a)], keys[size_t(b)]);
-        });
+        return MergeSortedKeys(keys, reversed, CompareNumberKeys);
     }
     case smDate: {
         // Many rows share an upload day, and reading a date is the costly part.
@@ -288,9 +314,7 @@ std::vector<int> SortedOrder(const ResultsModel& model, int parameter, const Sor
             }
             keys.push_back(*found);
         }
-        return MergeSortedOrder(count, reversed, [&](int a, int b) {
-            return CompareDateKeys(keys[size_t(a)], keys[size_t(b)]);
-        });
+        return MergeSortedKeys(keys, reversed, CompareDateKeys);
     }
     case smText:
         break;

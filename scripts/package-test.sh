@@ -13,7 +13,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 cmake --build "$build_dir"
 rm -f "$build_dir"/korvelo_*.deb
 (cd "$build_dir" && cpack -G DEB)
-deb=$(ls "$build_dir"/korvelo_*.deb)
+deb=$(realpath "$build_dir"/korvelo_*.deb)
 echo "package-test: built $deb"
 
 # The package's own metadata: name, dependencies found by dpkg-shlibdeps.
@@ -27,7 +27,7 @@ fi
 
 cleanup() { $SUDO env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq korvelo >/dev/null || true; }
 trap cleanup EXIT
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb"
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb"
 
 # Desktop integration where desktops look for it, and valid.
 for f in /usr/share/applications/korvelo.desktop \

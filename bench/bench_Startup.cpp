@@ -1,7 +1,6 @@
 // Start-up: time from process start to the first paint of the main window, and the process's
 // peak memory once the window is idle. A timed program, not a Google Benchmark: each run is one
 // process start. Run it several times (scripts/bench-startup.sh) and take the median.
-#include "platform/VisualStyle.h"
 #include "uMain.h"
 
 #include <QApplication>
@@ -74,11 +73,7 @@ private:
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Pelmont"));
-    QCoreApplication::setApplicationName(QStringLiteral("Korvelo"));
-    ApplyVisualStyle(application, QStringLiteral("Sapphire Kamri"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Korvelo"));
-    QApplication::setFont(TMain::WindowFont());
+    PrepareApplication(application);
 
     FirstPaint firstPaint;
     TMain window;

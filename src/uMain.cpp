@@ -75,6 +75,17 @@ QPushButton* PlaceButton(QWidget* parent, const char* name, const QString& capti
 
 } // namespace
 
+void PrepareApplication(QApplication& application)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Pelmont"));
+    QCoreApplication::setApplicationName(QStringLiteral("Korvelo"));
+    ApplyVisualStyle(application, QStringLiteral("Sapphire Kamri"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Korvelo"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("korvelo"));
+    // Controls that the style sheet styles take the application's font, not their parent's.
+    QApplication::setFont(TMain::WindowFont());
+}
+
 TMain::TMain(const Options& options, QWidget* parent)
     : QMainWindow(parent), m_options(options),
       m_http(std::make_unique<HttpClient>(options.extraCaFile))

@@ -27,6 +27,11 @@ struct MainWindowOptions
     QString extraCaFile;
 };
 
+class QApplication;
+
+// Program start before the window: names, the visual style, the application title, the font.
+void PrepareApplication(QApplication& application);
+
 // The main window: keyword panel, results table, File menu and the command
 // states.
 class TMain : public QMainWindow, private SearchHost

@@ -14,6 +14,19 @@ inline QByteArray Soh(QByteArray text)
     return text.replace('|', '\x01');
 }
 
+// The text in UTF-16 with its byte-order mark.
+inline QByteArray Utf16(const QString& text, bool littleEndian)
+{
+    QByteArray bytes = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (QChar c : text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        bytes.append(littleEndian ? low : high);
+        bytes.append(littleEndian ? high : low);
+    }
+    return bytes;
+}
+
 // A record with the fields the table shows and the id; every other field empty or zero.
 inline std::unique_ptr<TYouTubeItem> MakeRecord(int rank, const QString& keyword, const QString& id,
                                                 const QString& title, int views = 0,

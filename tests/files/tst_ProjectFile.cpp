@@ -167,18 +167,6 @@ static QByteArray RowLine(int rank)
                QByteArray::number(rank) + "|");
 }
 
-static QByteArray Utf16(const QString& text, bool littleEndian)
-{
-    QByteArray bytes = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
-    for (QChar c : text) {
-        const char high = char(c.unicode() >> 8);
-        const char low = char(c.unicode() & 0xFF);
-        bytes.append(littleEndian ? low : high);
-        bytes.append(littleEndian ? high : low);
-    }
-    return bytes;
-}
-
 void ProjectFileTest::reader_data()
 {
     QTest::addColumn<QByteArray>("bytes");

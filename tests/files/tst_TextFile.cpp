@@ -1,3 +1,4 @@
+#include "FileTestSupport.h"
 #include "UserError.h"
 #include "files/TextFile.h"
 
@@ -21,18 +22,6 @@ private slots:
     void fileThatCannotBeOpened();
     void fileRoundTrip();
 };
-
-static QByteArray Utf16(const QString& text, bool littleEndian)
-{
-    QByteArray bytes = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
-    for (QChar c : text) {
-        const char high = char(c.unicode() >> 8);
-        const char low = char(c.unicode() & 0xFF);
-        bytes.append(littleEndian ? low : high);
-        bytes.append(littleEndian ? high : low);
-    }
-    return bytes;
-}
 
 void TextFileTest::writeLines_data()
 {

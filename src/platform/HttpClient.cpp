@@ -157,7 +157,26 @@ HttpResponse HttpClient::Get(const QString& address)
     CURL* handle = m_impl->handle;
     const QByteArray url = address.toUtf8();
     m_impl->body = QByteArray();
-    curl_easy_setopt(handle, CURLOPT_URL, url.constData());
+
+    // The path and query go out exactly as built, blanks and "#" included: libcurl is given the
+    // origin and path for connecting and cookie matching, and the request target verbatim.
+    const qsizetype schemeEnd = url.indexOf("://");
+    const qsizetype pathStart = schemeEnd < 0 ? -1 : url.indexOf('/', schemeEnd + 3);
+    QByteArray target;
+    QByteArray connectUrl = url;
+    if (pathStart >= 0) {
+        target = url.mid(pathStart);
+        const qsizetype queryStart = target.indexOf('?');
+        connectUrl = url.left(pathStart) + (queryStart < 0 ? target : target.left(queryStart));
+        // A control character would break the request line or start a header of its own.
+        for (const char c : target) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+                return {};
+        }
+    }
+    curl_easy_setopt(handle, CURLOPT_URL, connectUrl.constData());
+    curl_easy_setopt(handle, CURLOPT_REQUEST_TARGET,
+                     target.isEmpty() ? nullptr : target.constData());
 
     // The outcome is told by the response code alone: 0 means no status line arrived.
     curl_easy_perform(handle);

@@ -87,6 +87,8 @@ void tst_HttpClient::targetSentAsBuilt_data()
     QTest::newRow("dot segments kept") << QByteArray("/a/../b/./c?q=1");
     QTest::newRow("encoded slash and question mark") << QByteArray("/s?q=a%2Fb%3Fc?d=e");
     QTest::newRow("empty query values") << QByteArray("/s?a=&b&=c");
+    QTest::newRow("key of raw blanks") << QByteArray("/s?key=  &part=snippet");
+    QTest::newRow("raw number sign") << QByteArray("/s?key=a#b&q=c");
 }
 
 void tst_HttpClient::targetSentAsBuilt()
@@ -266,7 +268,8 @@ void tst_HttpClient::addressRejectedWithoutRequest_data()
     QTest::addColumn<QString>("address");
 
     const QString hostAndPort = QStringLiteral("127.0.0.1:%1").arg(m_server->Port());
-    QTest::newRow("raw blank") << "https://" + hostAndPort + "/s?q=a b";
+    QTest::newRow("line feed") << "https://" + hostAndPort + "/s?q=a\nX-Injected: 1";
+    QTest::newRow("carriage return") << "https://" + hostAndPort + "/s?q=a\r";
     QTest::newRow("plain http") << "http://" + hostAndPort + "/s?q=a";
     QTest::newRow("file") << QStringLiteral("file:///etc/hostname");
 }
@@ -274,7 +277,6 @@ void tst_HttpClient::addressRejectedWithoutRequest_data()
 void tst_HttpClient::addressRejectedWithoutRequest()
 {
     QFETCH(QString, address);
-    m_server->SetResponse("/s?q=a b", Response::Json("{}"));
     m_server->SetResponse("/s?q=a", Response::Json("{}"));
     HttpClient client(m_server->CaFile());
 

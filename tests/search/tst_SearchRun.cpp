@@ -140,6 +140,7 @@ private slots:
     void videoValues();
     void publishedAtInLocalTime();
     void keywordKeepsCaseAddressLowers();
+    void keyOfBlanksGoesIntoEveryRequest();
     void requiredValueEndsRun_data();
     void requiredValueEndsRun();
     void bodyCutAfter200IsUsed();
@@ -434,6 +435,21 @@ void tst_SearchRun::keywordKeepsCaseAddressLowers()
                           "type=video",
                           "/youtube/v3/videos?id=v1&key=k&y&part=snippet,contentDetails,"
                           "statistics,status"}));
+}
+
+void tst_SearchRun::keyOfBlanksGoesIntoEveryRequest()
+{
+    // The server answers whatever the key; the key is sent as held, blanks and all.
+    m_searches["rock"] = Response::Json(SearchBodyFor({"v1"}));
+    Serve();
+    ScriptedHost host;
+    RunSearch({QStringLiteral("rock")}, QStringLiteral("  "), *m_client, host,
+              m_server->BaseAddress());
+    QCOMPARE(int(host.rows.size()), 1);
+    QCOMPARE(Targets(),
+             QStringList({"/youtube/v3/search?key=  &part=snippet&q=rock&maxResults=20&type=video",
+                          "/youtube/v3/videos?id=v1&key=  &part=snippet,contentDetails,statistics,"
+                          "status"}));
 }
 
 void tst_SearchRun::requiredValueEndsRun_data()

@@ -219,12 +219,15 @@ bool ParseHead(const QByteArray& head, TestHttpsServer::Request& request)
         return line;
     };
     request.requestLine = trimEnd(lines.first());
-    const QList<QByteArray> parts = request.requestLine.split(' ');
-    if (parts.size() != 3)
+    // Method and version are the first and last words; the target is what stands between them,
+    // blanks included, so a client that sends raw blanks is recorded as it sent them.
+    const qsizetype firstBlank = request.requestLine.indexOf(' ');
+    const qsizetype lastBlank = request.requestLine.lastIndexOf(' ');
+    if (firstBlank <= 0 || lastBlank <= firstBlank + 1)
         return false;
-    request.method = parts[0];
-    request.target = parts[1];
-    request.version = parts[2];
+    request.method = request.requestLine.left(firstBlank);
+    request.target = request.requestLine.mid(firstBlank + 1, lastBlank - firstBlank - 1);
+    request.version = request.requestLine.mid(lastBlank + 1);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = trimEnd(lines[i]);
         if (line.isEmpty())

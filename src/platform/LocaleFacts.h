@@ -15,11 +15,11 @@ QString ShortDateText(const QDate& date);
 // Reads a text written by ShortDateText back, optionally followed by a time with the locale's
 // time separator. Two-digit years fall into 1950-2049. Always writes value (the zero date-time,
 // 1899-12-30 00:00, on failure); returns false when the text does not read as a date.
-// The value is the wall-clock date and time as written, held with the Qt::UTC spec so that no
+// The value is the wall-clock date and time as written, held as Qt::UTC so that no
 // zone rules apply (no daylight-saving gaps, and no zone lookup per reading).
 bool ReadShortDateTime(const QString& text, QDateTime& value);
 
-// The zero date-time: midnight at the start of 30 December 1899 (Qt::UTC spec, as above).
+// The zero date-time: midnight at the start of 30 December 1899 (held as Qt::UTC, as above).
 QDateTime ZeroDateTime();
 
 // The locale's time separator (":" in most locales).

@@ -33,7 +33,8 @@ struct TYouTubeItem
 };
 
 // The columns of the results table, in order.
-enum ResultColumn : int {
+enum ResultColumn : int
+{
     ColumnRank = 0,
     ColumnKeyword,
     ColumnLink,
@@ -50,7 +51,12 @@ constexpr int ResultColumnCount = 11;
 // A row has a caption (column 0) and this many sub-items (columns 1 to 10).
 constexpr int SubItemCount = ResultColumnCount - 1;
 
-enum class ColumnAlignment { Left, Centre, Right };
+enum class ColumnAlignment
+{
+    Left,
+    Centre,
+    Right
+};
 
 struct ResultColumnInfo
 {

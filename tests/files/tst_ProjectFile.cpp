@@ -214,8 +214,8 @@ void ProjectFileTest::reader_data()
         << "0\r\n1\r\n" + row1 + "\r\n"
         << QStringList{} << 1 << "List index out of bounds (0)";
     QTest::newRow("line without any U+0001")
-        << QByteArray("0\r\n1\r\nplain text\r\n")
-        << QStringList{} << 0 << "List index out of bounds (0)";
+        << QByteArray("0\r\n1\r\nplain text\r\n") << QStringList{} << 0
+        << "List index out of bounds (0)";
     QTest::newRow("bad integer field before the missing pieces")
         << "0\r\n1\r\n" + Soh("id|||||t|d||||abc|x|\r\n") << QStringList{} << 0
         << "'abc' is not a valid integer value";

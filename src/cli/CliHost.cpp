@@ -18,8 +18,6 @@ extern "C" void OnInterrupt(int)
     std::signal(SIGINT, SIG_DFL);
 }
 
-const QLatin1String KeywordQuestionEnd("next keywords?");
-
 // The window shows the question's CR LF as a line break.
 QString TerminalText(QString text)
 {
@@ -53,13 +51,14 @@ void CliHost::InstallInterruptHandler()
 void CliHost::ProcessEvents()
 {
     QCoreApplication::processEvents();
-    // The run lets events run after each row and before each keyword's search request.
-    if (m_rowJustAppended) {
-        m_rowJustAppended = false;
-    } else if (!interrupted) {
+}
+
+void CliHost::RequestStarting(Request kind)
+{
+    m_lastRequest = kind;
+    ++m_requests;
+    if (kind == Request::Search)
         ++m_keywordIndex;
-        ++m_requests;
-    }
     ShowProgress();
 }
 
@@ -70,13 +69,9 @@ bool CliHost::StopRequested() const
 
 bool CliHost::AskYesNo(const QString& question)
 {
-    // The search request was counted before it was sent; a failed details request is counted
-    // here, since the run only tells its host about the details requests through their outcome.
-    const bool keywordQuestion = question.endsWith(KeywordQuestionEnd);
-    if (!keywordQuestion)
-        ++m_requests;
     const bool yes = Ask(question);
-    if (keywordQuestion && !yes)
+    // A No after a failed search request ends the run.
+    if (m_lastRequest == Request::Search && !yes)
         m_keywordNo = true;
     return yes;
 }
@@ -121,7 +116,6 @@ bool CliHost::Ask(const QString& question)
 void CliHost::ShowMessage(const QString& text)
 {
     ClearProgress();
-    ++m_requests; // the details request that found no video
     WriteError(TerminalText(text) + QLatin1Char('\n'));
     ShowProgress();
 }
@@ -129,8 +123,7 @@ void CliHost::ShowMessage(const QString& text)
 void CliHost::AppendRow(std::unique_ptr<TYouTubeItem> record)
 {
     m_model.AddResultRow(std::move(record));
-    ++m_requests; // its details request
-    m_rowJustAppended = true;
+    ShowProgress();
 }
 
 void CliHost::ShowProgress()

@@ -25,13 +25,14 @@ public:
     bool AskYesNo(const QString& question) override;
     void ShowMessage(const QString& text) override;
     void AppendRow(std::unique_ptr<TYouTubeItem> record) override;
+    void RequestStarting(Request kind) override;
 
     // True after a No to the question that follows a failed search request: the run ended.
     bool KeywordQuestionAnsweredNo() const { return m_keywordNo; }
     // Keywords whose search was started.
     int KeywordsStarted() const { return m_keywordIndex; }
     int KeywordCount() const { return int(m_keywords.size()); }
-    // Requests sent so far, counted from what the run reports to its host.
+    // Requests sent so far.
     int RequestCount() const { return m_requests; }
     // Ends the progress line, if one is shown.
     void FinishProgress();
@@ -50,7 +51,7 @@ private:
     AnswerInput* m_answers;
     bool m_showProgress;
     bool m_progressShown = false;
-    bool m_rowJustAppended = false;
+    Request m_lastRequest = Request::Search;
     bool m_keywordNo = false;
     int m_keywordIndex = 0;
     int m_requests = 0;

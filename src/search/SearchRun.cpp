@@ -151,6 +151,7 @@ ElementOutcome HandleVideo(const QString& videoId, std::unique_ptr<TYouTubeItem>
                            const QString& apiKey, HttpClient& client, SearchHost& host,
                            const QString& apiBase)
 {
+    host.RequestStarting(SearchHost::Request::Details);
     HttpResponse response = client.Get(BuildDetailsAddress(videoId, apiKey, apiBase));
     if (response.status != 200) {
         const bool goOn =
@@ -204,6 +205,7 @@ void RunSearch(const QStringList& lines, const QString& apiKey, HttpClient& clie
         if (host.StopRequested())
             return;
 
+        host.RequestStarting(SearchHost::Request::Search);
         HttpResponse response = client.Get(BuildSearchAddress(line, apiKey, apiBase));
         if (response.status != 200) {
             if (host.AskYesNo(

@@ -25,6 +25,14 @@ public:
     virtual void ShowMessage(const QString& text) = 0;
     // Appends one row; the row takes the record.
     virtual void AppendRow(std::unique_ptr<TYouTubeItem> record) = 0;
+
+    enum class Request
+    {
+        Search,
+        Details
+    };
+    // Told just before each request is sent, for hosts that show progress.
+    virtual void RequestStarting(Request kind) { Q_UNUSED(kind); }
 };
 
 // Searches every non-blank line and appends one row per video whose details arrived.

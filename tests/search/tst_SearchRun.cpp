@@ -76,6 +76,7 @@ public:
         return answers.isEmpty() ? false : answers.takeFirst();
     }
     void ShowMessage(const QString& text) override { messages.append(text); }
+    void RequestStarting(Request kind) override { requests.append(kind); }
     void AppendRow(std::unique_ptr<TYouTubeItem> record) override
     {
         rows.push_back(std::move(record));
@@ -101,6 +102,7 @@ public:
     QList<bool> answers;
     QStringList questions;
     QStringList messages;
+    QList<Request> requests;
     std::vector<std::unique_ptr<TYouTubeItem>> rows;
     std::function<void(ScriptedHost&)> onPump;
 };
@@ -229,6 +231,8 @@ void tst_SearchRun::blankLinesTakeNothing()
     QCOMPARE(host.Ranks(), QList<int>({1}));
     // One pump before the keyword and one after its row; none for the blank lines.
     QCOMPARE(host.pumps, 2);
+    QCOMPARE(host.requests, QList<SearchHost::Request>(
+                                {SearchHost::Request::Search, SearchHost::Request::Details}));
 }
 
 void tst_SearchRun::numberingAcrossKeywordsAndGaps()

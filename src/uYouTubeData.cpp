@@ -29,17 +29,22 @@ QString AsciiLower(const QString& text)
     return result;
 }
 
-QString TrimControl(const QString& text)
+QStringView TrimControl(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20)
+    while (begin < end && text[begin].unicode() <= 0x20)
         ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
+    while (end > begin && text[end - 1].unicode() <= 0x20)
         --end;
-    if (begin == 0 && end == text.size())
-        return text;
     return text.mid(begin, end - begin);
+}
+
+QString TrimControl(const QString& text)
+{
+    const QStringView trimmed = TrimControl(QStringView(text));
+    // An untrimmed text keeps sharing its data.
+    return trimmed.size() == text.size() ? text : trimmed.toString();
 }
 
 QString OccursText(const QString& keyword, const QString& text)

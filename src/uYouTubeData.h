@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <array>
 #include <cstdint>
@@ -76,6 +77,7 @@ QString AsciiLower(const QString& text);
 
 // Trims every character whose code is U+0020 or below from both ends, and nothing else.
 QString TrimControl(const QString& text);
+QStringView TrimControl(QStringView text);
 
 // "Y" when the keyword occurs in the text, comparing with ASCII-only case folding; an empty
 // keyword gives "N".

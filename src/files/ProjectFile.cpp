@@ -54,23 +54,12 @@ constexpr std::array<StoredField, 20> StoredFields{{
 
 constexpr char16_t FieldDelimiter = u'\x01';
 
-QStringView TrimmedView(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 // Appends the text trimmed, with every character that would break the file's lines or fields
 // written as a blank: CR and LF (the cleaning every text field gets), and also U+0000, which ends
 // the text for the reader, and U+0001, which the reader splits at.
 void AppendWritable(QString& line, QStringView text)
 {
-    const QStringView trimmed = TrimmedView(text);
+    const QStringView trimmed = TrimControl(text);
     const qsizetype start = line.size();
     line.append(trimmed);
     char16_t* data = reinterpret_cast<char16_t*>(line.data());
@@ -210,7 +199,7 @@ void SplitFields(QChar delimiter, QStringView text, QStringList& pieces)
         const qsizetype at = text.indexOf(delimiter, begin);
         if (at < 0)
             break;
-        pieces.append(TrimmedView(text.mid(begin, at - begin)).toString());
+        pieces.append(TrimControl(text.mid(begin, at - begin)).toString());
         begin = at + 1;
     }
 }

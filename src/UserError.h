@@ -5,6 +5,15 @@
 
 #include <exception>
 
+// The text of an error as shown to the user: a full stop is added when the message's last
+// character's code is above that of ".", as after a letter or a digit.
+inline QString ErrorText(const QString& message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + QLatin1Char('.');
+    return message;
+}
+
 // A failure whose message is the text the user sees. Handlers catch it and show the standard
 // error box; the command-line front end prints it.
 class UserError : public std::exception

@@ -7,13 +7,6 @@
 #include "files/TextFile.h"
 #include "table/ResultsModel.h"
 
-QString ErrorText(const QString& message)
-{
-    if (!message.isEmpty() && message.back().unicode() > u'.')
-        return message + QLatin1Char('.');
-    return message;
-}
-
 void ReportFailure(const QString& message)
 {
     WriteError(ErrorText(message) + QLatin1Char('\n'));

@@ -8,10 +8,7 @@
 
 class ResultsModel;
 
-// The text of a failure as the standard error box shows it: a full stop is added when the
-// message's last character's code is above that of ".".
-QString ErrorText(const QString& message);
-// Writes ErrorText(message) and a line break to standard error.
+// Writes ErrorText(message) (UserError.h) and a line break to standard error.
 void ReportFailure(const QString& message);
 
 // Checks that every output can be created, without touching any of them, so that a run does

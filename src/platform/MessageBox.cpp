@@ -1,5 +1,7 @@
 #include "platform/MessageBox.h"
 
+#include "UserError.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -9,13 +11,6 @@ QList<MessageBox::Record> g_records;
 
 const QString ApplicationTitle = QStringLiteral("Korvelo");
 } // namespace
-
-QString MessageBox::ErrorText(const QString& message)
-{
-    if (!message.isEmpty() && message.back().unicode() > u'.')
-        return message + QLatin1Char('.');
-    return message;
-}
 
 void MessageBox::ShowError(QWidget* parent, const QString& message)
 {

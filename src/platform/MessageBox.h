@@ -35,9 +35,6 @@ public:
     // An error box with a single Close button, caption "Korvelo".
     static void ShowCloseError(QWidget* parent, const QString& message);
 
-    // The error box's text for a message.
-    static QString ErrorText(const QString& message);
-
     // Test seam: the next box shown takes this answer instead of opening.
     static void SetNextAnswer(QMessageBox::StandardButton answer);
     // Test seam: every box takes its default answer (OK, Yes, Close) without opening.

@@ -40,11 +40,6 @@ struct Commands
     bool operator==(const Commands&) const = default;
 };
 
-QString Describe(const Commands& c)
-{
-    return QStringLiteral("start=%1 cancel=%2 clear=%3").arg(c.start).arg(c.cancel).arg(c.clear);
-}
-
 } // namespace
 
 class tst_Main : public QObject

@@ -119,7 +119,10 @@ void TMain::SetUpLayout()
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Korvelo"));
     setFont(WindowFont());
-    setWindowIcon(QIcon(QStringLiteral(":/icons/korvelo.png")));
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/korvelo-%1.png").arg(size), QSize(size, size));
+    setWindowIcon(icon);
 
     auto* client = new QWidget(this);
     auto* layout = new QVBoxLayout(client);

@@ -138,6 +138,7 @@ void tst_Main::layoutAndNames()
 {
     auto window = NewWindow();
     QCOMPARE(window->windowTitle(), QStringLiteral("Korvelo"));
+    QVERIFY(!window->windowIcon().pixmap(32, 32).isNull());
     QCOMPARE(window->centralWidget()->size().width(), 996);
     QCOMPARE(Find<QWidget>(*window, "panelKeys")->height(), 160);
     QCOMPARE(Find<QPushButton>(*window, "btnSearch")->geometry(), QRect(498, 65, 140, 25));

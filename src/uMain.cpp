@@ -86,9 +86,7 @@ void PrepareApplication(QApplication& application)
     QApplication::setFont(TMain::WindowFont());
 }
 
-TMain::TMain(const Options& options, QWidget* parent)
-    : QMainWindow(parent), m_options(options),
-      m_http(std::make_unique<HttpClient>(options.extraCaFile))
+TMain::TMain(const Options& options, QWidget* parent) : QMainWindow(parent), m_options(options)
 {
     LoadProgramResources();
     SetUpLayout();
@@ -331,6 +329,9 @@ void TMain::btnSearchClick()
 
 void TMain::RunSearch()
 {
+    // The client is made at the first run, not at start-up; it then serves every run.
+    if (!m_http)
+        m_http = std::make_unique<HttpClient>(m_options.extraCaFile);
     ::RunSearch(KeywordLines(mKeywords->toPlainText()), m_apiKey, *m_http, *this,
                 m_options.apiBase);
 }

@@ -4,7 +4,7 @@
 Shapes are signed distance functions sampled at pixel centres, which gives smooth edges without
 any drawing library. Standard library only; the output is deterministic.
 
-    tools/make-artwork.py [resources folder]   (default: src/resources)
+    tools/make-artwork.py [resources folder]   (default: src/gui/resources)
 """
 import math
 import os

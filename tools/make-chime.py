@@ -4,7 +4,7 @@
 The image is exactly 55,776 bytes: a 44-byte header and 13,933 frames of 4 bytes (about 0.63 s).
 Standard library only; the output is deterministic.
 
-    tools/make-chime.py [output]   (default: src/resources/sounds/Chimes.wav)
+    tools/make-chime.py [output]   (default: src/gui/resources/sounds/Chimes.wav)
 """
 import math
 import os

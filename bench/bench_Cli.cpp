@@ -3,6 +3,7 @@
 // is the plain curl command line, one process per request, as a shell script would do it (it
 // only fetches; it reads no response).
 
+#include "ApiResponses.h"
 #include "TestHttpsServer.h"
 #include "platform/HttpClient.h"
 #include "search/RequestBuilding.h"
@@ -28,37 +29,13 @@ constexpr int RequestCount = KeywordCount * (1 + VideosPerKeyword);
 constexpr double FloorSeconds = RequestCount * DelayMs / 1000.0;
 const QByteArray ApiKey = "AIzaSyBenchmarkKey0123456789";
 
-QByteArray SearchBody(const QString& keyword)
+// The full search response for one keyword: its videos are "<keyword>-v0" to "-v19".
+QByteArray SearchBodyOf(const QString& keyword)
 {
-    QByteArray items;
-    for (int i = 0; i < VideosPerKeyword; ++i) {
-        const QByteArray id = keyword.toLatin1() + "-v" + QByteArray::number(i);
-        items +=
-            (i ? "," : "") +
-            QByteArray(R"({"kind":"youtube#searchResult","etag":"Zq4t7bVn2Lx9PcW1mR8sK3yH6jE",)"
-                       R"("id":{"kind":"youtube#video","videoId":")") +
-            id +
-            R"("},"snippet":{"publishedAt":"2023-04-05T14:30:07Z","channelId":"UCq9Xy3W",)"
-            R"("title":"A video about )" +
-            keyword.toLatin1() + R"(","description":"Subscribe for more!"}})";
-    }
-    return R"({"kind":"youtube#searchListResponse","pageInfo":{"totalResults":1000000,)"
-           R"("resultsPerPage":20},"items":[)" +
-           items + "]}";
-}
-
-QByteArray DetailsBody(const QString& id)
-{
-    return R"({"kind":"youtube#videoListResponse","pageInfo":{"totalResults":1,"resultsPerPage":1},)"
-           R"("items":[{"kind":"youtube#video","id":")" +
-           id.toLatin1() +
-           R"(","snippet":{"publishedAt":"2023-04-05T14:30:07Z","channelId":"UCq9Xy3W",)"
-           R"("title":"A video","description":"Line one\nLine two with the keyword",)"
-           R"("thumbnails":{"default":{"url":"https://i.ytimg.com/vi/x/default.jpg","width":120,)"
-           R"("height":90}},"tags":["one","two","three"],"categoryId":"10"},)"
-           R"("contentDetails":{"duration":"PT4M13S"},"status":{"uploadStatus":"processed"},)"
-           R"("statistics":{"viewCount":"1234567","likeCount":"8910","favoriteCount":"0",)"
-           R"("commentCount":"1112"}}]})";
+    QList<QByteArray> ids;
+    for (int i = 0; i < VideosPerKeyword; ++i)
+        ids.append(keyword.toLatin1() + "-v" + QByteArray::number(i));
+    return FullSearchBody(ids);
 }
 
 struct Fixture
@@ -76,9 +53,10 @@ struct Fixture
             TestHttpsServer::Response response;
             if (url.path() == QLatin1String("/youtube/v3/search"))
                 response = TestHttpsServer::Response::Json(
-                    SearchBody(query.queryItemValue("q", QUrl::FullyDecoded)));
+                    SearchBodyOf(query.queryItemValue("q", QUrl::FullyDecoded)));
             else
-                response = TestHttpsServer::Response::Json(DetailsBody(query.queryItemValue("id")));
+                response = TestHttpsServer::Response::Json(
+                    FullDetailsBody(query.queryItemValue("id").toLatin1()));
             response.delayMs = delayMs;
             return response;
         });

@@ -1,6 +1,7 @@
 // Sequential GETs of a search-response-sized body from the local test server: our client against
 // a plain libcurl loop on one reused handle, which is the floor for any client over libcurl.
 
+#include "ApiResponses.h"
 #include "TestHttpsServer.h"
 #include "platform/HttpClient.h"
 
@@ -22,71 +23,13 @@ const char* const Target =
     "/youtube/v3/search?key=AIzaSyBenchmarkKey0123456789&part=snippet&q=rock%20%26%20roll"
     "&maxResults=20&type=video";
 
-// A search response of 20 items, about 15 KB, shaped like the API's.
+// A search response of 20 full items, about 15 KB, shaped like the API's.
 QByteArray SearchResponseBody()
 {
-    QByteArray body = R"({
-  "kind": "youtube#searchListResponse",
-  "etag": "q8Kx2C3aY0pBmVn7kFzXhT1jR4s",
-  "nextPageToken": "CBQQAA",
-  "regionCode": "DE",
-  "pageInfo": {
-    "totalResults": 1000000,
-    "resultsPerPage": 20
-  },
-  "items": [)";
-    for (int i = 0; i < 20; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        const QByteArray id = "dQw4w9WgX" + QByteArray::number(10 + i);
-        body += (i ? "," : "") + QByteArray(R"(
-    {
-      "kind": "youtube#searchResult",
-      "etag": "Zq4t7bVn2Lx9PcW1mR8sK3yH6jE_)") +
-                n + R"(",
-      "id": {
-        "kind": "youtube#video",
-        "videoId": ")" +
-                id + R"("
-      },
-      "snippet": {
-        "publishedAt": "2023-0)" +
-                QByteArray::number(1 + i % 9) + R"(-1)" + QByteArray::number(i % 10) + R"(T14:3)" +
-                QByteArray::number(i % 10) + R"(:07Z",
-        "channelId": "UCq9Xy3Wz7Vb1Nm5Kl8Jh2G)" +
-                n + R"(",
-        "title": "Rock &amp; Roll Classics, part )" +
-                n + R"( \u2013 the best of the fifties and sixties",
-        "description": "A long mix of the greatest rock and roll songs ever recorded, with the stories behind them. Subscribe for more!",
-        "thumbnails": {
-          "default": {
-            "url": "https://i.ytimg.com/vi/)" +
-                id + R"(/default.jpg",
-            "width": 120,
-            "height": 90
-          },
-          "medium": {
-            "url": "https://i.ytimg.com/vi/)" +
-                id + R"(/mqdefault.jpg",
-            "width": 320,
-            "height": 180
-          },
-          "high": {
-            "url": "https://i.ytimg.com/vi/)" +
-                id + R"(/hqdefault.jpg",
-            "width": 480,
-            "height": 360
-          }
-        },
-        "channelTitle": "Golden Oldies Channel )" +
-                n + R"(",
-        "liveBroadcastContent": "none",
-        "publishTime": "2023-05-1)" +
-                QByteArray::number(i % 10) + R"(T14:30:07Z"
-      }
-    })";
-    }
-    body += "\n  ]\n}\n";
-    return body;
+    QList<QByteArray> ids;
+    for (int i = 0; i < 20; ++i)
+        ids.append("dQw4w9WgX" + QByteArray::number(10 + i));
+    return FullSearchBody(ids);
 }
 
 TestHttpsServer& Server()

@@ -67,25 +67,29 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
     CliHost host(lines, model, mode, answers ? &*answers : nullptr, IsTerminal(stderr));
     CliHost::InstallInterruptHandler();
 
-    bool runFailed = false;
+    RunOutcome outcome;
     try {
         HttpClient client(connection.extraCaFile);
-        RunSearch(lines, apiKey, client, host, connection.apiBase);
+        outcome = RunSearch(lines, apiKey, client, host, connection.apiBase);
     } catch (const UserError& error) {
-        host.FinishProgress();
-        ReportFailure(error.Message());
-        runFailed = true;
+        // The client could not be made.
+        outcome.end = RunEnd::Failed;
+        outcome.message = error.Message();
     }
     host.FinishProgress();
+    if (outcome.end == RunEnd::Failed)
+        ReportFailure(outcome.message);
 
-    if (host.StopRequested())
+    // A Ctrl+C during the last keyword, which the run then finished, is reported as a stop too.
+    const bool stopped = outcome.end == RunEnd::Stopped || host.StopRequested();
+    if (stopped)
         WriteError(QStringLiteral("Stopped after %1 of %2 keywords.\n")
                        .arg(host.KeywordsStarted())
                        .arg(host.KeywordCount()));
 
     // The rows cost the user's quota: they are written whatever ended the run.
     const bool written = WriteOutputs(options.outputs, lines, model);
-    if (runFailed || host.KeywordQuestionAnsweredNo() || host.StopRequested() || !written)
+    if (outcome.end != RunEnd::Completed || stopped || !written)
         return ExitFailure;
     return ExitSuccess;
 }

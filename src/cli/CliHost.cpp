@@ -1,6 +1,7 @@
 #include "cli/CliHost.h"
 
 #include "cli/Terminal.h"
+#include "search/KeywordList.h"
 #include "table/ResultsModel.h"
 
 #include <QCoreApplication>
@@ -29,13 +30,9 @@ QString TerminalText(QString text)
 
 CliHost::CliHost(const QStringList& lines, ResultsModel& model, FailureAnswer mode,
                  AnswerInput* answers, bool showProgress)
-    : m_model(model), m_mode(mode), m_answers(answers), m_showProgress(showProgress)
+    : m_keywordCount(::KeywordCount(lines)), m_model(model), m_mode(mode), m_answers(answers),
+      m_showProgress(showProgress)
 {
-    for (const QString& line : lines) {
-        const QString keyword = TrimControl(line);
-        if (!keyword.isEmpty())
-            m_keywords.append(keyword);
-    }
 }
 
 CliHost::~CliHost()
@@ -53,12 +50,20 @@ void CliHost::ProcessEvents()
     QCoreApplication::processEvents();
 }
 
-void CliHost::RequestStarting(Request kind)
+void CliHost::KeywordStarting(qsizetype lineIndex, const QString& keyword, int32_t runningNumber)
 {
-    m_lastRequest = kind;
+    Q_UNUSED(lineIndex);
+    Q_UNUSED(runningNumber);
+    // Shown with the request that follows.
+    ++m_keywordIndex;
+    m_keyword = keyword;
+}
+
+void CliHost::RequestStarting(RequestKind kind, const QString& subject)
+{
+    Q_UNUSED(kind);
+    Q_UNUSED(subject);
     ++m_requests;
-    if (kind == Request::Search)
-        ++m_keywordIndex;
     ShowProgress();
 }
 
@@ -67,13 +72,10 @@ bool CliHost::StopRequested() const
     return interrupted != 0;
 }
 
-bool CliHost::AskYesNo(const QString& question)
+bool CliHost::AskYesNo(const QString& question, const FailedRequest& failure)
 {
-    const bool yes = Ask(question);
-    // A No after a failed search request ends the run.
-    if (m_lastRequest == Request::Search && !yes)
-        m_keywordNo = true;
-    return yes;
+    Q_UNUSED(failure);
+    return Ask(question);
 }
 
 bool CliHost::Ask(const QString& question)
@@ -130,11 +132,10 @@ void CliHost::ShowProgress()
 {
     if (!m_showProgress || m_keywordIndex == 0)
         return;
-    const QString keyword = m_keywords.value(m_keywordIndex - 1);
     WriteError(QStringLiteral("\r\x1b[KKeyword %1 of %2: %3 | %4 rows | %5 requests")
                    .arg(m_keywordIndex)
-                   .arg(m_keywords.size())
-                   .arg(keyword)
+                   .arg(m_keywordCount)
+                   .arg(m_keyword)
                    .arg(m_model.RowCount())
                    .arg(m_requests));
     m_progressShown = true;

@@ -22,16 +22,17 @@ public:
 
     void ProcessEvents() override;
     bool StopRequested() const override;
-    bool AskYesNo(const QString& question) override;
+    bool AskYesNo(const QString& question, const FailedRequest& failure) override;
     void ShowMessage(const QString& text) override;
     void AppendRow(std::unique_ptr<TYouTubeItem> record) override;
-    void RequestStarting(Request kind) override;
+    void KeywordStarting(qsizetype lineIndex, const QString& keyword,
+                         int32_t runningNumber) override;
+    void RequestStarting(RequestKind kind, const QString& subject) override;
 
-    // True after a No to the question that follows a failed search request: the run ended.
-    bool KeywordQuestionAnsweredNo() const { return m_keywordNo; }
-    // Keywords whose search was started.
+    // Keywords the run started.
     int KeywordsStarted() const { return m_keywordIndex; }
-    int KeywordCount() const { return int(m_keywords.size()); }
+    // Keywords the run would search in all.
+    int KeywordCount() const { return m_keywordCount; }
     // Requests sent so far.
     int RequestCount() const { return m_requests; }
     // Ends the progress line, if one is shown.
@@ -45,14 +46,13 @@ private:
     void ClearProgress();
     bool Ask(const QString& question);
 
-    QStringList m_keywords; // the non-blank lines, trimmed
+    int m_keywordCount;
+    QString m_keyword; // the keyword in progress
     ResultsModel& m_model;
     FailureAnswer m_mode;
     AnswerInput* m_answers;
     bool m_showProgress;
     bool m_progressShown = false;
-    Request m_lastRequest = Request::Search;
-    bool m_keywordNo = false;
     int m_keywordIndex = 0;
     int m_requests = 0;
 };

@@ -27,6 +27,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 constexpr int PanelHeight = 160;
@@ -315,25 +317,24 @@ void TMain::btnSearchClick()
     m_stopRequested = false;
     SetRunning(true);
     m_results->Clear();
-    bool endedNormally = false;
-    Guarded([this, &endedNormally] {
-        RunSearch();
-        endedNormally = true;
-    });
+    std::optional<RunOutcome> outcome;
+    Guarded([this, &outcome] { outcome = RunSearch(); });
+    if (outcome && outcome->end == RunEnd::Failed)
+        MessageBox::ShowError(this, outcome->message);
     // After a run that ended by an error the states are restored too, without the
     // chime.
-    if (endedNormally)
+    if (outcome && outcome->end != RunEnd::Failed)
         PlayChime();
     SetRunning(false);
 }
 
-void TMain::RunSearch()
+RunOutcome TMain::RunSearch()
 {
     // The client is made at the first run, not at start-up; it then serves every run.
     if (!m_http)
         m_http = std::make_unique<HttpClient>(m_options.extraCaFile);
-    ::RunSearch(KeywordLines(mKeywords->toPlainText()), m_apiKey, *m_http, *this,
-                m_options.apiBase);
+    return ::RunSearch(KeywordLines(mKeywords->toPlainText()), m_apiKey, *m_http, *this,
+                       m_options.apiBase);
 }
 
 void TMain::btnCancelClick()
@@ -465,8 +466,9 @@ void TMain::ProcessEvents()
     QCoreApplication::processEvents();
 }
 
-bool TMain::AskYesNo(const QString& question)
+bool TMain::AskYesNo(const QString& question, const FailedRequest& failure)
 {
+    Q_UNUSED(failure);
     return MessageBox::AskYesNo(this, question);
 }
 

@@ -69,7 +69,8 @@ public Q_SLOTS:
 public:
     void EnableRunButtons(bool enabled);
     void FormShow();
-    void RunSearch();
+    // Runs the search over the keyword lines; the caller shows its outcome.
+    RunOutcome RunSearch();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -88,7 +89,7 @@ private:
 
     // SearchHost
     void ProcessEvents() override;
-    bool AskYesNo(const QString& question) override;
+    bool AskYesNo(const QString& question, const FailedRequest& failure) override;
     void ShowMessage(const QString& text) override;
     void AppendRow(std::unique_ptr<TYouTubeItem> record) override;
 

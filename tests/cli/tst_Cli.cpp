@@ -1,6 +1,7 @@
 // Whole runs of the command-line program against the local HTTPS server: output bytes, exit
 // statuses, the answers to the questions, the API key's sources, and usage errors.
 
+#include "ApiResponses.h"
 #include "TestHttpsServer.h"
 
 #include <QtTest>
@@ -33,37 +34,19 @@ struct FakeApi
     QHash<QString, Response> details;
 };
 
-QByteArray SearchJson(int total, const QList<QByteArray>& items)
-{
-    return "{\"kind\":\"youtube#searchListResponse\",\"pageInfo\":{\"totalResults\":" +
-           QByteArray::number(total) + ",\"resultsPerPage\":20},\"items\":[" + items.join(',') +
-           "]}";
-}
-
-QByteArray SearchItem(const QByteArray& id)
-{
-    return "{\"kind\":\"youtube#searchResult\",\"id\":{\"kind\":\"youtube#video\",\"videoId\":\"" +
-           id + "\"}}";
-}
-
-QByteArray DetailsJson(const QByteArray& video)
-{
-    return "{\"pageInfo\":{\"totalResults\":1},\"items\":[" + video + "]}";
-}
-
 // The API as it answers for the keywords Cats, dogs and birds.
 FakeApi StandardApi()
 {
     FakeApi api;
-    api.searches.insert(
-        "cats",
-        Response::Json(SearchJson(
-            1500, {SearchItem("v1"), "{\"kind\":\"youtube#channel\",\"id\":{\"channelId\":\"c1\"}}",
-                   SearchItem("v2")})));
-    api.searches.insert("dogs", Response::Json(SearchJson(77, {SearchItem("v3")})));
-    api.searches.insert("birds", Response::Json(SearchJson(0, {})));
+    api.searches.insert("cats", Response::Json(SearchBody(
+                                    {SearchElement("v1"),
+                                     "{\"kind\":\"youtube#channel\",\"id\":{\"channelId\":\"c1\"}}",
+                                     SearchElement("v2")},
+                                    "1500")));
+    api.searches.insert("dogs", Response::Json(SearchBody({SearchElement("v3")}, "77")));
+    api.searches.insert("birds", Response::Json(SearchBody({}, "0")));
     api.details.insert(
-        "v1", Response::Json(DetailsJson(
+        "v1", Response::Json(DetailsBody(
                   R"({"id":"v1","snippet":{"publishedAt":"2023-04-05T10:00:00Z",)"
                   R"("title":"Funny cats & \"kittens\" <3","description":"All about\r\nCATS",)"
                   R"("tags":["pets","cute"],"categoryId":"22",)"
@@ -71,11 +54,11 @@ FakeApi StandardApi()
                   R"("contentDetails":{"duration":"PT4M13S"},)"
                   R"("statistics":{"viewCount":"1234","likeCount":"56","favoriteCount":"3",)"
                   R"("commentCount":"7"}})")));
-    api.details.insert("v2", Response::Json(DetailsJson(
+    api.details.insert("v2", Response::Json(DetailsBody(
                                  R"({"id":"v2","snippet":{"publishedAt":"2021-12-01T23:30:00Z",)"
                                  R"("title":"Dog days"}})")));
     api.details.insert(
-        "v3", Response::Json(DetailsJson(
+        "v3", Response::Json(DetailsBody(
                   R"({"id":"v3","snippet":{"publishedAt":"2020-01-31T00:00:00Z","title":"Dogs",)"
                   R"("description":"a dog's life","thumbnails":{"default":{"width":120}}},)"
                   R"("contentDetails":{"duration":"600"},)"
@@ -90,7 +73,7 @@ void Serve(TestHttpsServer& server, const FakeApi& api)
         const QUrlQuery query(url);
         if (url.path() == QLatin1String("/youtube/v3/search"))
             return api.searches.value(query.queryItemValue("q", QUrl::FullyDecoded),
-                                      Response::Json(SearchJson(0, {})));
+                                      Response::Json(SearchBody({}, "0")));
         if (url.path() == QLatin1String("/youtube/v3/videos"))
             return api.details.value(query.queryItemValue("id"),
                                      Response::Json("{\"pageInfo\":{\"totalResults\":0}}"));

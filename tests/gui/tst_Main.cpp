@@ -1,7 +1,9 @@
+#include "ApiResponses.h"
 #include "TestHttpsServer.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/SecretStore.h"
+#include "platform/ShellOpen.h"
 #include "table/ResultsModel.h"
 #include "uMain.h"
 
@@ -19,19 +21,11 @@ using Response = TestHttpsServer::Response;
 
 namespace {
 
-QByteArray SearchBodyFor(const QList<QByteArray>& ids)
+// The details response of one video as the window's tests use it.
+QByteArray DetailsFor(const QByteArray& id)
 {
-    QList<QByteArray> elements;
-    for (const QByteArray& id : ids)
-        elements.append(R"({"kind":"youtube#searchResult","id":{"videoId":")" + id + R"("}})");
-    return R"({"pageInfo":{"totalResults":77},"items":[)" + elements.join(',') + "]}";
-}
-
-QByteArray DetailsBody(const QByteArray& id)
-{
-    return R"({"pageInfo":{"totalResults":1},"items":[{"id":")" + id +
-           R"(","snippet":{"publishedAt":"2024-03-05T10:00:00Z","title":"Title )" + id +
-           R"("},"statistics":{"viewCount":"10","likeCount":"2","commentCount":"1"}}]})";
+    return DetailsBody(
+        VideoJson(id, {}, R"("statistics":{"viewCount":"10","likeCount":"2","commentCount":"1"})"));
 }
 
 struct Commands
@@ -95,30 +89,34 @@ void tst_Main::initTestCase()
 {
     m_server = std::make_unique<TestHttpsServer>();
     m_server->SetResponse("/youtube/v3/search?key=K&part=snippet&q=one&maxResults=20&type=video",
-                          Response::Json(SearchBodyFor({"a1", "a2", "a3"})));
+                          Response::Json(SearchBodyFor({"a1", "a2", "a3"}, "77")));
     m_server->SetResponse("/youtube/v3/search?key=K&part=snippet&q=two&maxResults=20&type=video",
-                          Response::Json(SearchBodyFor({"b1", "b2"})));
+                          Response::Json(SearchBodyFor({"b1", "b2"}, "77")));
     m_server->SetResponse("/youtube/v3/search?key=K&part=snippet&q=three&maxResults=20&type=video",
-                          Response::Json(SearchBodyFor({"c1"})));
+                          Response::Json(SearchBodyFor({"c1"}, "77")));
     m_server->SetResponse("/youtube/v3/search?key=K&part=snippet&q=broken&maxResults=20&type=video",
                           Response::Json("<html>not json</html>"));
     for (const QByteArray id : {"a1", "a2", "a3", "b1", "b2", "c1"})
         m_server->SetResponse("/youtube/v3/videos?id=" + id +
                                   "&key=K&part=snippet,contentDetails,statistics,status",
-                              Response::Json(DetailsBody(id)));
+                              Response::Json(DetailsFor(id)));
 }
 
 void tst_Main::init()
 {
     ClearApiKey();
     m_server->ClearRecords();
+    MessageBox::ResetSeam();
+    FileDialog::ResetSeam();
+    ShellOpen::ResetSeam();
     MessageBox::SetAutoAnswer(true);
-    MessageBox::TakeRecords();
 }
 
 void tst_Main::cleanup()
 {
-    MessageBox::SetAutoAnswer(false);
+    MessageBox::ResetSeam();
+    FileDialog::ResetSeam();
+    ShellOpen::ResetSeam();
 }
 
 std::unique_ptr<TMain> tst_Main::NewWindow()
@@ -339,6 +337,7 @@ void tst_Main::runEndedByErrorRestoresStates()
     QCOMPARE(records.size(), 1);
     QCOMPARE(records[0].kind, MessageBox::Kind::Error);
     QCOMPARE(records[0].caption, QStringLiteral("Korvelo"));
+    QCOMPARE(records[0].text, QStringLiteral(R"(The search response has no "pageInfo" value.)"));
     QCOMPARE(window->Results().RowCount(), 2);
     QCOMPARE(CommandsOf(*window), (Commands{true, false, true}));
     QVERIFY(Find<QPlainTextEdit>(*window, "mKeywords")->isEnabled());
@@ -400,7 +399,7 @@ void tst_Main::openSaveAndExport()
     window->Open1Click();
     QCOMPARE(memo->toPlainText(), QStringLiteral("one\ntwo"));
     QCOMPARE(window->Results().RowCount(), 5);
-    QCOMPARE(window->Results().Row(3).cells[ColumnTitle], QStringLiteral("Title b1"));
+    QCOMPARE(window->Results().Row(3).cells[ColumnTitle], QStringLiteral("Title of b1"));
     QCOMPARE(CommandsOf(*window), (Commands{true, false, true}));
 }
 

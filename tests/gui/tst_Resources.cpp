@@ -46,7 +46,7 @@ private slots:
         qApp->setStyleSheet(QString());
         qApp->setStyle(m_startStyle);
         QCOMPARE(qApp->style()->name(), m_startStyle);
-        MessageBox::TakeRecords();
+        MessageBox::ResetSeam();
     }
 
     void chimeIsTheWaveImage()

@@ -6,8 +6,9 @@
 #include <memory>
 
 // Result of one GET: status 200 when the transfer succeeded with a 2xx status; otherwise the
-// response's status code; -1 when no status line arrived. A transfer that breaks off after a
-// 2xx status line began keeps status 200 and the part of the body that arrived.
+// response's status code with the body that came with it (the API's error JSON); -1 with no body
+// when no status line arrived. A transfer that breaks off after a status line began keeps that
+// status and the part of the body that arrived.
 struct HttpResponse
 {
     int status = -1;

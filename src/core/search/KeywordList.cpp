@@ -1,5 +1,9 @@
 #include "search/KeywordList.h"
 
+#include "uYouTubeData.h"
+
+#include <algorithm>
+
 QStringList KeywordLines(const QString& text)
 {
     if (text.isEmpty())
@@ -8,4 +12,15 @@ QStringList KeywordLines(const QString& text)
     if (lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+QString KeywordOfLine(const QString& line)
+{
+    return TrimControl(line);
+}
+
+int KeywordCount(const QStringList& lines)
+{
+    return int(std::count_if(lines.cbegin(), lines.cend(),
+                             [](const QString& line) { return !KeywordOfLine(line).isEmpty(); }));
 }

@@ -5,20 +5,68 @@
 #include "platform/HttpClient.h"
 #include "platform/JsonReader.h"
 #include "platform/LocaleFacts.h"
+#include "search/KeywordList.h"
 
-#include <optional>
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+QString FailedRequestQuestion(const FailedRequest& failure)
+{
+    const QString goOnWith = failure.kind == RequestKind::Search ? QStringLiteral("next keywords")
+                                                                 : QStringLiteral("next video");
+    return QStringLiteral("Abnormal termination of HTTP Request. Response code: ") +
+           QString::number(failure.status) +
+           QStringLiteral(".\r\nWould you like to continue to handle ") + goOnWith +
+           QStringLiteral("?");
+}
+
+void ForwardingHost::ProcessEvents()
+{
+    m_inner.ProcessEvents();
+}
+
+bool ForwardingHost::StopRequested() const
+{
+    return m_inner.StopRequested();
+}
+
+bool ForwardingHost::AskYesNo(const QString& question, const FailedRequest& failure)
+{
+    return m_inner.AskYesNo(question, failure);
+}
+
+void ForwardingHost::ShowMessage(const QString& text)
+{
+    m_inner.ShowMessage(text);
+}
+
+void ForwardingHost::AppendRow(std::unique_ptr<TYouTubeItem> record)
+{
+    m_inner.AppendRow(std::move(record));
+}
+
+void ForwardingHost::KeywordStarting(qsizetype lineIndex, const QString& keyword,
+                                     int32_t runningNumber)
+{
+    m_inner.KeywordStarting(lineIndex, keyword, runningNumber);
+}
+
+void ForwardingHost::RequestStarting(RequestKind kind, const QString& subject)
+{
+    m_inner.RequestStarting(kind, subject);
+}
+
+void ForwardingHost::RequestFinished(RequestKind kind, const QString& subject, int status,
+                                     const QByteArray& body, qint64 elapsedMs)
+{
+    m_inner.RequestFinished(kind, subject, status, body, elapsedMs);
+}
 
 namespace {
 
 const QString SearchResponse = QStringLiteral("search");
 const QString DetailsResponse = QStringLiteral("video details");
-
-QString FailedRequestQuestion(int status, const QString& goOnWith)
-{
-    return QStringLiteral("Abnormal termination of HTTP Request. Response code: ") +
-           QString::number(status) + QStringLiteral(".\r\nWould you like to continue to handle ") +
-           goOnWith + QStringLiteral("?");
-}
 
 // Required values: their absence ends the run with a message naming what was missing.
 const JsonValue& RequireMember(const JsonValue& parent, const QString& name, const QString& where)
@@ -141,30 +189,56 @@ std::optional<QString> VideoIdOf(const JsonValue& element)
     return std::nullopt;
 }
 
-enum class ElementOutcome
+// What one run needs at every step.
+struct RunParts
 {
-    Next,
-    LeaveKeyword
+    const QString& apiKey;
+    HttpClient& client;
+    SearchHost& host;
+    const QString& apiBase;
 };
 
-ElementOutcome HandleVideo(const QString& videoId, std::unique_ptr<TYouTubeItem> record,
-                           const QString& apiKey, HttpClient& client, SearchHost& host,
-                           const QString& apiBase)
+// Sends one request between its two events.
+HttpResponse Send(RequestKind kind, const QString& subject, const QString& address,
+                  const RunParts& run)
 {
-    host.RequestStarting(SearchHost::Request::Details);
-    HttpResponse response = client.Get(BuildDetailsAddress(videoId, apiKey, apiBase));
-    if (response.status != 200) {
-        const bool goOn =
-            host.AskYesNo(FailedRequestQuestion(response.status, QStringLiteral("next video")));
-        return goOn ? ElementOutcome::Next : ElementOutcome::LeaveKeyword;
-    }
+    run.host.RequestStarting(kind, subject);
+    QElapsedTimer clock;
+    clock.start();
+    HttpResponse response = run.client.Get(address);
+    run.host.RequestFinished(kind, subject, response.status, response.body, clock.elapsed());
+    return response;
+}
+
+// The question after a failed request; true for Yes.
+bool AskAfterFailure(RequestKind kind, HttpResponse response, const RunParts& run)
+{
+    const FailedRequest failure{kind, response.status, std::move(response.body)};
+    return run.host.AskYesNo(FailedRequestQuestion(failure), failure);
+}
+
+enum class Outcome
+{
+    Next,
+    Leave
+};
+
+// Leave: No to the question after its failed request (the keyword is left).
+Outcome HandleVideo(const QString& videoId, std::unique_ptr<TYouTubeItem> record,
+                    const RunParts& run)
+{
+    HttpResponse response = Send(RequestKind::Details, videoId,
+                                 BuildDetailsAddress(videoId, run.apiKey, run.apiBase), run);
+    if (response.status != 200)
+        return AskAfterFailure(RequestKind::Details, std::move(response), run) ? Outcome::Next
+                                                                               : Outcome::Leave;
 
     const JsonValue document = ParseJson(response.body);
     response.body.clear();
     if (RequireTotalResults(document, DetailsResponse) <= 0) {
-        host.ShowMessage(QStringLiteral("Video with ID = ") + videoId +
-                         QStringLiteral(" not exists"));
-        return ElementOutcome::Next;
+        run.host.ShowMessage(QStringLiteral("Video with ID = ") + videoId +
+                             QStringLiteral(" not exists"));
+        return Outcome::Next;
     }
 
     const JsonValue& items = RequireArray(document, QStringLiteral("items"), DetailsResponse);
@@ -183,57 +257,93 @@ ElementOutcome HandleVideo(const QString& videoId, std::unique_ptr<TYouTubeItem>
     ReadOptionalValues(*video, snippet, *record);
     ReadStatistics(*video, *record);
 
-    host.AppendRow(std::move(record));
-    host.ProcessEvents();
-    return ElementOutcome::Next;
+    run.host.AppendRow(std::move(record));
+    run.host.ProcessEvents();
+    return Outcome::Next;
+}
+
+// Searches one keyword line (or reads its kept search response) and fetches its videos.
+// Leave: No to the question after its failed search request (the run ends).
+Outcome HandleKeyword(const QString& line, const QString& keyword, int32_t& runningNumber,
+                      const ResumePoint* resumed, const RunParts& run)
+{
+    QByteArray body;
+    if (resumed && resumed->searchBody) {
+        body = *resumed->searchBody;
+    } else {
+        HttpResponse response = Send(RequestKind::Search, keyword,
+                                     BuildSearchAddress(line, run.apiKey, run.apiBase), run);
+        if (response.status != 200)
+            return AskAfterFailure(RequestKind::Search, std::move(response), run) ? Outcome::Next
+                                                                                  : Outcome::Leave;
+        body = std::move(response.body);
+    }
+
+    const JsonValue document = ParseJson(body);
+    body.clear();
+    const int32_t total = RequireTotalResults(document, SearchResponse);
+    const JsonValue& items = RequireArray(document, QStringLiteral("items"), SearchResponse);
+
+    for (int i = 0; i < items.Count(); ++i) {
+        // Every element takes a number, also one that is skipped, dropped or kept already.
+        ++runningNumber;
+        if (resumed && resumed->storedRanks.contains(runningNumber))
+            continue;
+        const std::optional<QString> videoId = VideoIdOf(*items.At(i));
+        if (!videoId)
+            continue;
+
+        auto record = std::make_unique<TYouTubeItem>();
+        record->keyword = keyword;
+        record->totalResults = total;
+        record->rank = runningNumber;
+        record->id = *videoId;
+        if (HandleVideo(*videoId, std::move(record), run) == Outcome::Leave)
+            break;
+    }
+    return Outcome::Next;
 }
 
 } // namespace
 
-void RunSearch(const QStringList& lines, const QString& apiKey, HttpClient& client,
-               SearchHost& host, const QString& apiBase)
+RunOutcome RunSearch(const QStringList& lines, const QString& apiKey, HttpClient& client,
+                     SearchHost& host, const QString& apiBase, const ResumePoint* resume)
 {
-    int32_t runningNumber = 0;
-    const qsizetype lineCount = lines.size();
-    for (qsizetype lineIndex = 0; lineIndex < lineCount; ++lineIndex) {
-        const QString& line = lines.at(lineIndex);
-        const QString keyword = TrimControl(line);
-        if (keyword.isEmpty())
-            continue;
-
-        host.ProcessEvents();
-        if (host.StopRequested())
-            return;
-
-        host.RequestStarting(SearchHost::Request::Search);
-        HttpResponse response = client.Get(BuildSearchAddress(line, apiKey, apiBase));
-        if (response.status != 200) {
-            if (host.AskYesNo(
-                    FailedRequestQuestion(response.status, QStringLiteral("next keywords"))))
-                continue;
-            return;
-        }
-
-        const JsonValue document = ParseJson(response.body);
-        response.body.clear();
-        const int32_t total = RequireTotalResults(document, SearchResponse);
-        const JsonValue& items = RequireArray(document, QStringLiteral("items"), SearchResponse);
-
-        for (int i = 0; i < items.Count(); ++i) {
-            // Every element takes a number, also one that is skipped or dropped later.
-            ++runningNumber;
-            const std::optional<QString> videoId = VideoIdOf(*items.At(i));
-            if (!videoId)
+    const RunParts run{apiKey, client, host, apiBase};
+    RunOutcome outcome;
+    int32_t runningNumber = resume ? resume->runningNumber : 0;
+    qsizetype lineIndex = resume ? std::max<qsizetype>(resume->lineIndex, 0) : 0;
+    try {
+        for (; lineIndex < lines.size(); ++lineIndex) {
+            const QString& line = lines.at(lineIndex);
+            const QString keyword = KeywordOfLine(line);
+            if (keyword.isEmpty())
                 continue;
 
-            auto record = std::make_unique<TYouTubeItem>();
-            record->keyword = keyword;
-            record->totalResults = total;
-            record->rank = runningNumber;
-            record->id = *videoId;
-            if (HandleVideo(*videoId, std::move(record), apiKey, client, host, apiBase) ==
-                ElementOutcome::LeaveKeyword)
-                break;
+            host.ProcessEvents();
+            if (host.StopRequested()) {
+                outcome.end = RunEnd::Stopped;
+                outcome.nextLine = lineIndex;
+                return outcome;
+            }
+
+            host.KeywordStarting(lineIndex, keyword, runningNumber);
+            const bool resumedLine = resume && lineIndex == resume->lineIndex;
+            if (HandleKeyword(line, keyword, runningNumber, resumedLine ? resume : nullptr, run) ==
+                Outcome::Leave) {
+                outcome.end = RunEnd::Declined;
+                outcome.nextLine = lineIndex;
+                return outcome;
+            }
+            ++outcome.keywordsDone;
         }
+    } catch (const UserError& error) {
+        outcome.end = RunEnd::Failed;
+        outcome.message = error.Message();
+        outcome.nextLine = lineIndex;
+        return outcome;
     }
+    outcome.end = RunEnd::Completed;
+    outcome.nextLine = lines.size();
+    return outcome;
 }

@@ -3,14 +3,66 @@
 #include "search/RequestBuilding.h"
 #include "uYouTubeData.h"
 
+#include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 class HttpClient;
 
-// What the search run needs from whoever hosts it: the window, the command line, a test.
+enum class RequestKind
+{
+    Search,
+    Details
+};
+
+// A request that did not give status 200, as the question after it sees it.
+struct FailedRequest
+{
+    RequestKind kind = RequestKind::Search;
+    int status = -1; // -1: no response arrived
+    QByteArray body; // the failed response's body (the API's error JSON), empty without one
+};
+
+// The question after a failed request, exactly as the window asks it:
+// "Abnormal termination of HTTP Request. Response code: <status>.\r\nWould you like to continue
+// to handle next keywords?" for a search, "... to handle next video?" for details.
+QString FailedRequestQuestion(const FailedRequest& failure);
+
+enum class RunEnd
+{
+    Completed, // every line handled
+    Stopped,   // a stop was requested before a keyword
+    Declined,  // No to the question after a failed search request
+    Failed     // a required value of a response was missing or malformed (message set)
+};
+
+struct RunOutcome
+{
+    RunEnd end = RunEnd::Completed;
+    QString message;        // Failed: the error box's message (no full stop added)
+    int keywordsDone = 0;   // non-blank lines handled to their end in this call
+    qsizetype nextLine = 0; // index of the first line not handled to its end (lines.size()
+                            // when Completed): where a continuation starts
+};
+
+// Where a continued run picks up. Without one the run starts at line 0 with number 0.
+struct ResumePoint
+{
+    qsizetype lineIndex = 0;              // first line to handle
+    int32_t runningNumber = 0;            // the running number before that line
+    std::optional<QByteArray> searchBody; // that line's kept search response (it had status
+                                          // 200): read instead of sending its search again
+    QSet<int32_t> storedRanks;            // that line's elements whose rows are kept already:
+                                          // not fetched again (their numbers are still taken)
+};
+
+// What the search run needs from whoever hosts it: the window, the command line, a test, or an
+// observer in between (see ForwardingHost).
 class SearchHost
 {
 public:
@@ -19,25 +71,73 @@ public:
     // Lets pending events run (the window repaints; Cancel or a close may set the stop flag).
     virtual void ProcessEvents() = 0;
     virtual bool StopRequested() const = 0;
-    // The Yes/No question; true for Yes.
-    virtual bool AskYesNo(const QString& question) = 0;
+    // The Yes/No question after a failed request; true for Yes. question is
+    // FailedRequestQuestion(failure).
+    virtual bool AskYesNo(const QString& question, const FailedRequest& failure) = 0;
     // A plain message with one OK button; returns when it is closed.
     virtual void ShowMessage(const QString& text) = 0;
     // Appends one row; the row takes the record.
     virtual void AppendRow(std::unique_ptr<TYouTubeItem> record) = 0;
 
-    enum class Request
+    // A non-blank line is about to be searched (after the stop check). keyword: the line
+    // trimmed. runningNumber: the number before its first element.
+    virtual void KeywordStarting(qsizetype lineIndex, const QString& keyword, int32_t runningNumber)
     {
-        Search,
-        Details
-    };
-    // Told just before each request is sent, for hosts that show progress.
-    virtual void RequestStarting(Request kind) { Q_UNUSED(kind); }
+        Q_UNUSED(lineIndex);
+        Q_UNUSED(keyword);
+        Q_UNUSED(runningNumber);
+    }
+    // Just before a request is sent. subject: the trimmed keyword (Search) or the video id
+    // (Details); never the address, which holds the API key.
+    virtual void RequestStarting(RequestKind kind, const QString& subject)
+    {
+        Q_UNUSED(kind);
+        Q_UNUSED(subject);
+    }
+    // Just after a request ended, before its body is read. status and body as in
+    // FailedRequest (for a 200 also); elapsedMs: the request's wall time.
+    virtual void RequestFinished(RequestKind kind, const QString& subject, int status,
+                                 const QByteArray& body, qint64 elapsedMs)
+    {
+        Q_UNUSED(kind);
+        Q_UNUSED(subject);
+        Q_UNUSED(status);
+        Q_UNUSED(body);
+        Q_UNUSED(elapsedMs);
+    }
 };
 
-// Searches every non-blank line and appends one row per video whose details arrived.
-// Returns when every line was handled, when a stop was requested before a keyword, or after a
-// No to the keyword-level question. Throws UserError when a required value of a response is
-// missing or malformed; rows appended so far stay.
-void RunSearch(const QStringList& lines, const QString& apiKey, HttpClient& client,
-               SearchHost& host, const QString& apiBase = ApiBase());
+// Forwards every call to another host. Observers (the history recorder, the quota meter) derive
+// from it, override what they watch and call the base so the inner host still sees every call.
+class ForwardingHost : public SearchHost
+{
+public:
+    explicit ForwardingHost(SearchHost& inner) : m_inner(inner) {}
+
+    void ProcessEvents() override;
+    bool StopRequested() const override;
+    bool AskYesNo(const QString& question, const FailedRequest& failure) override;
+    void ShowMessage(const QString& text) override;
+    void AppendRow(std::unique_ptr<TYouTubeItem> record) override;
+    void KeywordStarting(qsizetype lineIndex, const QString& keyword,
+                         int32_t runningNumber) override;
+    void RequestStarting(RequestKind kind, const QString& subject) override;
+    void RequestFinished(RequestKind kind, const QString& subject, int status,
+                         const QByteArray& body, qint64 elapsedMs) override;
+
+protected:
+    SearchHost& Inner() const { return m_inner; }
+
+private:
+    SearchHost& m_inner;
+};
+
+// Searches every non-blank line and appends one row per video whose details arrived, from
+// resume's line and number when one is given. Ends when every line was handled (Completed),
+// when a stop was requested before a keyword (Stopped), after a No to the question that follows
+// a failed search request (Declined), or when a required value of a response is missing or
+// malformed (Failed, with the message; a UserError a host throws ends the run the same way).
+// Rows appended so far stay. Other exceptions (out of memory) pass through.
+RunOutcome RunSearch(const QStringList& lines, const QString& apiKey, HttpClient& client,
+                     SearchHost& host, const QString& apiBase = ApiBase(),
+                     const ResumePoint* resume = nullptr);

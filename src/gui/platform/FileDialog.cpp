@@ -66,3 +66,8 @@ void FileDialog::SetNextFileName(const QString& fileName)
 {
     g_nextFileNames.append(fileName);
 }
+
+void FileDialog::ResetSeam()
+{
+    g_nextFileNames.clear();
+}

@@ -4,8 +4,9 @@
 
 class QWidget;
 
-// File-open and file-save dialogs. Tests queue the next chosen name with SetNextFileName
-// (an empty name stands for Cancel).
+// File-open and file-save dialogs.
+// Test seam, in MessageBox's style: SetNextFileName queues the next chosen name (an empty name
+// stands for Cancel) instead of opening the dialog; ResetSeam drops the queue.
 class FileDialog
 {
 public:
@@ -15,7 +16,10 @@ public:
     static QString GetSaveFileName(QWidget* parent, const QString& title, const QString& filter,
                                    const QString& defaultSuffix);
 
+    // Test seam: the next dialog returns this name without opening.
     static void SetNextFileName(const QString& fileName);
+    // Test seam: no queued names; dialogs open again.
+    static void ResetSeam();
 
     // Converts "Description (*.x)|*.x|..." pairs into the dialog's name filters.
     static QStringList NameFilters(const QString& filter);

@@ -51,6 +51,13 @@ QList<MessageBox::Record> MessageBox::TakeRecords()
     return std::exchange(g_records, {});
 }
 
+void MessageBox::ResetSeam()
+{
+    g_nextAnswers.clear();
+    g_autoAnswer = false;
+    g_records.clear();
+}
+
 QMessageBox::StandardButton MessageBox::Show(QWidget* parent, Kind kind, QMessageBox::Icon icon,
                                              const QString& caption, const QString& text,
                                              QMessageBox::StandardButtons buttons,

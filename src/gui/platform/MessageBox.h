@@ -6,8 +6,10 @@
 
 class QWidget;
 
-// The program's modal boxes. Tests queue answers with SetNextAnswer; a queued answer is taken
-// instead of showing the box, and the box is recorded so the test can read what was asked.
+// The program's modal boxes.
+// Test seam (the style every GUI seam follows): SetNext... queues what the next box answers,
+// instead of opening it; TakeRecords reads what was asked; ResetSeam drops both, so that no
+// queued answer or record passes from one test to the next.
 class MessageBox
 {
 public:
@@ -41,6 +43,8 @@ public:
     static void SetAutoAnswer(bool enabled);
     // Boxes answered through the seam since the last call.
     static QList<Record> TakeRecords();
+    // Test seam: no queued answers, no auto answer, no records; boxes open again.
+    static void ResetSeam();
 
 private:
     static QMessageBox::StandardButton Show(QWidget* parent, Kind kind, QMessageBox::Icon icon,

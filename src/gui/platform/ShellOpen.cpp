@@ -3,22 +3,34 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-static ShellOpenHandler& CurrentHandler()
-{
-    static ShellOpenHandler handler;
-    return handler;
-}
+#include <utility>
 
-void OpenAddress(const QString& address)
+namespace {
+bool g_recordOnly = false;
+QStringList g_records;
+} // namespace
+
+void ShellOpen::OpenAddress(const QString& address)
 {
-    if (const ShellOpenHandler& handler = CurrentHandler()) {
-        handler(address);
+    if (g_recordOnly) {
+        g_records.append(address);
         return;
     }
     QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
 }
 
-void SetShellOpenHandler(ShellOpenHandler handler)
+void ShellOpen::SetRecordOnly(bool enabled)
 {
-    CurrentHandler() = std::move(handler);
+    g_recordOnly = enabled;
+}
+
+QStringList ShellOpen::TakeRecords()
+{
+    return std::exchange(g_records, {});
+}
+
+void ShellOpen::ResetSeam()
+{
+    g_recordOnly = false;
+    g_records.clear();
 }

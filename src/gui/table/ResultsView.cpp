@@ -113,7 +113,7 @@ void ResultsView::lvClick()
     if (!index.isValid() || index.column() != ColumnLink || index.row() >= m_results->RowCount())
         return;
     const ResultRow& row = m_results->Row(index.row());
-    OpenAddress(WatchPageAddress(row.record ? row.record->id : QString()));
+    ShellOpen::OpenAddress(WatchPageAddress(row.record ? row.record->id : QString()));
 }
 
 void ResultsView::lvColumnClick(int column)

@@ -203,8 +203,8 @@ void tst_HttpClient::statusAndBody()
 
     const HttpResponse result = client.Get(m_server->BaseAddress() + "/r?x=1");
     QCOMPARE(result.status, status);
-    if (status == 200)
-        QCOMPARE(result.body, body);
+    // A failed status keeps its body too: it holds the API's reason.
+    QCOMPARE(result.body, body);
     QCOMPARE(m_server->Requests().size(), 1); // nothing followed, nothing repeated
 }
 

@@ -1,5 +1,5 @@
+#include "ApiResponses.h"
 #include "TestHttpsServer.h"
-#include "UserError.h"
 #include "platform/HttpClient.h"
 #include "platform/LocaleFacts.h"
 #include "search/SearchRun.h"
@@ -15,51 +15,15 @@ namespace {
 
 const QString Key = QStringLiteral("KEY");
 
-QByteArray SearchElement(const QByteArray& id)
+QString KindName(RequestKind kind)
 {
-    return R"({"kind":"youtube#searchResult","etag":"e","id":{"kind":"youtube#video","videoId":")" +
-           id + R"("},"snippet":{"title":"ignored"}})";
+    return kind == RequestKind::Search ? QStringLiteral("search") : QStringLiteral("details");
 }
 
-QByteArray SearchBody(const QList<QByteArray>& elements, const QByteArray& total = "1000")
-{
-    return R"({"kind":"youtube#searchListResponse","pageInfo":{"totalResults":)" + total +
-           R"(,"resultsPerPage":20},"items":[)" + elements.join(',') + "]}";
-}
-
-QByteArray SearchBodyFor(const QList<QByteArray>& ids, const QByteArray& total = "1000")
-{
-    QList<QByteArray> elements;
-    for (const QByteArray& id : ids)
-        elements.append(SearchElement(id));
-    return SearchBody(elements, total);
-}
-
-QByteArray VideoJson(const QByteArray& id, const QByteArray& snippetExtra = {},
-                     const QByteArray& videoExtra = {},
-                     const QByteArray& published = "2024-03-05T10:00:00Z")
-{
-    QByteArray snippet = R"({"publishedAt":")" + published + R"(","title":"Title of )" + id +
-                         R"(","description":"About )" + id + R"(")";
-    if (!snippetExtra.isEmpty())
-        snippet += ',' + snippetExtra;
-    snippet += '}';
-    QByteArray video = R"({"kind":"youtube#video","id":")" + id + R"(","snippet":)" + snippet;
-    if (!videoExtra.isEmpty())
-        video += ',' + videoExtra;
-    return video + '}';
-}
-
-QByteArray DetailsBody(const QByteArray& video, const QByteArray& total = "1")
-{
-    return R"({"kind":"youtube#videoListResponse","pageInfo":{"totalResults":)" + total +
-           R"(,"resultsPerPage":1},"items":[)" + video + "]}";
-}
-
-const QByteArray FullStatistics =
-    R"("statistics":{"viewCount":"1500","likeCount":"42","favoriteCount":"3","commentCount":"7"})";
-
-// A host that records what the run does and answers questions from a script.
+// A host that records what the run tells it and answers questions from a script. events holds
+// every call but the pumps, in order: "keyword <line> <keyword> <number>", "start <kind>
+// <subject>", "finish <kind> <subject> <status>", "ask <kind> <status>", "message <text>",
+// "row <rank>".
 class ScriptedHost : public SearchHost
 {
 public:
@@ -70,15 +34,40 @@ public:
             onPump(*this);
     }
     bool StopRequested() const override { return stop; }
-    bool AskYesNo(const QString& question) override
+    bool AskYesNo(const QString& question, const FailedRequest& failure) override
     {
         questions.append(question);
+        failures.append(failure);
+        events.append(QStringLiteral("ask %1 %2").arg(KindName(failure.kind)).arg(failure.status));
         return answers.isEmpty() ? false : answers.takeFirst();
     }
-    void ShowMessage(const QString& text) override { messages.append(text); }
-    void RequestStarting(Request kind) override { requests.append(kind); }
+    void ShowMessage(const QString& text) override
+    {
+        messages.append(text);
+        events.append(QStringLiteral("message ") + text);
+    }
+    void KeywordStarting(qsizetype lineIndex, const QString& keyword,
+                         int32_t runningNumber) override
+    {
+        events.append(
+            QStringLiteral("keyword %1 %2 %3").arg(lineIndex).arg(keyword).arg(runningNumber));
+    }
+    void RequestStarting(RequestKind kind, const QString& subject) override
+    {
+        requests.append(kind);
+        events.append(QStringLiteral("start %1 %2").arg(KindName(kind), subject));
+    }
+    void RequestFinished(RequestKind kind, const QString& subject, int status,
+                         const QByteArray& body, qint64 elapsedMs) override
+    {
+        events.append(QStringLiteral("finish %1 %2 %3").arg(KindName(kind), subject).arg(status));
+        finishedBodies.append(body);
+        if (elapsedMs < 0)
+            negativeElapsed = true;
+    }
     void AppendRow(std::unique_ptr<TYouTubeItem> record) override
     {
+        events.append(QStringLiteral("row %1").arg(record->rank));
         rows.push_back(std::move(record));
     }
 
@@ -101,11 +90,42 @@ public:
     bool stop = false;
     QList<bool> answers;
     QStringList questions;
+    QList<FailedRequest> failures;
     QStringList messages;
-    QList<Request> requests;
+    QList<RequestKind> requests;
+    QStringList events;
+    QList<QByteArray> finishedBodies;
+    bool negativeElapsed = false;
     std::vector<std::unique_ptr<TYouTubeItem>> rows;
     std::function<void(ScriptedHost&)> onPump;
 };
+
+// Every field of a row, for comparing rows whole.
+QString RowText(const TYouTubeItem& item)
+{
+    return QStringList({item.id,
+                        item.uploaded,
+                        item.updated,
+                        item.uploader,
+                        item.category,
+                        item.title,
+                        item.description,
+                        item.tags,
+                        item.thumb_sq,
+                        item.thumb_hq,
+                        QString::number(item.duration),
+                        item.aspectRatio,
+                        QString::number(item.rating),
+                        item.likeCount,
+                        QString::number(item.ratingCount),
+                        QString::number(item.viewCount),
+                        QString::number(item.favoriteCount),
+                        QString::number(item.commentCount),
+                        item.keyword,
+                        QString::number(item.totalResults),
+                        QString::number(item.rank)})
+        .join(QLatin1Char('|'));
+}
 
 QString KeywordQuestion(int status)
 {
@@ -147,11 +167,21 @@ private slots:
     void requiredValueEndsRun();
     void bodyCutAfter200IsUsed();
 
+    void outcomeOfEachEnd_data();
+    void outcomeOfEachEnd();
+    void eventsInOrder();
+    void failedResponseReachesQuestion_data();
+    void failedResponseReachesQuestion();
+    void resumeUsesKeptSearchResponse();
+    void resumeWithoutKeptResponseSearchesAgain();
+    void forwardingHostPassesEveryCall();
+
 private:
     // Serves search responses by the raw q value and details responses by id.
     void Serve();
     QStringList Targets() const;
-    void Run(const QStringList& lines, ScriptedHost& host);
+    RunOutcome Run(const QStringList& lines, ScriptedHost& host,
+                   const ResumePoint* resume = nullptr);
 
     std::unique_ptr<TestHttpsServer> m_server;
     std::unique_ptr<HttpClient> m_client;
@@ -212,10 +242,11 @@ QStringList tst_SearchRun::Targets() const
     return targets;
 }
 
-void tst_SearchRun::Run(const QStringList& lines, ScriptedHost& host)
+RunOutcome tst_SearchRun::Run(const QStringList& lines, ScriptedHost& host,
+                              const ResumePoint* resume)
 {
     Serve();
-    RunSearch(lines, Key, *m_client, host, m_server->BaseAddress());
+    return RunSearch(lines, Key, *m_client, host, m_server->BaseAddress(), resume);
 }
 
 void tst_SearchRun::blankLinesTakeNothing()
@@ -231,8 +262,7 @@ void tst_SearchRun::blankLinesTakeNothing()
     QCOMPARE(host.Ranks(), QList<int>({1}));
     // One pump before the keyword and one after its row; none for the blank lines.
     QCOMPARE(host.pumps, 2);
-    QCOMPARE(host.requests, QList<SearchHost::Request>(
-                                {SearchHost::Request::Search, SearchHost::Request::Details}));
+    QCOMPARE(host.requests, QList<RequestKind>({RequestKind::Search, RequestKind::Details}));
 }
 
 void tst_SearchRun::numberingAcrossKeywordsAndGaps()
@@ -341,6 +371,10 @@ void tst_SearchRun::noNetworkAsksWithMinusOne()
               TestHttpsServer::UnusedBaseAddress());
     QCOMPARE(host.questions, QStringList({KeywordQuestion(-1), KeywordQuestion(-1)}));
     QVERIFY(host.rows.empty());
+    QCOMPARE(host.failures.size(), 2);
+    QCOMPARE(host.failures[0].kind, RequestKind::Search);
+    QCOMPARE(host.failures[0].status, -1);
+    QVERIFY(host.failures[0].body.isEmpty());
 }
 
 void tst_SearchRun::videoValues_data()
@@ -460,39 +494,54 @@ void tst_SearchRun::requiredValueEndsRun_data()
 {
     QTest::addColumn<QByteArray>("secondSearch");
     QTest::addColumn<QByteArray>("secondDetails");
+    QTest::addColumn<QString>("message");
 
     const QByteArray okSearch = SearchBodyFor({"b1", "b2"});
-    QTest::newRow("search without pageInfo") << QByteArray(R"({"items":[]})") << QByteArray();
+    QTest::newRow("search without pageInfo")
+        << QByteArray(R"({"items":[]})") << QByteArray()
+        << QStringLiteral(R"(The search response has no "pageInfo" value)");
     QTest::newRow("search pageInfo without totalResults")
-        << QByteArray(R"({"pageInfo":{},"items":[]})") << QByteArray();
-    QTest::newRow("search body is HTML") << QByteArray("<html>quota</html>") << QByteArray();
+        << QByteArray(R"({"pageInfo":{},"items":[]})") << QByteArray()
+        << QStringLiteral(R"(The search response has no "totalResults" value)");
+    QTest::newRow("search body is HTML")
+        << QByteArray("<html>quota</html>") << QByteArray()
+        << QStringLiteral(R"(The search response has no "pageInfo" value)");
     QTest::newRow("search items not an array")
-        << QByteArray(R"({"pageInfo":{"totalResults":1},"items":{}})") << QByteArray();
+        << QByteArray(R"({"pageInfo":{"totalResults":1},"items":{}})") << QByteArray()
+        << QStringLiteral(R"(The search response's "items" value is not an array)");
     QTest::newRow("element not an object")
-        << QByteArray(R"({"pageInfo":{"totalResults":1},"items":[1]})") << QByteArray();
+        << QByteArray(R"({"pageInfo":{"totalResults":1},"items":[1]})") << QByteArray()
+        << QStringLiteral(R"(An element of the search response's "items" is not an object)");
     QTest::newRow("element without kind")
         << QByteArray(R"({"pageInfo":{"totalResults":1},"items":[{"id":{"videoId":"b1"}}]})")
-        << QByteArray();
+        << QByteArray() << QStringLiteral(R"(The search response has no "kind" value)");
     QTest::newRow("search result without videoId")
         << QByteArray(
                R"({"pageInfo":{"totalResults":1},"items":[{"kind":"youtube#searchResult","id":{}}]})")
-        << QByteArray();
-    QTest::newRow("details without pageInfo") << okSearch << QByteArray(R"({"items":[]})");
+        << QByteArray() << QStringLiteral(R"(The search response has no "videoId" value)");
+    QTest::newRow("details without pageInfo")
+        << okSearch << QByteArray(R"({"items":[]})")
+        << QStringLiteral(R"(The video details response has no "pageInfo" value)");
     QTest::newRow("details items empty")
-        << okSearch << QByteArray(R"({"pageInfo":{"totalResults":1},"items":[]})");
+        << okSearch << QByteArray(R"({"pageInfo":{"totalResults":1},"items":[]})")
+        << QStringLiteral(R"(The video details response's "items" has no video)");
     QTest::newRow("details without snippet")
-        << okSearch << QByteArray(R"({"pageInfo":{"totalResults":1},"items":[{"id":"b1"}]})");
+        << okSearch << QByteArray(R"({"pageInfo":{"totalResults":1},"items":[{"id":"b1"}]})")
+        << QStringLiteral(R"(The video details response has no "snippet" value)");
     QTest::newRow("details publishedAt invalid")
-        << okSearch << DetailsBody(VideoJson("b1", {}, {}, "yesterday"));
+        << okSearch << DetailsBody(VideoJson("b1", {}, {}, "yesterday"))
+        << QStringLiteral("'yesterday' is not a valid date and time");
     QTest::newRow("details without publishedAt")
         << okSearch
-        << QByteArray(R"({"pageInfo":{"totalResults":1},"items":[{"snippet":{"title":"t"}}]})");
+        << QByteArray(R"({"pageInfo":{"totalResults":1},"items":[{"snippet":{"title":"t"}}]})")
+        << QStringLiteral(R"(The video details response has no "publishedAt" value)");
 }
 
 void tst_SearchRun::requiredValueEndsRun()
 {
     QFETCH(QByteArray, secondSearch);
     QFETCH(QByteArray, secondDetails);
+    QFETCH(QString, message);
 
     m_searches["one"] = Response::Json(SearchBodyFor({"a1"}));
     m_searches["two"] = Response::Json(secondSearch);
@@ -501,13 +550,14 @@ void tst_SearchRun::requiredValueEndsRun()
     m_searches["three"] = Response::Json(SearchBodyFor({"c1"}));
 
     ScriptedHost host;
-    QString message;
-    try {
+    // The failure is an outcome now, no longer an exception.
+    const RunOutcome outcome =
         Run({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}, host);
-    } catch (const UserError& error) {
-        message = error.Message();
-    }
-    QVERIFY2(!message.isEmpty(), "the run did not end by a failure");
+    QVERIFY2(!outcome.message.isEmpty(), "the run did not end by a failure");
+    QCOMPARE(outcome.end, RunEnd::Failed);
+    QCOMPARE(outcome.message, message);
+    QCOMPARE(outcome.keywordsDone, 1);
+    QCOMPARE(outcome.nextLine, 1);
     QCOMPARE(host.Ids(), QStringList({"a1"}));
     for (const QString& target : Targets())
         QVERIFY2(!target.contains(QLatin1String("q=three")), qPrintable(target));
@@ -524,6 +574,273 @@ void tst_SearchRun::bodyCutAfter200IsUsed()
     Run({QStringLiteral("rock")}, host);
     QCOMPARE(host.Ids(), QStringList({"v1"}));
     QVERIFY(host.questions.isEmpty());
+}
+
+void tst_SearchRun::outcomeOfEachEnd_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("stopAtRows"); // the stop is requested at the pump that sees this many
+                                         // rows; -1: never
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<RunEnd>("end");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("keywordsDone");
+    QTest::addColumn<int>("nextLine");
+
+    // one: a1, a2. two: b1. bad: status 500. broken: not the API's JSON. lost: a1, gone (404).
+    const QStringList three = {"one", "", "two"};
+    QTest::newRow("completed") << three << -1 << false << RunEnd::Completed << QString() << 2 << 3;
+    QTest::newRow("completed, blank lines last")
+        << QStringList({"", "one", " \t", ""}) << -1 << false << RunEnd::Completed << QString() << 1
+        << 4;
+    QTest::newRow("no lines") << QStringList() << -1 << false << RunEnd::Completed << QString() << 0
+                              << 0;
+    QTest::newRow("stopped before the first keyword")
+        << QStringList({"", "one"}) << 0 << false << RunEnd::Stopped << QString() << 0 << 1;
+    QTest::newRow("stopped during a keyword: it is finished")
+        << three << 1 << false << RunEnd::Stopped << QString() << 1 << 2;
+    QTest::newRow("stopped during the last keyword: completed")
+        << three << 3 << false << RunEnd::Completed << QString() << 2 << 3;
+    QTest::newRow("declined") << QStringList({"one", "bad", "two"}) << -1 << false
+                              << RunEnd::Declined << QString() << 1 << 1;
+    QTest::newRow("failed search answered Yes counts as done")
+        << QStringList({"one", "bad", "two"}) << -1 << true << RunEnd::Completed << QString() << 3
+        << 3;
+    QTest::newRow("video No leaves the keyword, which counts as done")
+        << QStringList({"lost", "two"}) << -1 << false << RunEnd::Completed << QString() << 2 << 2;
+    QTest::newRow("failed with its message")
+        << QStringList({"one", "", "broken", "two"}) << -1 << false << RunEnd::Failed
+        << QStringLiteral(R"(The search response has no "pageInfo" value)") << 1 << 2;
+}
+
+void tst_SearchRun::outcomeOfEachEnd()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(int, stopAtRows);
+    QFETCH(bool, answer);
+    QFETCH(RunEnd, end);
+    QFETCH(QString, message);
+    QFETCH(int, keywordsDone);
+    QFETCH(int, nextLine);
+
+    m_searches["one"] = Response::Json(SearchBodyFor({"a1", "a2"}));
+    m_searches["two"] = Response::Json(SearchBodyFor({"b1"}));
+    m_searches["bad"] = Response::Status(500);
+    m_searches["broken"] = Response::Json("<html>quota</html>");
+    m_searches["lost"] = Response::Json(SearchBodyFor({"l1", "gone", "l3"}));
+    m_details["gone"] = Response::Status(404);
+    ScriptedHost host;
+    host.answers = {answer};
+    host.onPump = [stopAtRows](ScriptedHost& self) {
+        if (int(self.rows.size()) == stopAtRows)
+            self.stop = true;
+    };
+
+    const RunOutcome outcome = Run(lines, host);
+    QCOMPARE(outcome.end, end);
+    QCOMPARE(outcome.message, message);
+    QCOMPARE(outcome.keywordsDone, keywordsDone);
+    QCOMPARE(outcome.nextLine, qsizetype(nextLine));
+}
+
+void tst_SearchRun::eventsInOrder()
+{
+    // rock: r1, a channel, r3 (its details fail with the API's error, answered Yes). jazz: its
+    // search fails, answered Yes. pop: p1.
+    m_searches["rock"] = Response::Json(
+        SearchBody({SearchElement("r1"), R"({"kind":"youtube#channel","id":{"channelId":"c"}})",
+                    SearchElement("r3")}));
+    m_details["r3"] = Response::Json(QuotaExceededBody(), 403);
+    m_searches["jazz"] = Response::Json(KeyInvalidBody(), 400);
+    m_searches["pop"] = Response::Json(SearchBodyFor({"p1"}));
+    ScriptedHost host;
+    host.answers = {true, true};
+    const RunOutcome outcome =
+        Run({QStringLiteral("  rock\t"), QString(), QStringLiteral("jazz"), QStringLiteral("pop")},
+            host);
+
+    QCOMPARE(outcome.end, RunEnd::Completed);
+    QCOMPARE(host.events, QStringList({
+                              "keyword 0 rock 0",
+                              "start search rock",
+                              "finish search rock 200",
+                              "start details r1",
+                              "finish details r1 200",
+                              "row 1",
+                              "start details r3",
+                              "finish details r3 403",
+                              "ask details 403",
+                              "keyword 2 jazz 3",
+                              "start search jazz",
+                              "finish search jazz 400",
+                              "ask search 400",
+                              "keyword 3 pop 3",
+                              "start search pop",
+                              "finish search pop 200",
+                              "start details p1",
+                              "finish details p1 200",
+                              "row 4",
+                          }));
+    // Every finished request hands over its body as it arrived, a failed one's too.
+    QCOMPARE(host.finishedBodies.size(), 6);
+    QCOMPARE(host.finishedBodies[0], m_searches["rock"].body);
+    QCOMPARE(host.finishedBodies[1], m_details["r1"].body);
+    QCOMPARE(host.finishedBodies[2], QuotaExceededBody());
+    QCOMPARE(host.finishedBodies[3], KeyInvalidBody());
+    QVERIFY(!host.negativeElapsed);
+}
+
+void tst_SearchRun::failedResponseReachesQuestion_data()
+{
+    QTest::addColumn<bool>("failSearch");
+    QTest::addColumn<Response>("response");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("search: quota exceeded")
+        << true << Response::Json(QuotaExceededBody(), 403) << 403 << QuotaExceededBody();
+    QTest::newRow("search: key invalid")
+        << true << Response::Json(KeyInvalidBody(), 400) << 400 << KeyInvalidBody();
+    QTest::newRow("search: access not configured")
+        << true << Response::Json(AccessNotConfiguredBody(), 403) << 403
+        << AccessNotConfiguredBody();
+    QTest::newRow("search: no body") << true << Response::Status(503) << 503 << QByteArray();
+    QTest::newRow("details: quota exceeded")
+        << false << Response::Json(QuotaExceededBody(), 403) << 403 << QuotaExceededBody();
+    QTest::newRow("details: access not configured")
+        << false << Response::Json(AccessNotConfiguredBody(), 403) << 403
+        << AccessNotConfiguredBody();
+}
+
+void tst_SearchRun::failedResponseReachesQuestion()
+{
+    QFETCH(bool, failSearch);
+    QFETCH(Response, response);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+
+    m_searches["rock"] = failSearch ? response : Response::Json(SearchBodyFor({"v1"}));
+    if (!failSearch)
+        m_details["v1"] = response;
+    ScriptedHost host;
+    Run({QStringLiteral("rock")}, host);
+
+    QCOMPARE(host.failures.size(), 1);
+    const FailedRequest& failure = host.failures[0];
+    QCOMPARE(failure.kind, failSearch ? RequestKind::Search : RequestKind::Details);
+    QCOMPARE(failure.status, status);
+    QCOMPARE(failure.body, body);
+    QCOMPARE(host.questions, QStringList({FailedRequestQuestion(failure)}));
+    QCOMPARE(host.questions[0], failSearch ? KeywordQuestion(status) : VideoQuestion(status));
+}
+
+void tst_SearchRun::resumeUsesKeptSearchResponse()
+{
+    // zero: z1, z2 (numbers 1, 2). one: o1 to o4 (3 to 6). two: t1, t2 (7, 8).
+    const QByteArray oneBody = SearchBodyFor({"o1", "o2", "o3", "o4"}, "4321");
+    m_searches["zero"] = Response::Json(SearchBodyFor({"z1", "z2"}));
+    m_searches["one"] = Response::Json(oneBody);
+    m_searches["two"] = Response::Json(SearchBodyFor({"t1", "t2"}));
+    m_details["o3"] = Response::Json(DetailsBody(VideoJson("o3", {}, FullStatistics), "0"));
+    const QStringList lines = {"zero", "one", "", "two"};
+
+    ScriptedHost whole;
+    QCOMPARE(Run(lines, whole).end, RunEnd::Completed);
+    QCOMPARE(whole.Ranks(), QList<int>({1, 2, 3, 4, 6, 7, 8}));
+
+    // The continuation: line 1's search response was kept, ranks 3 and 5 are stored. The search
+    // would fail now, so a sent search would show as a question.
+    m_server->ClearRecords();
+    m_searches["one"] = Response::Status(500);
+    ResumePoint resume;
+    resume.lineIndex = 1;
+    resume.runningNumber = 2;
+    resume.searchBody = oneBody;
+    resume.storedRanks = {3, 5};
+    ScriptedHost continued;
+    const RunOutcome outcome = Run(lines, continued, &resume);
+
+    QCOMPARE(outcome.end, RunEnd::Completed);
+    QCOMPARE(outcome.keywordsDone, 2);
+    QCOMPARE(outcome.nextLine, qsizetype(4));
+    QVERIFY(continued.questions.isEmpty());
+    QCOMPARE(
+        Targets().filter(QStringLiteral("/search?")),
+        QStringList({"/youtube/v3/search?key=KEY&part=snippet&q=two&maxResults=20&type=video"}));
+    QCOMPARE(continued.events.first(), QStringLiteral("keyword 1 one 2"));
+    QVERIFY(!continued.events.contains(QStringLiteral("start search one")));
+    QVERIFY(!continued.events.contains(QStringLiteral("start details o1")));
+    QVERIFY(!continued.events.contains(QStringLiteral("start details o3")));
+    QVERIFY(continued.events.contains(QStringLiteral("keyword 3 two 6")));
+    // o3 is not fetched (stored), so its "not exists" is not shown again.
+    QVERIFY(continued.messages.isEmpty());
+    QCOMPARE(whole.messages, QStringList({QStringLiteral("Video with ID = o3 not exists")}));
+
+    // The rows it adds are those the uninterrupted run gave for the same numbers.
+    QCOMPARE(continued.Ranks(), QList<int>({4, 6, 7, 8}));
+    for (const auto& row : continued.rows) {
+        const auto same = std::find_if(whole.rows.begin(), whole.rows.end(),
+                                       [&](const auto& other) { return other->rank == row->rank; });
+        QVERIFY(same != whole.rows.end());
+        QCOMPARE(RowText(*row), RowText(**same));
+    }
+}
+
+void tst_SearchRun::resumeWithoutKeptResponseSearchesAgain()
+{
+    m_searches["zero"] = Response::Json(SearchBodyFor({"z1"}));
+    m_searches["one"] = Response::Json(SearchBodyFor({"o1", "o2"}));
+    ResumePoint resume;
+    resume.lineIndex = 1;
+    resume.runningNumber = 1;
+    ScriptedHost host;
+    const RunOutcome outcome = Run({QStringLiteral("zero"), QStringLiteral("one")}, host, &resume);
+
+    QCOMPARE(outcome.end, RunEnd::Completed);
+    QCOMPARE(outcome.keywordsDone, 1);
+    QCOMPARE(host.events.mid(0, 3),
+             QStringList({"keyword 1 one 1", "start search one", "finish search one 200"}));
+    QCOMPARE(host.Ranks(), QList<int>({2, 3}));
+    for (const QString& target : Targets())
+        QVERIFY2(!target.contains(QLatin1String("q=zero")), qPrintable(target));
+}
+
+void tst_SearchRun::forwardingHostPassesEveryCall()
+{
+    m_searches["rock"] = Response::Json(SearchBodyFor({"r1", "r2", "r3"}));
+    m_details["r2"] = Response::Json(KeyInvalidBody(), 400);
+    m_details["r3"] = Response::Json(DetailsBody(VideoJson("r3"), "0"));
+    m_searches["jazz"] = Response::Json(QuotaExceededBody(), 403);
+    m_searches["pop"] = Response::Json(SearchBodyFor({}, "0"));
+    const QStringList lines = {"rock", "jazz", "pop"};
+
+    ScriptedHost direct;
+    direct.answers = {true, true};
+    const RunOutcome directOutcome = Run(lines, direct);
+
+    m_server->ClearRecords();
+    ScriptedHost inner;
+    inner.answers = {true, true};
+    ForwardingHost forwarding(inner);
+    Serve();
+    const RunOutcome forwardedOutcome =
+        RunSearch(lines, Key, *m_client, forwarding, m_server->BaseAddress());
+
+    QCOMPARE(directOutcome.end, RunEnd::Completed);
+    QCOMPARE(forwardedOutcome.end, directOutcome.end);
+    QCOMPARE(inner.events, direct.events);
+    QCOMPARE(inner.pumps, direct.pumps);
+    QCOMPARE(inner.finishedBodies, direct.finishedBodies);
+    QCOMPARE(inner.failures.size(), 2);
+    QCOMPARE(inner.failures[1].body, QuotaExceededBody());
+    QCOMPARE(inner.Ids(), direct.Ids());
+
+    // The stop flag is read through it too.
+    ScriptedHost stopped;
+    stopped.stop = true;
+    ForwardingHost stoppedForwarding(stopped);
+    QCOMPARE(RunSearch(lines, Key, *m_client, stoppedForwarding, m_server->BaseAddress()).end,
+             RunEnd::Stopped);
 }
 
 QTEST_GUILESS_MAIN(tst_SearchRun)

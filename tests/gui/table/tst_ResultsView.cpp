@@ -64,13 +64,12 @@ private:
     ResultsModel* m_model = nullptr;
     SortState* m_state = nullptr;
     ResultsView* m_view = nullptr;
-    QStringList m_opened;
 };
 
 void ResultsViewTest::init()
 {
-    m_opened.clear();
-    SetShellOpenHandler([this](const QString& address) { m_opened << address; });
+    ShellOpen::ResetSeam();
+    ShellOpen::SetRecordOnly(true);
     m_model = new ResultsModel;
     m_state = new SortState;
     m_view = new ResultsView(m_model, m_state);
@@ -84,7 +83,7 @@ void ResultsViewTest::cleanup()
     delete m_view;
     delete m_state;
     delete m_model;
-    SetShellOpenHandler({});
+    ShellOpen::ResetSeam();
 }
 
 QPoint ResultsViewTest::CellCentre(int row, int column) const
@@ -254,14 +253,14 @@ void ResultsViewTest::clicks()
     const QPoint point(x, row * rowHeight + rowHeight / 2);
     QVERIFY(m_view->viewport()->rect().contains(point));
     ClickAt(point);
-    QCOMPARE(m_opened, expected);
+    QCOMPARE(ShellOpen::TakeRecords(), expected);
 }
 
 void ResultsViewTest::emptyTableOpensNothing()
 {
     const QPoint point(m_view->columnViewportPosition(ColumnLink) + 5, 5);
     ClickAt(point);
-    QVERIFY(m_opened.isEmpty());
+    QVERIFY(ShellOpen::TakeRecords().isEmpty());
 }
 
 // The cell is the one under the mouse cursor when the click is handled, not where it was
@@ -271,10 +270,10 @@ void ResultsViewTest::clickReadsCursorPosition()
     FillThree(*m_model);
     QCursor::setPos(m_view->viewport()->mapToGlobal(CellCentre(0, ColumnTitle)));
     QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, CellCentre(0, ColumnLink));
-    QVERIFY(m_opened.isEmpty());
+    QVERIFY(ShellOpen::TakeRecords().isEmpty());
     QCursor::setPos(m_view->viewport()->mapToGlobal(CellCentre(1, ColumnLink)));
     QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, CellCentre(0, ColumnTitle));
-    QCOMPARE(m_opened, QStringList{"http://www.youtube.com/watch?v=idB"});
+    QCOMPARE(ShellOpen::TakeRecords(), QStringList{"http://www.youtube.com/watch?v=idB"});
 }
 
 void ResultsViewTest::doubleClickOpensOnce()
@@ -286,7 +285,7 @@ void ResultsViewTest::doubleClickOpensOnce()
     QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, point);
     QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, {}, point);
     QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, {}, point);
-    QCOMPARE(m_opened, QStringList{"http://www.youtube.com/watch?v=idB"});
+    QCOMPARE(ShellOpen::TakeRecords(), QStringList{"http://www.youtube.com/watch?v=idB"});
 }
 
 void ResultsViewTest::clickAfterSortOpensRowShownThere()
@@ -297,8 +296,8 @@ void ResultsViewTest::clickAfterSortOpensRowShownThere()
     ClickAt(firstLink);
     m_view->lvColumnClick(ColumnViews); // fewest first: idA
     ClickAt(firstLink);
-    QCOMPARE(m_opened, (QStringList{"http://www.youtube.com/watch?v=idB",
-                                    "http://www.youtube.com/watch?v=idA"}));
+    QCOMPARE(ShellOpen::TakeRecords(), (QStringList{"http://www.youtube.com/watch?v=idB",
+                                                    "http://www.youtube.com/watch?v=idA"}));
 }
 
 void ResultsViewTest::headerClickSorts()
@@ -312,7 +311,7 @@ void ResultsViewTest::headerClickSorts()
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, views);
     QCOMPARE(m_model->Row(0).record->id, QStringLiteral("idA"));
     QVERIFY(!m_state->SortDescending(ColumnViews));
-    QVERIFY(m_opened.isEmpty());
+    QVERIFY(ShellOpen::TakeRecords().isEmpty());
 }
 
 void ResultsViewTest::cursor()

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the JSON reader. Beyond "no crash": the reader reads a text in full
 // exactly when the tokenizer accepts it, and then holds the same arrays, names and strings.
 
+#include "NumberText.h"
 #include "platform/JsonReader.h"
 
 #include <nlohmann/json.hpp>
@@ -65,12 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool complete = false;
     const JsonValue root = ParseJson(bytes, &complete);
 
-    // Every value's text, and the integer of each.
+    // Every value's text, and the integer and count of each.
     std::vector<const JsonValue*> pending{&root};
     while (!pending.empty()) {
         const JsonValue* value = pending.back();
         pending.pop_back();
-        (void)IntegerOfText(value->Text());
+        const QString text = value->Text();
+        (void)IntegerOfText(text);
+        (void)CountOfText(text);
         (void)value->Member(u"items");
         for (int i = 0; i < value->Count(); ++i)
             pending.push_back(value->At(i));

@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include "NumberText.h"
 #include "uYouTubeData.h"
 
 #include <QFileInfo>
@@ -280,9 +281,8 @@ std::optional<OutputFormat> OutputFormatOf(const QString& fileName)
 
 std::optional<int> ColumnOfName(const QString& text)
 {
-    bool isNumber = false;
-    const int index = text.toInt(&isNumber, 10);
-    if (isNumber && !text.startsWith(QLatin1Char('+'))) {
+    int index = 0;
+    if (ReadArgumentInt(text, index)) {
         if (index >= 0 && index < ResultColumnCount)
             return index;
         return std::nullopt;

@@ -25,9 +25,10 @@ struct TYouTubeItem
     double rating = 0.0;
     QString likeCount;
     int32_t ratingCount = 0;
-    int32_t viewCount = 0;
-    int32_t favoriteCount = 0;
-    int32_t commentCount = 0;
+    // The counts are 64-bit: many videos have more than 2147483647 views.
+    int64_t viewCount = 0;
+    int64_t favoriteCount = 0;
+    int64_t commentCount = 0;
     QString keyword;
     int32_t totalResults = 0;
     int32_t rank = 0;

@@ -1,5 +1,6 @@
 #include "files/ProjectFile.h"
 
+#include "NumberText.h"
 #include "UserError.h"
 #include "table/ResultsModel.h"
 #include "uYouTubeData.h"
@@ -11,21 +12,27 @@
 
 namespace {
 
-// One of the 20 stored record fields: exactly one of the two members is set.
+// One of the 20 stored record fields: exactly one of the three members is set.
 struct StoredField
 {
     QString TYouTubeItem::*text = nullptr;
     int32_t TYouTubeItem::*integer = nullptr;
+    int64_t TYouTubeItem::*count = nullptr;
 };
 
 constexpr StoredField Text(QString TYouTubeItem::*field)
 {
-    return {field, nullptr};
+    return {field, nullptr, nullptr};
 }
 
 constexpr StoredField Integer(int32_t TYouTubeItem::*field)
 {
-    return {nullptr, field};
+    return {nullptr, field, nullptr};
+}
+
+constexpr StoredField Count(int64_t TYouTubeItem::*field)
+{
+    return {nullptr, nullptr, field};
 }
 
 // The fields of a row line, in order. `rating` is not stored.
@@ -44,9 +51,9 @@ constexpr std::array<StoredField, 20> StoredFields{{
     Text(&TYouTubeItem::aspectRatio),
     Text(&TYouTubeItem::likeCount),
     Integer(&TYouTubeItem::ratingCount),
-    Integer(&TYouTubeItem::viewCount),
-    Integer(&TYouTubeItem::favoriteCount),
-    Integer(&TYouTubeItem::commentCount),
+    Count(&TYouTubeItem::viewCount),
+    Count(&TYouTubeItem::favoriteCount),
+    Count(&TYouTubeItem::commentCount),
     Text(&TYouTubeItem::keyword),
     Integer(&TYouTubeItem::totalResults),
     Integer(&TYouTubeItem::rank),
@@ -77,8 +84,10 @@ QString RowLine(const TYouTubeItem& record)
     for (const StoredField& field : StoredFields) {
         if (field.text)
             AppendWritable(line, record.*field.text);
-        else
+        else if (field.integer)
             line.append(QString::number(record.*field.integer));
+        else
+            line.append(QString::number(record.*field.count));
         line.append(QChar(FieldDelimiter));
     }
     return line;
@@ -98,11 +107,6 @@ void WriteProject(const QStringList& keywordLines, const ResultsModel& model, QI
     for (int i = 0; i < model.RowCount(); ++i)
         writer.WriteLine(RowLine(*model.Row(i).record));
     writer.Finish();
-}
-
-UserError NotAnInteger(QStringView text)
-{
-    return UserError(QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
 
 UserError OutOfBounds(qint64 index)
@@ -138,7 +142,7 @@ void LoadProject(const TextLines& lines, QStringList& keywordLines, ResultsModel
     int32_t keywordCount = 0;
     const QString first = lines.Line(0);
     if (!ReadDecimalInt(first, keywordCount))
-        throw NotAnInteger(first);
+        throw NotAValidInteger(first);
     for (qint64 i = 1; i <= keywordCount; ++i) {
         if (i >= count)
             throw OutOfBounds(i);
@@ -160,11 +164,15 @@ void LoadProject(const TextLines& lines, QStringList& keywordLines, ResultsModel
             if (j >= pieces.size())
                 throw OutOfBounds(j);
             const StoredField& field = StoredFields[size_t(j)];
-            if (field.text) {
+            bool valid = true;
+            if (field.text)
                 (*record).*field.text = std::move(pieces[j]);
-            } else if (!ReadDecimalInt(pieces[j], (*record).*field.integer)) {
-                throw NotAnInteger(pieces[j]);
-            }
+            else if (field.integer)
+                valid = ReadDecimalInt(pieces[j], (*record).*field.integer);
+            else
+                valid = ReadDecimalInt64(pieces[j], (*record).*field.count);
+            if (!valid)
+                throw NotAValidInteger(pieces[j]);
         }
         model.AddResultRow(std::move(record));
     }
@@ -202,32 +210,4 @@ void SplitFields(QChar delimiter, QStringView text, QStringList& pieces)
         pieces.append(TrimControl(text.mid(begin, at - begin)).toString());
         begin = at + 1;
     }
-}
-
-bool ReadDecimalInt(QStringView text, int32_t& value)
-{
-    value = 0;
-    qsizetype i = 0;
-    const qsizetype size = text.size();
-    while (i < size && text[i] == u' ')
-        ++i;
-    bool negative = false;
-    if (i < size && (text[i] == u'-' || text[i] == u'+')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    if (i == size)
-        return false;
-    const qint64 limit = negative ? qint64(1) << 31 : (qint64(1) << 31) - 1;
-    qint64 magnitude = 0;
-    for (; i < size; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return false;
-        magnitude = magnitude * 10 + (c - u'0');
-        if (magnitude > limit)
-            return false;
-    }
-    value = int32_t(negative ? -magnitude : magnitude);
-    return true;
 }

@@ -29,8 +29,9 @@ void SaveProject(const QStringList& keywordLines, const ResultsModel& model,
 TextLines ReadProjectFile(const QString& fileName);
 
 // Appends the keyword lines of the file to keywordLines and one row per row line to the model.
-// Throws UserError at the first fault ("'%s' is not a valid integer value" or
-// "List index out of bounds (%d)"); what was appended before it stays.
+// Line 1 and the integer fields are read with ReadDecimalInt, the view, favourite and comment
+// counts with ReadDecimalInt64. Throws UserError at the first fault ("'%s' is not a valid integer
+// value" or "List index out of bounds (%d)"); what was appended before it stays.
 void LoadProject(const TextLines& lines, QStringList& keywordLines, ResultsModel& model);
 // ReadProjectFile, then LoadProject.
 void LoadProject(const QString& fileName, QStringList& keywordLines, ResultsModel& model);
@@ -42,7 +43,3 @@ QString RemoveLineBreaks(const QString& text);
 // Empties pieces, then appends the trimmed text before each delimiter; what follows the last
 // delimiter is dropped.
 void SplitFields(QChar delimiter, QStringView text, QStringList& pieces);
-
-// Reads a decimal integer: blanks before it are skipped, then an optional sign and at least one
-// digit, within the 32-bit signed range, and nothing after. Always writes value (0 on failure).
-bool ReadDecimalInt(QStringView text, int32_t& value);

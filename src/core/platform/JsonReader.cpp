@@ -288,33 +288,3 @@ JsonValue ParseJson(const QByteArray& bytes)
 {
     return ParseJson(bytes, nullptr);
 }
-
-int32_t IntegerOfText(const QString& text)
-{
-    const QChar* c = text.constData();
-    const QChar* end = c + text.size();
-    while (c != end && *c == u' ')
-        ++c;
-    bool negative = false;
-    if (c != end && (*c == u'-' || *c == u'+')) {
-        negative = *c == u'-';
-        ++c;
-    }
-    if (c == end)
-        return 0;
-    // Accumulate as a negative number so that the lowest value fits.
-    int64_t value = 0;
-    for (; c != end; ++c) {
-        const char16_t unit = c->unicode();
-        if (unit < u'0' || unit > u'9')
-            return 0;
-        value = value * 10 + (unit - u'0');
-        if (value > int64_t(std::numeric_limits<int32_t>::max()) + 1)
-            return 0;
-    }
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<int32_t>::max())
-        return 0;
-    return int32_t(value);
-}

@@ -72,7 +72,3 @@ JsonValue ParseJson(const QByteArray& bytes);
 
 // As above; complete tells whether the whole text was read without an error.
 JsonValue ParseJson(const QByteArray& bytes, bool* complete);
-
-// The text read as a 32-bit signed decimal integer (leading blanks and a sign allowed);
-// anything else, or a value outside the range, gives 0.
-int32_t IntegerOfText(const QString& text);

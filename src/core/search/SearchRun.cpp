@@ -1,5 +1,6 @@
 #include "search/SearchRun.h"
 
+#include "NumberText.h"
 #include "UserError.h"
 #include "platform/DateTimeConversion.h"
 #include "platform/HttpClient.h"
@@ -165,7 +166,7 @@ void ReadStatistics(const JsonValue& video, TYouTubeItem& record)
     }
     const auto count = [statistics](const char* name) {
         const JsonValue* value = statistics->Member(QString::fromLatin1(name));
-        return value ? IntegerOfText(value->Text()) : 0;
+        return value ? CountOfText(value->Text()) : 0;
     };
     record.viewCount = count("viewCount");
     record.commentCount = count("commentCount");

@@ -1,5 +1,6 @@
 #include "table/Sorting.h"
 
+#include "NumberText.h"
 #include "platform/DebugLog.h"
 #include "platform/LocaleFacts.h"
 #include "table/ResultsModel.h"
@@ -8,7 +9,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <limits>
 #include <numeric>
 #include <optional>
 
@@ -35,80 +35,6 @@ void SortState::ToggleSortDescending(int column)
     m_sortDescending[size_t(column)] = !m_sortDescending[size_t(column)];
 }
 
-static int HexDigitValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
-bool IsValidInt(const QString& text, int32_t& value)
-{
-    constexpr int32_t tooLarge = std::numeric_limits<int32_t>::max();
-    const qsizetype size = text.size();
-    const auto at = [&](qsizetype i) { return i < size ? text.at(i).unicode() : char16_t(0); };
-
-    qsizetype i = 0;
-    while (at(i) == u' ')
-        ++i;
-    bool negative = false;
-    if (at(i) == u'-' || at(i) == u'+') {
-        negative = at(i) == u'-';
-        ++i;
-    }
-    bool hexadecimal = false;
-    if (at(i) == u'$' || at(i) == u'x' || at(i) == u'X') {
-        hexadecimal = true;
-        ++i;
-    } else if (at(i) == u'0' && (at(i + 1) == u'x' || at(i + 1) == u'X')) {
-        hexadecimal = true;
-        i += 2;
-    }
-
-    uint32_t magnitude = 0;
-    bool anyDigit = false;
-    if (hexadecimal) {
-        for (; i < size; ++i) {
-            const int digit = HexDigitValue(at(i));
-            if (digit < 0)
-                break;
-            if (magnitude > 0x0FFFFFFFu) {
-                value = tooLarge;
-                return false;
-            }
-            magnitude = magnitude * 16u + uint32_t(digit);
-            anyDigit = true;
-        }
-    } else {
-        // "-2147483648" is the one number whose magnitude exceeds the positive range.
-        const uint64_t limit = negative ? 2147483648u : 2147483647u;
-        for (; i < size; ++i) {
-            const char16_t c = at(i);
-            if (c < u'0' || c > u'9')
-                break;
-            const uint64_t next = uint64_t(magnitude) * 10u + uint64_t(c - u'0');
-            if (next > limit) {
-                value = tooLarge;
-                return false;
-            }
-            magnitude = uint32_t(next);
-            anyDigit = true;
-        }
-    }
-
-    if (!anyDigit || i != size) {
-        // The digits read so far, without the sign; a hexadecimal pattern keeps its bits.
-        value = (!hexadecimal && magnitude > uint32_t(tooLarge)) ? tooLarge : int32_t(magnitude);
-        return false;
-    }
-    value = int32_t(negative ? 0u - magnitude : magnitude);
-    return true;
-}
-
 bool IsValidDate(const QString& text, QDateTime& value)
 {
     DebugLog(text);
@@ -119,7 +45,7 @@ bool IsValidDate(const QString& text, QDateTime& value)
     return valid;
 }
 
-int CompareInts(int32_t a, int32_t b)
+int CompareInts(int64_t a, int64_t b)
 {
     return a > b ? 1 : (a < b ? -1 : 0);
 }
@@ -165,7 +91,7 @@ bool IsCLocale(const QCollator& collator)
 
 struct NumberKey
 {
-    int32_t value;
+    int64_t value;
     bool valid;
 };
 
@@ -260,8 +186,8 @@ int CompareRows(const ResultRow* first, const ResultRow* second, int parameter,
     case smNumber: {
         NumberKey a{};
         NumberKey b{};
-        a.valid = IsValidInt(x, a.value);
-        b.valid = IsValidInt(y, b.value);
+        a.valid = IsValidInt64(x, a.value);
+        b.valid = IsValidInt64(y, b.value);
         result = CompareNumberKeys(a, b);
         break;
     }
@@ -294,7 +220,7 @@ std::vector<int> SortedOrder(const ResultsModel& model, int parameter, const Sor
         std::vector<NumberKey> keys(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
             NumberKey& key = keys[size_t(i)];
-            key.valid = IsValidInt(CellOf(model.Row(i), parameter), key.value);
+            key.valid = IsValidInt64(CellOf(model.Row(i), parameter), key.value);
         }
         return MergeSortedKeys(keys, reversed, CompareNumberKeys);
     }

@@ -42,27 +42,20 @@ private:
     std::array<bool, ResultColumnCount> m_sortDescending{};
 };
 
-// Reads a whole text as a 32-bit integer: leading spaces, an optional sign, then decimal digits
-// or hexadecimal digits after "$", "x", "X", "0x" or "0X" (a 32-bit pattern, negated after
-// "-"); the text must end right after the last digit. Always writes value: on success the
-// number read; on failure the number formed by the digits read before the reading stopped,
-// without its sign. A number too large for 32 bits fails with 2147483647, so it still counts
-// above every number that reads.
-bool IsValidInt(const QString& text, int32_t& value);
-
 // Reads a text as a date-time in the locale's short date form, optionally with a time. Always
 // writes value (the zero date-time on failure). Writes the text and the verdict as debug lines.
 bool IsValidDate(const QString& text, QDateTime& value);
 
 // 1 when a is greater, 0 when equal, -1 when smaller.
-int CompareInts(int32_t a, int32_t b);
+int CompareInts(int64_t a, int64_t b);
 // 1 when a is later, 0 when equal, -1 when earlier; compares the wall-clock date and time.
 int CompareDates(const QDateTime& a, const QDateTime& b);
 
 // Compares two rows by the cell of column parameter + 1 (the captions for -1) in the state's
-// mode, reversed when that column sorts descending. Missing rows compare equal. Not a strict
-// weak order: a number that fails to read still counts with its digits, while two failures
-// compare equal. collator: the text comparison to use; null makes one for the current locale.
+// mode, reversed when that column sorts descending. Numbers are read with IsValidInt64. Missing
+// rows compare equal. Not a strict weak order: a number that fails to read still counts with its
+// digits, while two failures compare equal. collator: the text comparison to use; null makes one
+// for the current locale.
 int CompareRows(const ResultRow* first, const ResultRow* second, int parameter,
                 const SortState& state, const QCollator* collator = nullptr);
 

@@ -29,7 +29,7 @@ inline QByteArray Utf16(const QString& text, bool littleEndian)
 
 // A record with the fields the table shows and the id; every other field empty or zero.
 inline std::unique_ptr<TYouTubeItem> MakeRecord(int rank, const QString& keyword, const QString& id,
-                                                const QString& title, int views = 0,
+                                                const QString& title, int64_t views = 0,
                                                 const QString& description = {})
 {
     auto record = std::make_unique<TYouTubeItem>();

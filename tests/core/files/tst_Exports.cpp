@@ -25,6 +25,7 @@ private slots:
     void csvBytes();
     void htmlBytes_data();
     void htmlBytes();
+    void countsBeyond32BitsInFull();
     void csvSeparatorFollowsLocale_data();
     void csvSeparatorFollowsLocale();
     void csvReadByPython_data();
@@ -131,6 +132,26 @@ void ExportsTest::htmlBytes()
     QCOMPARE(buffer.data(), bytes);
     if (!rows)
         QCOMPARE(buffer.data().count("\r\n"), 8);
+}
+
+void ExportsTest::countsBeyond32BitsInFull()
+{
+    ResultsModel model;
+    auto record = MakeRecord(1, "k", "id", "T", 3000000000LL);
+    record->commentCount = 4294967296LL;
+    model.AddResultRow(std::move(record));
+
+    QBuffer csv;
+    csv.open(QIODevice::WriteOnly);
+    ExportToCSV(model, csv, ",");
+    QVERIFY2(csv.data().endsWith("\"3000000000\",\"\",\"4294967296\",\"0\"\r\n"),
+             csv.data().constData());
+
+    QBuffer html;
+    html.open(QIODevice::WriteOnly);
+    ExportToHTML(model, html);
+    QVERIFY2(html.data().contains("<td>3000000000</td><td></td><td>4294967296</td><td>0</td>"),
+             html.data().constData());
 }
 
 void ExportsTest::csvSeparatorFollowsLocale_data()

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
@@ -23,6 +25,7 @@ private slots:
     void exactBytes();
     void roundTrip();
     void sortedTable();
+    void countsBeyond32BitsSurviveSaveAndOpen();
     void reader_data();
     void reader();
     void controlCharactersWrittenAsBlanks();
@@ -34,8 +37,6 @@ private slots:
     void cleanField();
     void splitFields_data();
     void splitFields();
-    void readDecimalInt_data();
-    void readDecimalInt();
 };
 
 static QByteArray Saved(const QStringList& keywordLines, const ResultsModel& model)
@@ -161,6 +162,32 @@ void ProjectFileTest::sortedTable()
     QCOMPARE(loaded.Row(2).SubItem(ColumnViews - 1), QString("5"));
 }
 
+void ProjectFileTest::countsBeyond32BitsSurviveSaveAndOpen()
+{
+    ResultsModel model;
+    auto record = MakeRecord(1, "k", "big", "Most watched", 3000000000LL);
+    record->favoriteCount = std::numeric_limits<int64_t>::min();
+    record->commentCount = std::numeric_limits<int64_t>::max();
+    model.AddResultRow(std::move(record));
+    QCOMPARE(model.Row(0).SubItem(ColumnViews - 1), QString("3000000000"));
+
+    const QByteArray bytes = Saved({"k"}, model);
+    QVERIFY2(bytes.contains(Soh("|3000000000|-9223372036854775808|9223372036854775807|k|")),
+             bytes.constData());
+
+    QStringList keywords;
+    ResultsModel loaded;
+    QCOMPARE(Load(bytes, keywords, loaded), QString());
+    QCOMPARE(loaded.RowCount(), 1);
+    const TYouTubeItem& read = *loaded.Row(0).record;
+    QCOMPARE(read.viewCount, int64_t(3000000000LL));
+    QCOMPARE(read.favoriteCount, std::numeric_limits<int64_t>::min());
+    QCOMPARE(read.commentCount, std::numeric_limits<int64_t>::max());
+    QCOMPARE(loaded.Row(0).SubItem(ColumnViews - 1), QString("3000000000"));
+    QCOMPARE(loaded.Row(0).SubItem(ColumnComments - 1), QString("9223372036854775807"));
+    QCOMPARE(Saved(keywords, loaded), bytes);
+}
+
 static QByteArray RowLine(int rank)
 {
     return Soh("id" + QByteArray::number(rank) + "|||||Title|Text||||0|||0|0|0|0|kw|0|" +
@@ -225,6 +252,28 @@ void ProjectFileTest::reader_data()
     QTest::newRow("integer field beyond 32 bits")
         << "0\r\n1\r\n" + Soh("id|||||t|d||||2147483648|x||||||||||\r\n") << QStringList{} << 0
         << "'2147483648' is not a valid integer value";
+    QTest::newRow("counts read in 64 bits")
+        << "0\r\n1\r\n" + Soh("id|||||t|d||||0|||0|3000000000|-9223372036854775808|"
+                              "9223372036854775807|kw|0|1|\r\n")
+        << QStringList{} << 1 << "";
+    QTest::newRow("view count beyond 64 bits")
+        << "0\r\n1\r\n" + Soh("id|||||t|d||||0|||0|9223372036854775808|0|0|kw|0|1|\r\n")
+        << QStringList{} << 0 << "'9223372036854775808' is not a valid integer value";
+    QTest::newRow("comment count beyond 64 bits")
+        << "0\r\n1\r\n" + Soh("id|||||t|d||||0|||0|0|0|-9223372036854775809|kw|0|1|\r\n")
+        << QStringList{} << 0 << "'-9223372036854775809' is not a valid integer value";
+    QTest::newRow("rating count keeps 32 bits")
+        << "0\r\n1\r\n" + Soh("id|||||t|d||||0|||3000000000|0|0|0|kw|0|1|\r\n") << QStringList{}
+        << 0 << "'3000000000' is not a valid integer value";
+    QTest::newRow("total results keep 32 bits")
+        << "0\r\n1\r\n" + Soh("id|||||t|d||||0|||0|0|0|0|kw|3000000000|1|\r\n") << QStringList{}
+        << 0 << "'3000000000' is not a valid integer value";
+    QTest::newRow("rank keeps 32 bits")
+        << "0\r\n1\r\n" + Soh("id|||||t|d||||0|||0|0|0|0|kw|0|2147483648|\r\n") << QStringList{}
+        << 0 << "'2147483648' is not a valid integer value";
+    QTest::newRow("keyword count keeps 32 bits")
+        << QByteArray("3000000000\r\n") << QStringList{} << 0
+        << "'3000000000' is not a valid integer value";
     QTest::newRow("empty integer field") << "0\r\n1\r\n" + Soh("id|||||t|d|||||x||||||||||\r\n")
                                          << QStringList{} << 0 << "'' is not a valid integer value";
     QTest::newRow("signed integers and trimmed pieces, extra pieces ignored")
@@ -284,7 +333,7 @@ void ProjectFileTest::controlCharactersWrittenAsBlanks()
     QCOMPARE(read.title, QString("x y z"));
     QCOMPARE(read.description, QString("line  next"));
     QCOMPARE(read.keyword, QString("a b"));
-    QCOMPARE(read.viewCount, 3);
+    QCOMPARE(read.viewCount, int64_t(3));
     QCOMPARE(read.rank, 1);
 }
 
@@ -441,41 +490,6 @@ void ProjectFileTest::splitFields()
     QStringList result{"left over"};
     SplitFields(QChar(u'|'), text, result);
     QCOMPARE(result, pieces);
-}
-
-void ProjectFileTest::readDecimalInt_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("valid");
-    QTest::addColumn<int>("value");
-    QTest::newRow("zero") << "0" << true << 0;
-    QTest::newRow("leading zeros") << "007" << true << 7;
-    QTest::newRow("plus") << "+12" << true << 12;
-    QTest::newRow("minus") << "-12" << true << -12;
-    QTest::newRow("blanks before") << "  5" << true << 5;
-    QTest::newRow("largest") << "2147483647" << true << 2147483647;
-    QTest::newRow("smallest") << "-2147483648" << true << int(-2147483648LL);
-    QTest::newRow("too large") << "2147483648" << false << 0;
-    QTest::newRow("too small") << "-2147483649" << false << 0;
-    QTest::newRow("many digits") << "99999999999999999999999" << false << 0;
-    QTest::newRow("empty") << "" << false << 0;
-    QTest::newRow("blanks only") << "   " << false << 0;
-    QTest::newRow("sign only") << "-" << false << 0;
-    QTest::newRow("blank after") << "5 " << false << 0;
-    QTest::newRow("blank after sign") << "- 5" << false << 0;
-    QTest::newRow("hexadecimal") << "0x10" << false << 0;
-    QTest::newRow("grouping") << "1,000" << false << 0;
-    QTest::newRow("Arabic-Indic digits") << QString::fromUtf16(u"\u0661") << false << 0;
-}
-
-void ProjectFileTest::readDecimalInt()
-{
-    QFETCH(QString, text);
-    QFETCH(bool, valid);
-    QFETCH(int, value);
-    int32_t read = 99;
-    QCOMPARE(ReadDecimalInt(text, read), valid);
-    QCOMPARE(read, value);
 }
 
 QTEST_GUILESS_MAIN(ProjectFileTest)

@@ -4,8 +4,6 @@
 #include <QFile>
 #include <QtTest>
 
-#include <limits>
-
 namespace {
 
 // Follows a path of member names and element indices ("a/0/b"); an empty path is the root.
@@ -60,8 +58,6 @@ private slots:
     void readsValues();
     void keepsWhatStandsBeforeAnError_data();
     void keepsWhatStandsBeforeAnError();
-    void integerOfText_data();
-    void integerOfText();
     void arraysAndLookupsOutOfRange();
     void copiesKeepTheDocumentAlive();
     void deepNestingDoesNotCrash();
@@ -244,46 +240,6 @@ void TestJsonReader::keepsWhatStandsBeforeAnError()
             count += root.Member(QString::fromLatin1(name)) ? 1 : 0;
     }
     QCOMPARE(count, rootMembersOrElements);
-}
-
-void TestJsonReader::integerOfText_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("value");
-
-    QTest::newRow("zero") << "0" << 0;
-    QTest::newRow("digits") << "12" << 12;
-    QTest::newRow("leading blanks") << "  12" << 12;
-    QTest::newRow("trailing blank") << "12 " << 0;
-    QTest::newRow("leading tab") << "\t12" << 0;
-    QTest::newRow("plus sign") << "+5" << 5;
-    QTest::newRow("minus zero") << "-0" << 0;
-    QTest::newRow("negative") << "-17" << -17;
-    QTest::newRow("leading zeros") << "0012" << 12;
-    QTest::newRow("largest") << "2147483647" << std::numeric_limits<int32_t>::max();
-    QTest::newRow("lowest") << "-2147483648" << std::numeric_limits<int32_t>::min();
-    QTest::newRow("above the range") << "2147483648" << 0;
-    QTest::newRow("below the range") << "-2147483649" << 0;
-    QTest::newRow("far above the range") << "99999999999999999999999" << 0;
-    QTest::newRow("empty") << "" << 0;
-    QTest::newRow("blanks only") << "   " << 0;
-    QTest::newRow("sign only") << "-" << 0;
-    QTest::newRow("blank after the sign") << "- 5" << 0;
-    QTest::newRow("two signs") << "+-5" << 0;
-    QTest::newRow("fraction") << "1.5" << 0;
-    QTest::newRow("exponent") << "1e3" << 0;
-    QTest::newRow("hexadecimal") << "0x10" << 0;
-    QTest::newRow("dollar hexadecimal") << "$10" << 0;
-    QTest::newRow("ISO duration") << "PT4M13S" << 0;
-    QTest::newRow("full-width digits") << QString::fromUtf8("１２") << 0;
-    QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("١٢") << 0;
-}
-
-void TestJsonReader::integerOfText()
-{
-    QFETCH(QString, text);
-    QFETCH(int, value);
-    QCOMPARE(IntegerOfText(text), value);
 }
 
 void TestJsonReader::arraysAndLookupsOutOfRange()

@@ -160,6 +160,7 @@ private slots:
     void noNetworkAsksWithMinusOne();
     void videoValues_data();
     void videoValues();
+    void threeBillionViewsShowInFull();
     void publishedAtInLocalTime();
     void keywordKeepsCaseAddressLowers();
     void keyOfBlanksGoesIntoEveryRequest();
@@ -400,7 +401,21 @@ void tst_SearchRun::videoValues_data()
         << QStringList({"viewCount=0", "likeCount=0", "commentCount=0", "favoriteCount=0"});
     QTest::newRow("view count above 32 bits")
         << QByteArray() << QByteArray(R"("statistics":{"viewCount":"2147483648","likeCount":"9"})")
-        << QStringList({"viewCount=0", "likeCount=9"});
+        << QStringList({"viewCount=2147483648", "likeCount=9"});
+    QTest::newRow("counts in 64 bits")
+        << QByteArray()
+        << QByteArray(R"("statistics":{"viewCount":"3000000000","commentCount":"-4294967296",)"
+                      R"("favoriteCount":"9223372036854775807"})")
+        << QStringList({"viewCount=3000000000", "commentCount=-4294967296",
+                        "favoriteCount=9223372036854775807"});
+    QTest::newRow("counts beyond 64 bits")
+        << QByteArray()
+        << QByteArray(R"("statistics":{"viewCount":"9223372036854775808",)"
+                      R"("commentCount":"-9223372036854775809","favoriteCount":"3e9"})")
+        << QStringList({"viewCount=0", "commentCount=0", "favoriteCount=0"});
+    QTest::newRow("duration keeps 32 bits")
+        << QByteArray() << QByteArray(R"("contentDetails":{"duration":"3000000000"})")
+        << QStringList({"duration=0"});
     QTest::newRow("thumbnail width without height")
         << QByteArray(R"("thumbnails":{"default":{"width":120}})") << QByteArray()
         << QStringList({"thumb_sq=", "thumb_hq="});
@@ -443,6 +458,23 @@ void tst_SearchRun::videoValues()
         const QString field = pair.section(QLatin1Char('='), 0, 0);
         QCOMPARE(field + QLatin1Char('=') + actual.at(field), pair);
     }
+}
+
+void tst_SearchRun::threeBillionViewsShowInFull()
+{
+    m_searches["rock"] = Response::Json(SearchBodyFor({"v1", "v2"}));
+    m_details["v1"] = Response::Json(DetailsBody(VideoJson(
+        "v1", {}, R"("statistics":{"viewCount":"3000000000","commentCount":"2500000000"})")));
+    // A count given as a JSON number is read from its text as written.
+    m_details["v2"] = Response::Json(
+        DetailsBody(VideoJson("v2", {}, R"("statistics":{"viewCount":3000000001})")));
+    ScriptedHost host;
+    Run({QStringLiteral("rock")}, host);
+    QCOMPARE(int(host.rows.size()), 2);
+    const RowCells first = BuildRowCells(*host.rows[0]);
+    QCOMPARE(first[ColumnViews], QStringLiteral("3000000000"));
+    QCOMPARE(first[ColumnComments], QStringLiteral("2500000000"));
+    QCOMPARE(BuildRowCells(*host.rows[1])[ColumnViews], QStringLiteral("3000000001"));
 }
 
 void tst_SearchRun::publishedAtInLocalTime()

@@ -43,13 +43,13 @@ std::unique_ptr<TYouTubeItem> RecordWith(int column, const QString& text, const 
         record->uploaded = text;
         break;
     case ColumnViews:
-        record->viewCount = text.toInt();
+        record->viewCount = text.toLongLong();
         break;
     case ColumnLikes:
         record->likeCount = text;
         break;
     case ColumnComments:
-        record->commentCount = text.toInt();
+        record->commentCount = text.toLongLong();
         break;
     case ColumnResults:
         record->totalResults = text.toInt();
@@ -140,8 +140,6 @@ private slots:
         g_debugLines.clear();
     }
 
-    void isValidInt_data();
-    void isValidInt();
     void compareInts();
     void compareDates();
     void modes();
@@ -158,85 +156,15 @@ private slots:
     void watchPageAddress();
 };
 
-void SortingTest::isValidInt_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("valid");
-    QTest::addColumn<int>("value");
-    const int max = std::numeric_limits<int32_t>::max();
-    const int min = std::numeric_limits<int32_t>::min();
-    struct Case
-    {
-        const char* text;
-        bool valid;
-        int value;
-    };
-    const Case cases[] = {
-        {"123", true, 123},
-        {"-123", true, -123},
-        {"+7", true, 7},
-        {"0", true, 0},
-        {"007", true, 7},
-        {"   42", true, 42},
-        {" -5", true, -5},
-        {"2147483647", true, max},
-        {"-2147483648", true, min},
-        {"$FF", true, 255},
-        {"$ff", true, 255},
-        {"x1A", true, 26},
-        {"X1a", true, 26},
-        {"0x10", true, 16},
-        {"0X10", true, 16},
-        {"-$10", true, -16},
-        {"+$10", true, 16},
-        {"$FFFFFFFF", true, -1},
-        {"$80000000", true, min},
-        {"-$FFFFFFFF", true, 1},
-        {"$00000000FF", true, 255},
-        {"", false, 0},
-        {"   ", false, 0},
-        {"-", false, 0},
-        {"+", false, 0},
-        {"- 5", false, 0},
-        {"\t42", false, 0},
-        {"42 ", false, 42},
-        {"12ab", false, 12},
-        {"-12ab", false, 12},
-        {"1.5", false, 1},
-        {"1,000", false, 1},
-        {"abc", false, 0},
-        {"\xef\xbc\x91\xef\xbc\x92", false, 0}, // full-width digits
-        {"2147483648", false, max},
-        {"-2147483649", false, max},
-        {"99999999999", false, max},
-        {"$", false, 0},
-        {"0x", false, 0},
-        {"$1G", false, 1},
-        {"$FFFFFFFFZ", false, -1},
-        {"$100000000", false, max},
-        {"0x-1", false, 0},
-    };
-    for (const Case& c : cases)
-        QTest::newRow(c.text[0] ? c.text : "empty")
-            << QString::fromUtf8(c.text) << c.valid << c.value;
-}
-
-void SortingTest::isValidInt()
-{
-    QFETCH(QString, text);
-    QFETCH(bool, valid);
-    QFETCH(int, value);
-    int32_t read = 12345;
-    QCOMPARE(IsValidInt(text, read), valid);
-    QCOMPARE(int(read), value);
-}
-
 void SortingTest::compareInts()
 {
     QCOMPARE(CompareInts(2, 1), 1);
     QCOMPARE(CompareInts(1, 2), -1);
     QCOMPARE(CompareInts(-7, -7), 0);
     QCOMPARE(CompareInts(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()),
+             -1);
+    QCOMPARE(CompareInts(3000000000LL, 2147483647), 1);
+    QCOMPARE(CompareInts(std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()),
              -1);
 }
 
@@ -284,6 +212,14 @@ void SortingTest::columnClicks_data()
         << int(ColumnViews) << views << 2 << QStringList{"r0", "r2", "r1"};
     QTest::newRow("Views third click: most first again")
         << int(ColumnViews) << views << 3 << QStringList{"r1", "r2", "r0"};
+    const QStringList bigViews = {"5", "3000000000", "2147483647", "2147483648"};
+    QTest::newRow("Views first click: 3,000,000,000 views first")
+        << int(ColumnViews) << bigViews << 1 << QStringList{"r1", "r3", "r2", "r0"};
+    QTest::newRow("Views second click: 3,000,000,000 views last")
+        << int(ColumnViews) << bigViews << 2 << QStringList{"r0", "r2", "r3", "r1"};
+    QTest::newRow("Comments first click: counts beyond 32 bits")
+        << int(ColumnComments) << QStringList{"-3000000000", "4294967296", "7"} << 1
+        << QStringList{"r1", "r2", "r0"};
     QTest::newRow("# first click: highest first")
         << int(ColumnRank) << QStringList{"1", "3", "2"} << 1 << QStringList{"r1", "r2", "r0"};
     QTest::newRow("Results first click: largest first")
@@ -323,6 +259,13 @@ void SortingTest::columnClicks_data()
     QTest::newRow("Likes: hexadecimal forms")
         << int(ColumnLikes) << QStringList{"$10", "0x20", "x8", "-$1", "X3", "0X1f"} << 1
         << QStringList{"r1", "r5", "r0", "r2", "r4", "r3"};
+    QTest::newRow("Likes: a hexadecimal number too large for 32 bits counts with its digits")
+        << int(ColumnLikes) << QStringList{"$100000000", "268435457", "268435455"} << 1
+        << QStringList{"r1", "r0", "r2"};
+    QTest::newRow("Likes: decimals beyond 32 bits read, beyond 64 bits count as the largest")
+        << int(ColumnLikes)
+        << QStringList{"2147483648", "99999999999999999999", "9223372036854775806"} << 1
+        << QStringList{"r1", "r2", "r0"};
     QTest::newRow("Uploaded: unreadable dates first")
         << int(ColumnUploaded)
         << QStringList{Day(2020, 5, 1), "garbage", Day(2019, 1, 1), "", Day(2019, 12, 31)} << 1

@@ -1,23 +1,43 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package that building, testing, benchmarking and packaging need.
+# Installs the Debian 12 packages that Korvelo needs, in groups; each group includes the ones
+# before it:
+#   build  what building and running the program need
+#   test   what the tests add: offscreen display, session bus and keyring, TLS test server,
+#          screenshots, browser, CSV reader
+#   all    what benchmarks, fuzzing and packaging add (the default)
+#   scripts/install-deps.sh [build|test|all]
 # Idempotent: packages already installed are skipped, and apt is not touched when nothing is missing.
 set -euo pipefail
 
-packages=(
-  # build
+group="${1:-all}"
+
+build_packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-tools-dev qt6-tools-dev-tools
   libqt6svg6 qt6-image-formats-plugins
   libcurl4-openssl-dev nlohmann-json3-dev qtkeychain-qt6-dev
-  fonts-dejavu-core fonts-liberation2 fontconfig
-  # tests: offscreen GUI, keyring, TLS test server, screenshots, browser, CSV reader
+  fonts-dejavu-core fonts-liberation2 fontconfig ca-certificates
+)
+test_packages=(
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools xdotool imagemagick
-  openssl libssl-dev ca-certificates python3 chromium
+  openssl libssl-dev python3 chromium
+)
+more_packages=(
   # benchmarks and fuzzing
   libbenchmark-dev clang libclang-rt-14-dev libfuzzer-14-dev hyperfine curl
   # packaging: .deb dependencies, desktop entry and AppStream checks
   dpkg-dev file desktop-file-utils appstream
 )
+
+case "$group" in
+  build) packages=("${build_packages[@]}") ;;
+  test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+  all) packages=("${build_packages[@]}" "${test_packages[@]}" "${more_packages[@]}") ;;
+  *)
+    echo "install-deps: unknown group '$group' (use build, test or all)" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -27,7 +47,7 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
-  echo "install-deps: everything is installed"
+  echo "install-deps: everything of group '$group' is installed"
   exit 0
 fi
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian package from an existing build tree, installs it with apt (which brings in
-# its dependencies), checks what it installed and starts korvelo-cli from it. Removes the
-# package again at the end.
+# Installs what packaging needs (when missing), builds the Debian package from an existing build
+# tree, installs it with apt (which brings in its dependencies), checks what it installed and
+# starts korvelo-cli from it. Removes the package again at the end.
 #   scripts/package-test.sh            (build tree: build/ or $KORVELO_BUILD_DIR)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+./scripts/install-deps.sh all
 build_dir="${KORVELO_BUILD_DIR:-build}"
 
 SUDO=""

@@ -21,12 +21,18 @@ if [ "${KORVELO_IN_TEST_SESSION:-}" != "1" ]; then
 fi
 
 # Inside the private bus: start the keyring's secret service, unlocked with a throwaway password.
+if ! command -v gnome-keyring-daemon >/dev/null; then
+    echo "test-session: gnome-keyring-daemon is not installed; the tests need the keyring" \
+        "(scripts/install-deps.sh test installs it)" >&2
+    exit 1
+fi
 printf 'korvelo-test\n' | gnome-keyring-daemon --foreground --unlock --components=secrets \
     >"$XDG_RUNTIME_DIR/keyring.log" 2>&1 &
 keyring_pid=$!
 cleanup() { kill "$keyring_pid" 2>/dev/null || true; wait "$keyring_pid" 2>/dev/null || true; }
 trap cleanup EXIT
 
+# Wait up to 10 seconds for the service's bus name; stop at once when the daemon ends.
 keyring_ready=0
 for _ in $(seq 1 100); do
     if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
@@ -35,11 +41,13 @@ for _ in $(seq 1 100); do
         keyring_ready=1
         break
     fi
+    kill -0 "$keyring_pid" 2>/dev/null || break
     sleep 0.1
 done
 if [ "$keyring_ready" != 1 ]; then
-    echo "test-session: the keyring's secret service did not start:" >&2
-    cat "$XDG_RUNTIME_DIR/keyring.log" >&2 || true
+    echo "test-session: the keyring did not start, so the tests cannot run. Its output:" >&2
+    sed 's/^/    /' "$XDG_RUNTIME_DIR/keyring.log" >&2 || true
+    exit 1
 fi
 
 "$@"

@@ -47,6 +47,19 @@ QString SuiteFolder()
     return QDir(folder + QStringLiteral("/test_parsing")).exists() ? folder : QString();
 }
 
+// Without the corpus the suite's tests fail where the build says it must be there (a checkout
+// beside the shared data folder), and skip elsewhere.
+#define REQUIRE_SUITE_FOLDER()                                                                     \
+    do {                                                                                           \
+        if (SuiteFolder().isEmpty()) {                                                             \
+            if (qEnvironmentVariableIntValue("KORVELO_JSON_TEST_SUITE_REQUIRED") == 1)             \
+                QFAIL(qPrintable(QStringLiteral("the JSONTestSuite corpus is missing: no "         \
+                                                "test_parsing folder in \"%1\"")                   \
+                                     .arg(qEnvironmentVariable("KORVELO_JSON_TEST_SUITE"))));      \
+            QSKIP("no JSONTestSuite corpus (KORVELO_JSON_TEST_SUITE)");                            \
+        }                                                                                          \
+    } while (false)
+
 } // namespace
 
 class TestJsonReader : public QObject
@@ -314,8 +327,7 @@ void TestJsonReader::deepNestingDoesNotCrash()
 
 void TestJsonReader::readsEveryValidSuiteFileInFull()
 {
-    if (SuiteFolder().isEmpty())
-        QSKIP("no JSONTestSuite corpus (KORVELO_JSON_TEST_SUITE)");
+    REQUIRE_SUITE_FOLDER();
     const QDir folder(SuiteFolder() + QStringLiteral("/test_parsing"));
     const QStringList files = folder.entryList({QStringLiteral("y_*.json")}, QDir::Files);
     QVERIFY(files.size() > 90);
@@ -330,8 +342,7 @@ void TestJsonReader::readsEveryValidSuiteFileInFull()
 
 void TestJsonReader::survivesEverySuiteFile()
 {
-    if (SuiteFolder().isEmpty())
-        QSKIP("no JSONTestSuite corpus (KORVELO_JSON_TEST_SUITE)");
+    REQUIRE_SUITE_FOLDER();
     int rejected = 0;
     int invalid = 0;
     for (const QString& sub : {QStringLiteral("test_parsing"), QStringLiteral("test_transform")}) {

@@ -1,7 +1,6 @@
 // korvelo-cli: the search run, project conversion and key storage from the command line.
 
-#include "cli/CliCommands.h"
-#include "cli/CliOptions.h"
+#include "cli/CommandLine.h"
 #include "cli/Terminal.h"
 #include "search/RequestBuilding.h"
 
@@ -23,41 +22,6 @@ CliConnection Connection()
     return connection;
 }
 
-int Run(const QStringList& arguments)
-{
-    CliOptions options;
-    try {
-        options = ParseCliArguments(arguments);
-    } catch (const UsageError& error) {
-        WriteError(QStringLiteral("korvelo-cli: %1\n%2\n")
-                       .arg(error.Message(), HelpHint(error.Command())));
-        return ExitUsage;
-    }
-
-    if (options.help) {
-        WriteOutput(HelpText(options.command));
-        return ExitSuccess;
-    }
-
-    switch (options.command) {
-    case CliCommand::Overview:
-        WriteError(HelpText(CliCommand::Overview));
-        return ExitUsage;
-    case CliCommand::Version:
-        WriteOutput(QStringLiteral("korvelo-cli %1\n").arg(QStringLiteral(KORVELO_VERSION)));
-        return ExitSuccess;
-    case CliCommand::Search:
-        return RunSearchCommand(options, Connection());
-    case CliCommand::Convert:
-        return RunConvertCommand(options);
-    case CliCommand::KeySet:
-        return RunKeySetCommand();
-    case CliCommand::KeyClear:
-        return RunKeyClearCommand();
-    }
-    return ExitUsage;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -70,7 +34,7 @@ int main(int argc, char* argv[])
     try {
         QStringList arguments = QCoreApplication::arguments();
         arguments.removeFirst();
-        return Run(arguments);
+        return RunCommandLine(arguments, Connection());
     } catch (const std::exception& error) {
         WriteError(QString::fromUtf8(error.what()) + QLatin1Char('\n'));
     } catch (...) {

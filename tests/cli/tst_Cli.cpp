@@ -3,6 +3,7 @@
 
 #include "ApiResponses.h"
 #include "TestHttpsServer.h"
+#include "uYouTubeData.h"
 
 #include <QtTest>
 
@@ -203,6 +204,7 @@ private slots:
     void usageErrors();
     void help_data();
     void help();
+    void sortHelpNamesTheColumns();
     void convertSorts_data();
     void convertSorts();
     void convertWritesSortedProject();
@@ -622,6 +624,30 @@ void tst_Cli::usageErrors_data()
         << QStringList{"key", "set", "AIzaSecret"}
         << QByteArray("korvelo-cli: 'key set' takes no arguments: the key is read from "
                       "standard input, never from the command line\n");
+    // Wherever the parser would hand the argument, it is not repeated.
+    QTest::newRow("key after --")
+        << QStringList{"key", "set", "--", "-AIzaSecret"}
+        << QByteArray("korvelo-cli: 'key set' takes no arguments: the key is read from ");
+    QTest::newRow("key as an option")
+        << QStringList{"key", "set", "--key=AIzaSecret"}
+        << QByteArray("korvelo-cli: 'key set' takes no arguments: the key is read from ");
+    QTest::newRow("unknown key action")
+        << QStringList{"key", "store"}
+        << QByteArray("korvelo-cli: unknown key action 'store': use 'set' or 'clear'\n"
+                      "Try 'korvelo-cli key --help'.\n");
+    QTest::newRow("help of an unknown command")
+        << QStringList{"help", "find"} << QByteArray("korvelo-cli: unknown command 'find'\n");
+    QTest::newRow("option given twice")
+        << QStringList{"search", "--keywords", "a.txt", "--keywords", "b.txt", "-o", "a.csv"}
+        << QByteArray("korvelo-cli: --keywords is given more than once\n");
+    // "--name=" is an empty value, not a way to take the next word.
+    QTest::newRow("empty value after =")
+        << QStringList{"search", "--keywords=", "-o", "a.csv"}
+        << QByteArray("korvelo-cli: the keyword file name is empty\n");
+    QTest::newRow("second project")
+        << QStringList{"convert", "p.kvo", "q.kvo", "-o", "a.csv"}
+        << QByteArray("korvelo-cli: unexpected argument 'q.kvo': only one project file is "
+                      "converted at a time\n");
 }
 
 void tst_Cli::usageErrors()
@@ -653,6 +679,10 @@ void tst_Cli::help_data()
                                 << QByteArray("Usage: korvelo-cli convert PROJECT.kvo");
     QTest::newRow("key --help") << QStringList{"key", "--help"}
                                 << QByteArray("Usage: korvelo-cli key set\n");
+    QTest::newRow("key clear --help")
+        << QStringList{"key", "clear", "--help"} << QByteArray("Usage: korvelo-cli key clear\n");
+    QTest::newRow("help key set")
+        << QStringList{"help", "key", "set"} << QByteArray("Usage: korvelo-cli key set\n");
     QTest::newRow("--version") << QStringList{"--version"} << QByteArray("korvelo-cli 1.");
 }
 
@@ -666,6 +696,20 @@ void tst_Cli::help()
     QVERIFY2(result.out.startsWith(usage), result.out.constData());
     QVERIFY(result.out.endsWith('\n'));
     QCOMPARE(result.err, QByteArray());
+    // The help is wrapped to a terminal's 80 columns.
+    for (const QByteArray& line : result.out.split('\n'))
+        QVERIFY2(QString::fromUtf8(line).size() <= 80, line.constData());
+}
+
+void tst_Cli::sortHelpNamesTheColumns()
+{
+    const Result result = Run({"convert", "--help"});
+    QCOMPARE(result.exitCode, 0);
+    for (int column = 0; column < ResultColumnCount; ++column) {
+        const QByteArray entry =
+            QByteArray::number(column) + ' ' + ResultColumns()[size_t(column)].caption;
+        QVERIFY2(result.out.contains(entry), entry.constData());
+    }
 }
 
 namespace {

@@ -1,0 +1,201 @@
+#include "cli/CommandTable.h"
+
+#include "uYouTubeData.h"
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+QString Text(const std::string& value)
+{
+    return QString::fromStdString(value);
+}
+
+// A value given once, stored as text; an empty one is refused with emptyMessage.
+CLI::Option* AddText(CLI::App& command, const std::string& name, QString& target,
+                     const char* emptyMessage, const std::string& description)
+{
+    return command.add_option_function<std::string>(
+        name,
+        [&target, emptyMessage](const std::string& value) {
+            if (value.empty())
+                throw UsageError(QString::fromLatin1(emptyMessage));
+            target = Text(value);
+        },
+        description);
+}
+
+// One of a few words, given at most once; the type shown is "word|word|word".
+template <typename T>
+CLI::Option* AddChoice(CLI::App& command, const std::string& name, std::optional<T>& target,
+                       std::vector<std::pair<std::string, T>> choices,
+                       const std::string& description)
+{
+    QStringList words;
+    for (const auto& choice : choices)
+        words.append(Text(choice.first));
+    CLI::Option* option = command.add_option_function<std::string>(
+        name,
+        [&target, choices, words, name](const std::string& value) {
+            for (const auto& choice : choices) {
+                if (choice.first == value) {
+                    target = choice.second;
+                    return;
+                }
+            }
+            throw UsageError(QStringLiteral("%1 takes %2, not '%3'")
+                                 .arg(Text(name), JoinAlternatives(words), Text(value)));
+        },
+        description);
+    option->type_name(words.join(QLatin1Char('|')).toStdString());
+    return option;
+}
+
+// An option that may be given more than once, one value each time; add takes each value, in the
+// order given.
+CLI::Option* AddRepeated(CLI::App& command, const std::string& name,
+                         std::function<void(const QString&)> add, const std::string& description)
+{
+    return command
+        .add_option_function<std::vector<std::string>>(
+            name,
+            [add](const std::vector<std::string>& values) {
+                for (const std::string& value : values)
+                    add(Text(value));
+            },
+            description + " May be given more than once.")
+        ->allow_extra_args(false);
+}
+
+// --output, which search and convert share.
+void AddOutputs(CLI::App& command, CliOptions& options, const std::string& description)
+{
+    AddRepeated(
+        command, "-o,--output",
+        [&options](const QString& name) { options.outputs.append(OutputFileOf(name)); },
+        description)
+        ->type_name("FILE")
+        ->required();
+}
+
+// "0 #, 1 Keyword, ..., 10 Results": the results table's captions, each kept on one line of the
+// help by no-break spaces.
+std::string ColumnList()
+{
+    const QChar noBreak(0xA0);
+    QStringList columns;
+    for (int column = 0; column < ResultColumnCount; ++column)
+        columns.append(QString::number(column) + noBreak +
+                       QString::fromLatin1(ResultColumns()[size_t(column)].caption)
+                           .replace(QLatin1Char(' '), noBreak));
+    return columns.join(QStringLiteral(", ")).toStdString();
+}
+
+void DeclareSearch(CLI::App& command, CliOptions& options)
+{
+    AddText(command, "--keywords", options.keywordsFile, "the keyword file name is empty",
+            "The keyword list, one keyword per line; \"-\" reads standard input.")
+        ->type_name("FILE")
+        ->required();
+    AddOutputs(command, options,
+               "An output file; its extension picks the format: .kvo (a project file with the "
+               "keyword list and the rows), .csv, .html or .htm.");
+    AddChoice(command, "--on-failure", options.onFailure,
+              {{"ask", FailureAnswer::Ask},
+               {"continue", FailureAnswer::Continue},
+               {"stop", FailureAnswer::Stop}},
+              "How the question after a failed request is answered: ask on the terminal (the "
+              "default when standard input is a terminal); continue answers Yes and goes on with "
+              "the next keyword or video; stop answers No (the default otherwise).");
+}
+
+void DeclareConvert(CLI::App& command, CliOptions& options)
+{
+    AddText(command, "PROJECT.kvo", options.projectFile, "the project file name is empty",
+            "The project file to convert.")
+        ->required();
+    AddOutputs(command, options,
+               "An output file; its extension picks the format: .kvo, .csv, .html or .htm.");
+    AddRepeated(
+        command, "--sort",
+        [&options](const QString& name) {
+            const std::optional<int> column = ColumnOfName(name);
+            if (!column)
+                throw UsageError(QStringLiteral("unknown column '%1': give a caption such as Views "
+                                                "or an index from 0 to %2")
+                                     .arg(name)
+                                     .arg(ResultColumnCount - 1));
+            options.sortColumns.append(*column);
+        },
+        "A click on a column's header, by caption or index: " + ColumnList() +
+            ". The first click on a column sorts it in its first order (numbers largest first, "
+            "text A to Z, dates earliest first), the next click on it reverses that. The clicks "
+            "happen in the order given.")
+        ->type_name("COLUMN");
+}
+
+const CliCommandEntry Table[] = {
+    {"",
+     "Researches video keywords with the YouTube Data API v3 and writes the same files as the "
+     "Korvelo window: project files (.kvo), CSV and HTML.",
+     "Run 'korvelo-cli COMMAND --help' for the options of a command.\n\n"
+     "Exit status: 0 success; 1 the run or load ended by a failure or a No; 2 a usage error.",
+     nullptr, nullptr},
+
+    {"search", "Search a list of keywords and write the results.",
+     "Searches every non-blank line of the keyword file as the Korvelo window's Start does: the "
+     "first 20 videos of each keyword's search and every video's details. The rows go to each "
+     "output file.\n\n"
+     "The API key is the value of the environment variable KORVELO_API_KEY when it is set and "
+     "not empty, else the key stored by the Korvelo window or by 'korvelo-cli key set'. It is "
+     "never taken from the command line.\n\n"
+     "Questions and messages go to standard error, and so does the progress while standard "
+     "error is a terminal. Ctrl+C stops the run before the next keyword; the outputs are still "
+     "written.\n\n"
+     "Exit status: 0 every keyword was handled; 1 the run ended early (a failure, a No to a "
+     "keyword's question, Ctrl+C) or an output could not be written, and the outputs hold the "
+     "rows so far; 2 a usage error or no API key.",
+     DeclareSearch,
+     [](const CliOptions& options, const CliConnection& connection) {
+         return RunSearchCommand(options, connection);
+     }},
+
+    {"convert", "Write a project file's results as CSV, HTML or a project file, sorted if asked.",
+     "Opens a Korvelo project file and writes its keyword list and rows to each output file, "
+     "optionally sorted.\n\n"
+     "Exit status: 0 success; 1 the project file could not be read in full (the outputs hold "
+     "what was read before the fault) or an output could not be written; 2 a usage error.",
+     DeclareConvert,
+     [](const CliOptions& options, const CliConnection&) { return RunConvertCommand(options); },
+     "unexpected argument '%1': only one project file is converted at a time"},
+
+    {"key", "Store or remove the API key.",
+     "The key is never taken from the command line: it would show in process lists.", nullptr,
+     nullptr},
+
+    {"key set", "Store the API key, read from standard input.",
+     "Reads the first line of standard input, without its line break, and stores it where the "
+     "Korvelo window keeps it, in the desktop keyring. On a terminal the key is not shown while "
+     "it is typed.\n\n"
+     "Exit status: 0 success; 1 the key could not be stored, or it was empty; 2 a usage error.",
+     nullptr, [](const CliOptions&, const CliConnection&) { return RunKeySetCommand(); },
+     "'key set' takes no arguments: the key is read from standard input, never from the "
+     "command line"},
+
+    {"key clear", "Remove the stored API key.",
+     "Exit status: 0 success; 1 the key could not be removed; 2 a usage error.", nullptr,
+     [](const CliOptions&, const CliConnection&) { return RunKeyClearCommand(); },
+     "'key clear' takes no arguments: the key is read from standard input, never from the "
+     "command line"},
+};
+
+} // namespace
+
+std::span<const CliCommandEntry> CliCommandTable()
+{
+    return Table;
+}

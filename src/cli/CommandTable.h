@@ -10,8 +10,8 @@ class App;
 }
 
 // One row of korvelo-cli's command table. Adding a command or an option is a change to the table
-// only (CommandTable.cpp), plus the code the command runs. Help, usage lines and usage errors are
-// made from the rows.
+// (CommandTable.cpp) only, plus the CliOptions field it fills and the code the command runs.
+// Help, usage lines, usage errors and the dispatch are made from the rows.
 struct CliCommandEntry
 {
     // The command's words: "" is the program itself, "search" a command, "key set" a command of

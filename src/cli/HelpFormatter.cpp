@@ -101,7 +101,7 @@ std::string HelpFormatter::UsageLine(const CLI::App* command, const std::string&
         if (option->get_positional() || IsHelp(option))
             continue;
         std::string piece = option->get_name();
-        if (option->get_type_size() != 0)
+        if (!option->get_type_name().empty())
             piece += ' ' + option->get_type_name();
         const bool repeated = option->get_expected_max() > 1;
         if (option->get_required())
@@ -166,7 +166,7 @@ std::string HelpFormatter::make_option_name(const CLI::Option* option, bool isPo
 
 std::string HelpFormatter::make_option_opts(const CLI::Option* option) const
 {
-    if (option->get_positional() || option->get_type_size() == 0)
+    if (option->get_positional() || option->get_type_name().empty())
         return std::string();
     return ' ' + option->get_type_name();
 }

@@ -681,8 +681,8 @@ void tst_Cli::help_data()
                                 << QByteArray("Usage: korvelo-cli key set\n");
     QTest::newRow("key clear --help")
         << QStringList{"key", "clear", "--help"} << QByteArray("Usage: korvelo-cli key clear\n");
-    QTest::newRow("help key set")
-        << QStringList{"help", "key", "set"} << QByteArray("Usage: korvelo-cli key set\n");
+    QTest::newRow("help key set") << QStringList{"help", "key", "set"}
+                                  << QByteArray("Usage: korvelo-cli key set\n");
     QTest::newRow("--version") << QStringList{"--version"} << QByteArray("korvelo-cli 1.");
 }
 

@@ -82,7 +82,8 @@ void PrepareApplication(QApplication& application)
     QCoreApplication::setOrganizationName(QStringLiteral("Pelmont"));
     QCoreApplication::setApplicationName(QStringLiteral("Korvelo"));
     ApplyVisualStyle(application, QStringLiteral("Sapphire Kamri"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Korvelo"));
+    // The application's title is its name. No display name: Qt would append it to the title of
+    // every other window, the question's "Confirm" included.
     QGuiApplication::setDesktopFileName(QStringLiteral("korvelo"));
     // Controls that the style sheet styles take the application's font, not their parent's.
     QApplication::setFont(TMain::WindowFont());

@@ -29,7 +29,8 @@ struct MainWindowOptions
 
 class QApplication;
 
-// Program start before the window: names, the visual style, the application title, the font.
+// Program start before the window: names (the application title is the name "Korvelo"), the
+// visual style, the font. Titles of boxes and dialogs stay exactly as given.
 void PrepareApplication(QApplication& application);
 
 // The main window: keyword panel, results table, File menu and the command

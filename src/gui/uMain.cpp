@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -288,9 +289,22 @@ void TMain::EnableRunButtons(bool enabled)
     btnSearch->setEnabled(enabled);
 }
 
+QStringList TMain::MemoLines() const
+{
+    // The document's raw text: toPlainText() would turn a no-break space into a blank. Only the
+    // line breaks are turned into LF: paragraph separators, and the line separator that
+    // Shift+Enter types, which the memo shows as a line break too.
+    QString text = mKeywords->document()->toRawText();
+    for (QChar& c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = QLatin1Char('\n');
+    }
+    return KeywordLines(text);
+}
+
 void TMain::mKeywordsChange()
 {
-    EnableRunButtons(!KeywordLines(mKeywords->toPlainText()).isEmpty());
+    EnableRunButtons(!MemoLines().isEmpty());
 }
 
 void TMain::SetRunning(bool running)
@@ -334,8 +348,7 @@ RunOutcome TMain::RunSearch()
     // The client is made at the first run, not at start-up; it then serves every run.
     if (!m_http)
         m_http = std::make_unique<HttpClient>(m_options.extraCaFile);
-    return ::RunSearch(KeywordLines(mKeywords->toPlainText()), m_apiKey, *m_http, *this,
-                       m_options.apiBase);
+    return ::RunSearch(MemoLines(), m_apiKey, *m_http, *this, m_options.apiBase);
 }
 
 void TMain::btnCancelClick()
@@ -411,7 +424,7 @@ void TMain::Save1Click()
                                                          ProjectFilter, QStringLiteral("kvo"));
     if (fileName.isEmpty())
         return;
-    Guarded([&] { SaveProject(KeywordLines(mKeywords->toPlainText()), *m_results, fileName); });
+    Guarded([&] { SaveProject(MemoLines(), *m_results, fileName); });
 }
 
 void TMain::Open1Click()

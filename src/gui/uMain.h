@@ -84,6 +84,8 @@ private:
     void SetUpMenu();
     void SetRunning(bool running);
     void ShowKeyEditor(bool shown);
+    // The memo's lines (KeywordLines) from its text as typed, no-break spaces included.
+    QStringList MemoLines() const;
     // Runs a handler; a failure that escapes it is shown in the standard error
     // box.
     template <typename Handler> void Guarded(Handler&& handler);

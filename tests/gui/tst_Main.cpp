@@ -8,11 +8,14 @@
 #include "uMain.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <functional>
@@ -57,6 +60,8 @@ private slots:
     void runEndedByErrorRestoresStates();
     void openSaveAndExport();
     void openFailureKeepsWork();
+    void memoTextReadRaw_data();
+    void memoTextReadRaw();
     void closeDuringRunEndsProgram();
 
 private:
@@ -433,6 +438,58 @@ void tst_Main::openFailureKeepsWork()
              QStringLiteral("List index out of bounds (3)"));
     QCOMPARE(memo->toPlainText(), QStringLiteral("alpha\nbeta"));
     QCOMPARE(window->Results().RowCount(), 0);
+}
+
+void tst_Main::memoTextReadRaw_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QList<QByteArray>>("queries");
+    QTest::addColumn<QByteArray>("project");
+
+    // A no-break space, as pasted from a web page, is part of the keyword: trimming removes
+    // codes up to U+0020 only, so a line of it alone is not blank.
+    QTest::newRow("no-break spaces")
+        << QStringLiteral(u"rock\u00A0music\n\u00A0\n  \n")
+        << QList<QByteArray>{"rock%C2%A0music", "%C2%A0"}
+        << QByteArray("\xEF\xBB\xBF"
+                      "3\r\nrock\xC2\xA0music\r\n\xC2\xA0\r\n\r\n0\r\n");
+    // A line separator (Shift+Enter) shows as a line break, so it is one.
+    QTest::newRow("line separator")
+        << QStringLiteral(u"one\u2028two") << QList<QByteArray>{"one", "two"}
+        << QByteArray("\xEF\xBB\xBF"
+                      "2\r\none\r\ntwo\r\n0\r\n");
+}
+
+void tst_Main::memoTextReadRaw()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QList<QByteArray>, queries);
+    QFETCH(QByteArray, project);
+
+    auto window = NewWindow();
+    SetKey(*window, QStringLiteral("K"));
+    auto* memo = Find<QPlainTextEdit>(*window, "mKeywords");
+    QApplication::clipboard()->setText(pasted);
+    memo->setFocus();
+    memo->paste();
+    QCOMPARE(CommandsOf(*window), (Commands{true, false, true}));
+
+    const QString fileName = m_dir.filePath(QStringLiteral("pasted.kvo"));
+    FileDialog::SetNextFileName(fileName);
+    window->Save1Click();
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), project);
+
+    window->btnSearchClick();
+    QList<QByteArray> sent;
+    for (const TestHttpsServer::Request& request : m_server->Requests()) {
+        if (request.target.startsWith("/youtube/v3/search?")) {
+            const QByteArray query = request.target.mid(request.target.indexOf("&q=") + 3);
+            sent.append(query.left(query.indexOf('&')));
+        }
+    }
+    QCOMPARE(sent, queries);
 }
 
 QTEST_MAIN(tst_Main)

@@ -443,10 +443,10 @@ void TMain::Open1Click()
         try {
             LoadProject(lines, keywords, *m_results);
         } catch (...) {
-            mKeywords->setPlainText(keywords.join(QLatin1Char('\n')));
+            mKeywords->setPlainText(KeywordText(keywords));
             throw;
         }
-        mKeywords->setPlainText(keywords.join(QLatin1Char('\n')));
+        mKeywords->setPlainText(KeywordText(keywords));
         EnableRunButtons(true);
     });
 }

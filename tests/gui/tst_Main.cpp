@@ -62,6 +62,8 @@ private slots:
     void openFailureKeepsWork();
     void memoTextReadRaw_data();
     void memoTextReadRaw();
+    void openKeepsTrailingEmptyLines_data();
+    void openKeepsTrailingEmptyLines();
     void closeDuringRunEndsProgram();
 
 private:
@@ -490,6 +492,45 @@ void tst_Main::memoTextReadRaw()
         }
     }
     QCOMPARE(sent, queries);
+}
+
+void tst_Main::openKeepsTrailingEmptyLines_data()
+{
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<QByteArray>("keywordPart"); // the file's count and keyword lines
+
+    QTest::newRow("one empty line at the end") << "a\n\n" << QByteArray("2\r\na\r\n\r\n");
+    QTest::newRow("two empty lines at the end") << "a\n\n\n" << QByteArray("3\r\na\r\n\r\n\r\n");
+    QTest::newRow("only a line break") << "\n" << QByteArray("1\r\n\r\n");
+    QTest::newRow("empty lines inside and at the end") << "a\n\nb\n\n"
+                                                       << QByteArray("4\r\na\r\n\r\nb\r\n\r\n");
+    QTest::newRow("no empty line at the end") << "a\n\nb\n" << QByteArray("3\r\na\r\n\r\nb\r\n");
+}
+
+void tst_Main::openKeepsTrailingEmptyLines()
+{
+    QFETCH(QString, memo);
+    QFETCH(QByteArray, keywordPart);
+
+    auto window = NewWindow();
+    SetKey(*window, QStringLiteral("K"));
+    auto* memoEdit = Find<QPlainTextEdit>(*window, "mKeywords");
+    memoEdit->setPlainText(memo);
+    const auto saved = [&](const QString& name) {
+        const QString fileName = m_dir.filePath(name);
+        FileDialog::SetNextFileName(fileName);
+        window->Save1Click();
+        QFile file(fileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(not written)");
+    };
+    const QByteArray first = saved(QStringLiteral("first.kvo"));
+    QCOMPARE(first, "\xEF\xBB\xBF" + keywordPart + "0\r\n");
+
+    window->btnClearAllClick();
+    FileDialog::SetNextFileName(m_dir.filePath(QStringLiteral("first.kvo")));
+    window->Open1Click();
+    QVERIFY(MessageBox::TakeRecords().isEmpty());
+    QCOMPARE(saved(QStringLiteral("second.kvo")), first);
 }
 
 QTEST_MAIN(tst_Main)

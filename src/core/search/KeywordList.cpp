@@ -24,3 +24,11 @@ int KeywordCount(const QStringList& lines)
     return int(std::count_if(lines.cbegin(), lines.cend(),
                              [](const QString& line) { return !KeywordOfLine(line).isEmpty(); }));
 }
+
+QString KeywordText(const QStringList& lines)
+{
+    QString text = lines.join(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        text += QLatin1Char('\n');
+    return text;
+}

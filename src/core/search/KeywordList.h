@@ -13,3 +13,7 @@ QString KeywordOfLine(const QString& line);
 
 // How many of the lines the run searches: the non-blank ones.
 int KeywordCount(const QStringList& lines);
+
+// The text whose KeywordLines are exactly the given lines: the lines joined with LF, and one more
+// LF when the last line is empty, since a last line of length zero is not counted.
+QString KeywordText(const QStringList& lines);

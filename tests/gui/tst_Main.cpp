@@ -64,6 +64,7 @@ private slots:
     void memoTextReadRaw();
     void openKeepsTrailingEmptyLines_data();
     void openKeepsTrailingEmptyLines();
+    void openDialogTakesAnyName();
     void closeDuringRunEndsProgram();
 
 private:
@@ -531,6 +532,41 @@ void tst_Main::openKeepsTrailingEmptyLines()
     window->Open1Click();
     QVERIFY(MessageBox::TakeRecords().isEmpty());
     QCOMPARE(saved(QStringLiteral("second.kvo")), first);
+}
+
+void tst_Main::openDialogTakesAnyName()
+{
+    auto window = NewWindow();
+    auto* memo = Find<QPlainTextEdit>(*window, "mKeywords");
+    memo->setPlainText(QStringLiteral("kept"));
+
+    // The real dialog: a typed name that does not exist is accepted, and the open then fails
+    // like any other.
+    const QString missing = m_dir.filePath(QStringLiteral("typed-missing.kvo"));
+    QFileDialog::FileMode mode = QFileDialog::Directory;
+    bool accepted = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        mode = dialog->fileMode();
+        if (mode != QFileDialog::AnyFile) { // the must-exist check would open a warning box
+            dialog->reject();
+            return;
+        }
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        name->setText(missing);
+        QTest::keyClick(name, Qt::Key_Return);
+        accepted = dialog->result() == QDialog::Accepted;
+    });
+    window->Open1Click();
+    QCOMPARE(mode, QFileDialog::AnyFile);
+    QVERIFY(accepted);
+    const QList<MessageBox::Record> records = MessageBox::TakeRecords();
+    QCOMPARE(records.size(), 1);
+    QVERIFY2(records[0].text.startsWith(QStringLiteral("Cannot open file \"") + missing + "\". "),
+             qPrintable(records[0].text));
+    QCOMPARE(memo->toPlainText(), QStringLiteral("kept"));
 }
 
 QTEST_MAIN(tst_Main)

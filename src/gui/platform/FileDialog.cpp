@@ -22,9 +22,10 @@ QString Run(QWidget* parent, QFileDialog::AcceptMode mode, const QString& title,
         return *next;
     QFileDialog dialog(parent, title);
     dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                       : QFileDialog::AnyFile);
-    // No overwrite prompt: the chosen file is replaced, as the menu commands promise.
+    // Default options only: no must-exist check (a name that does not exist reaches the
+    // command's own "Cannot open file" message) and no overwrite prompt (the chosen file is
+    // replaced, as the menu commands promise).
+    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setNameFilters(FileDialog::NameFilters(filter));
     dialog.setDefaultSuffix(defaultSuffix);

@@ -10,7 +10,8 @@ class QWidget;
 class FileDialog
 {
 public:
-    // defaultSuffix without dot, e.g. "kvo". Returns the chosen name, empty on Cancel.
+    // defaultSuffix without dot, e.g. "kvo". Returns the chosen name, empty on Cancel. Neither
+    // dialog checks that the file exists or asks before replacing it.
     static QString GetOpenFileName(QWidget* parent, const QString& title, const QString& filter,
                                    const QString& defaultSuffix);
     static QString GetSaveFileName(QWidget* parent, const QString& title, const QString& filter,

@@ -157,7 +157,9 @@ void TMain::SetUpLayout()
 
     mKeywords = Place<QPlainTextEdit>(panelKeys, "mKeywords", 152, 9, 340, 145);
     mKeywords->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A vertical scroll bar only; a long line scrolls with the cursor.
     mKeywords->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mKeywords->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mKeywords->setTabChangesFocus(true);
     mKeywords->setAccessibleName(QStringLiteral("Keywords"));
     connect(mKeywords, &QPlainTextEdit::textChanged, this,

@@ -65,6 +65,7 @@ private slots:
     void openKeepsTrailingEmptyLines_data();
     void openKeepsTrailingEmptyLines();
     void openDialogTakesAnyName();
+    void memoHasNoHorizontalScrollBar();
     void closeDuringRunEndsProgram();
 
 private:
@@ -567,6 +568,17 @@ void tst_Main::openDialogTakesAnyName()
     QVERIFY2(records[0].text.startsWith(QStringLiteral("Cannot open file \"") + missing + "\". "),
              qPrintable(records[0].text));
     QCOMPARE(memo->toPlainText(), QStringLiteral("kept"));
+}
+
+void tst_Main::memoHasNoHorizontalScrollBar()
+{
+    auto window = NewWindow();
+    auto* memo = Find<QPlainTextEdit>(*window, "mKeywords");
+    memo->setPlainText(QString(400, QLatin1Char('w')) + QStringLiteral("\nshort"));
+    QCoreApplication::processEvents();
+    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QVERIFY(memo->verticalScrollBar()->isVisible());
+    QVERIFY(!memo->horizontalScrollBar()->isVisible());
 }
 
 QTEST_MAIN(tst_Main)

@@ -68,6 +68,8 @@ QMessageBox::StandardButton MessageBox::Show(QWidget* parent, Kind kind, QMessag
         return g_nextAnswers.isEmpty() ? defaultButton : g_nextAnswers.takeFirst();
     }
     QMessageBox box(icon, caption, text, buttons, parent);
+    // Messages carry file names and values from files and responses: never rendered as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton);
     const int result = box.exec();
     return QMessageBox::StandardButton(result);

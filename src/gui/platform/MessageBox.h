@@ -6,7 +6,7 @@
 
 class QWidget;
 
-// The program's modal boxes.
+// The program's modal boxes; each shows its text as plain text, never as markup.
 // Test seam (the style every GUI seam follows): SetNext... queues what the next box answers,
 // instead of opening it; TakeRecords reads what was asked; ResetSeam drops both, so that no
 // queued answer or record passes from one test to the next.

@@ -65,6 +65,7 @@ private slots:
     void openKeepsTrailingEmptyLines_data();
     void openKeepsTrailingEmptyLines();
     void openDialogTakesAnyName();
+    void openRefusesSpecialFiles();
     void memoHasNoHorizontalScrollBar();
     void closeDuringRunEndsProgram();
 
@@ -568,6 +569,24 @@ void tst_Main::openDialogTakesAnyName()
     QVERIFY2(records[0].text.startsWith(QStringLiteral("Cannot open file \"") + missing + "\". "),
              qPrintable(records[0].text));
     QCOMPARE(memo->toPlainText(), QStringLiteral("kept"));
+}
+
+void tst_Main::openRefusesSpecialFiles()
+{
+    auto window = NewWindow();
+    SetKey(*window, QStringLiteral("K"));
+    auto* memo = Find<QPlainTextEdit>(*window, "mKeywords");
+    memo->setPlainText(QStringLiteral("kept"));
+    // A device reads as an empty project; it is refused at once instead.
+    for (const QString& special : {QStringLiteral("/dev/null"), m_dir.path()}) {
+        FileDialog::SetNextFileName(special);
+        window->Open1Click();
+        const QList<MessageBox::Record> records = MessageBox::TakeRecords();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records[0].text, QStringLiteral("Cannot open file \"%1\". Not a regular file.")
+                                      .arg(QDir::toNativeSeparators(special)));
+        QCOMPARE(memo->toPlainText(), QStringLiteral("kept"));
+    }
 }
 
 void tst_Main::memoHasNoHorizontalScrollBar()

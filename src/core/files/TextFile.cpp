@@ -340,15 +340,20 @@ TextLines ReadTextLines(const QByteArray& bytes)
 TextLines ReadTextFile(const QString& fileName)
 {
     QFile file(fileName);
-    const auto failure = [&] {
-        return UserError(QStringLiteral("Cannot open file \"%1\". %2")
-                             .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()),
-                                  file.errorString()));
+    const auto failure = [&](const QString& reason) {
+        return UserError(
+            QStringLiteral("Cannot open file \"%1\". %2")
+                .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()), reason));
     };
+    // Refused before opening: a device may never end, and a pipe without a writer blocks the
+    // open itself.
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile())
+        throw failure(QStringLiteral("Not a regular file"));
     if (!file.open(QIODevice::ReadOnly))
-        throw failure();
+        throw failure(file.errorString());
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw failure();
+        throw failure(file.errorString());
     return TextLines::FromBytes(std::move(bytes));
 }

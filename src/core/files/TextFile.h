@@ -87,5 +87,6 @@ private:
 TextLines ReadTextLines(const QByteArray& bytes);
 
 // Reads the named file whole and cuts it into lines. Throws UserError
-// "Cannot open file "%s". %s" when it cannot be opened or read.
+// "Cannot open file "%s". %s" when it cannot be opened or read, with the reason
+// "Not a regular file" at once for a device, a pipe, a socket or a folder.
 TextLines ReadTextFile(const QString& fileName);

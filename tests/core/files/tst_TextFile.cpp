@@ -20,7 +20,12 @@ private slots:
     void writeToDeviceThatRefuses();
     void fileThatCannotBeCreated();
     void fileThatCannotBeOpened();
+    void specialFilesRefused_data();
+    void specialFilesRefused();
     void fileRoundTrip();
+
+private:
+    QTemporaryDir m_dir;
 };
 
 void TextFileTest::writeLines_data()
@@ -155,6 +160,33 @@ void TextFileTest::fileThatCannotBeOpened()
             QStringLiteral("Cannot open file \"%1\". ").arg(QDir::toNativeSeparators(fileName));
         QVERIFY2(error.Message().startsWith(start), qPrintable(error.Message()));
         QVERIFY2(error.Message().size() > start.size(), "the system's reason is missing");
+    }
+}
+
+void TextFileTest::specialFilesRefused_data()
+{
+    QTest::addColumn<QString>("fileName");
+#ifdef Q_OS_UNIX
+    // A device that reads as empty; a symbolic link to it. (A device without end and a pipe
+    // without a writer are tried through the command line, with a time limit.)
+    QTest::newRow("device") << QStringLiteral("/dev/null");
+    const QString link = m_dir.filePath(QStringLiteral("link-to-null.kvo"));
+    QFile::link(QStringLiteral("/dev/null"), link);
+    QTest::newRow("link to a device") << link;
+#endif
+    QTest::newRow("folder") << m_dir.path();
+}
+
+void TextFileTest::specialFilesRefused()
+{
+    QFETCH(QString, fileName);
+    try {
+        ReadTextFile(fileName);
+        QFAIL("no error");
+    } catch (const UserError& error) {
+        QCOMPARE(error.Message(),
+                 QStringLiteral("Cannot open file \"%1\". Not a regular file")
+                     .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath())));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "cli/CliHost.h"
 
 #include "cli/Terminal.h"
+#include "platform/TerminalText.h"
 #include "search/KeywordList.h"
 #include "table/ResultsModel.h"
 
@@ -19,11 +20,14 @@ extern "C" void OnInterrupt(int)
     std::signal(SIGINT, SIG_DFL);
 }
 
-// The window shows the question's CR LF as a line break.
-QString TerminalText(QString text)
+// The window shows the question's CR LF as a line break; every other control character, as in
+// a video id from a response, is shown escaped.
+QString TerminalText(const QString& text)
 {
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return text;
+    QStringList lines = text.split(QLatin1String("\r\n"));
+    for (QString& line : lines)
+        line = EscapeControlCharacters(line);
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -135,7 +139,7 @@ void CliHost::ShowProgress()
     WriteError(QStringLiteral("\r\x1b[KKeyword %1 of %2: %3 | %4 rows | %5 requests")
                    .arg(m_keywordIndex)
                    .arg(m_keywordCount)
-                   .arg(m_keyword)
+                   .arg(EscapeControlCharacters(m_keyword))
                    .arg(m_model.RowCount())
                    .arg(m_requests));
     m_progressShown = true;

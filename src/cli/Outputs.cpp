@@ -5,11 +5,13 @@
 #include "files/Exports.h"
 #include "files/ProjectFile.h"
 #include "files/TextFile.h"
+#include "platform/TerminalText.h"
 #include "table/ResultsModel.h"
 
 void ReportFailure(const QString& message)
 {
-    WriteError(ErrorText(message) + QLatin1Char('\n'));
+    // Messages carry file names and text read from files and responses.
+    WriteError(EscapeControlCharacters(ErrorText(message)) + QLatin1Char('\n'));
 }
 
 namespace {

@@ -8,7 +8,8 @@
 
 class ResultsModel;
 
-// Writes ErrorText(message) (UserError.h) and a line break to standard error.
+// Writes ErrorText(message) (UserError.h), control characters escaped
+// (EscapeControlCharacters), and a line break to standard error.
 void ReportFailure(const QString& message);
 
 // Checks that every output can be created, without touching any of them, so that a run does

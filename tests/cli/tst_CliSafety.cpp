@@ -1,13 +1,25 @@
 // The command-line program with hostile inputs: special files in place of a project or a
-// keyword list.
+// keyword list, control characters in files and responses; and on a real terminal.
+
+#include "TestHttpsServer.h"
 
 #include <QtTest>
 
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <vector>
+
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -22,6 +34,147 @@ struct Result
     QByteArray err;
 };
 
+#ifdef Q_OS_UNIX
+// The program run on a pseudo-terminal that is its standard input, output and error and its
+// controlling terminal, as from an interactive shell. The test keeps both ends open, so the
+// terminal's mode can be read after the program has ended.
+class TerminalRun
+{
+public:
+    TerminalRun(const QStringList& arguments, const QProcessEnvironment& environment,
+                const QString& folder)
+    {
+        if (openpty(&m_master, &m_slave, nullptr, nullptr, nullptr) != 0)
+            return;
+        // Everything the child needs is made before fork.
+        std::vector<QByteArray> argumentBytes{QFile::encodeName(Program)};
+        for (const QString& argument : arguments)
+            argumentBytes.push_back(argument.toUtf8());
+        std::vector<QByteArray> environmentBytes;
+        for (const QString& entry : environment.toStringList())
+            environmentBytes.push_back(entry.toUtf8());
+        std::vector<char*> argv;
+        for (QByteArray& bytes : argumentBytes)
+            argv.push_back(bytes.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (QByteArray& bytes : environmentBytes)
+            envp.push_back(bytes.data());
+        envp.push_back(nullptr);
+        const QByteArray directory = QFile::encodeName(folder);
+
+        m_pid = fork();
+        if (m_pid == 0) {
+            setsid();
+            ioctl(m_slave, TIOCSCTTY, 0);
+            dup2(m_slave, 0);
+            dup2(m_slave, 1);
+            dup2(m_slave, 2);
+            close(m_master);
+            close(m_slave);
+            if (chdir(directory.constData()) != 0)
+                _exit(126);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+    }
+
+    ~TerminalRun()
+    {
+        if (m_pid > 0 && !m_ended) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, &m_status, 0);
+        }
+        if (m_master >= 0)
+            close(m_master);
+        if (m_slave >= 0)
+            close(m_slave);
+    }
+
+    bool Started() const { return m_pid > 0; }
+
+    // Reads what the program writes until the output holds wanted; false after the limit.
+    bool WaitForOutput(const QByteArray& wanted, int limitMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_output.contains(wanted)) {
+            if (clock.elapsed() > limitMs)
+                return false;
+            ReadAvailable(50);
+        }
+        return true;
+    }
+
+    // Waits until the terminal's mode satisfies test; false after the limit.
+    template <typename Test> bool WaitForMode(Test test, int limitMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!test(Mode())) {
+            if (clock.elapsed() > limitMs)
+                return false;
+            ReadAvailable(20);
+        }
+        return true;
+    }
+
+    // Types the bytes, as a user at the keyboard.
+    void Type(const QByteArray& bytes)
+    {
+        QCOMPARE(write(m_master, bytes.data(), bytes.size()), bytes.size());
+    }
+
+    // Waits for the program's end, reading its output meanwhile; false after the limit.
+    bool WaitForEnd(int limitMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_ended) {
+            if (waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
+                m_ended = true;
+                break;
+            }
+            if (clock.elapsed() > limitMs)
+                return false;
+            ReadAvailable(20);
+        }
+        ReadAvailable(0);
+        return true;
+    }
+
+    int Status() const { return m_status; }
+    const QByteArray& Output() const { return m_output; }
+    termios Mode() const
+    {
+        termios mode{};
+        tcgetattr(m_slave, &mode);
+        return mode;
+    }
+
+private:
+    void ReadAvailable(int waitMs)
+    {
+        pollfd entry{m_master, POLLIN, 0};
+        while (poll(&entry, 1, waitMs) > 0 && (entry.revents & POLLIN)) {
+            char buffer[4096];
+            const ssize_t count = read(m_master, buffer, sizeof buffer);
+            if (count <= 0)
+                break;
+            m_output.append(buffer, count);
+            waitMs = 0;
+        }
+    }
+
+    int m_master = -1;
+    int m_slave = -1;
+    pid_t m_pid = -1;
+    int m_status = 0;
+    bool m_ended = false;
+    QByteArray m_output;
+};
+#endif
+
 } // namespace
 
 class tst_CliSafety : public QObject
@@ -32,15 +185,22 @@ private slots:
     void initTestCase();
     void specialFilesRefused_data();
     void specialFilesRefused();
+    void controlCharactersFromFilesEscaped_data();
+    void controlCharactersFromFilesEscaped();
+    void controlCharactersFromResponsesEscaped();
+    void progressLineEscaped();
 
 private:
     // Runs the program in the test's folder with the given standard input; a run that takes
     // longer than the limit is killed and reported as not finished.
     Result Run(const QStringList& arguments, const QByteArray& input = QByteArray(),
                int limitMs = 20000);
+    QProcessEnvironment Environment() const;
     QString Path(const QString& name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_dir;
+    QString m_apiBase = QStringLiteral("https://127.0.0.1:9"); // nothing listens there
+    QString m_caFile;
 };
 
 void tst_CliSafety::initTestCase()
@@ -49,15 +209,21 @@ void tst_CliSafety::initTestCase()
     QVERIFY(m_dir.isValid());
 }
 
-Result tst_CliSafety::Run(const QStringList& arguments, const QByteArray& input, int limitMs)
+QProcessEnvironment tst_CliSafety::Environment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("KORVELO_API_KEY", "Safety-Key_0c1d");
-    // Nothing listens here: a run that reaches the network fails at once.
-    environment.insert("KORVELO_TEST_API_BASE", "https://127.0.0.1:9");
+    environment.insert("KORVELO_TEST_API_BASE", m_apiBase);
+    environment.insert("KORVELO_TEST_CA_FILE", m_caFile);
     environment.insert("LC_ALL", "en_US.UTF-8");
+    environment.insert("TERM", "xterm");
+    return environment;
+}
+
+Result tst_CliSafety::Run(const QStringList& arguments, const QByteArray& input, int limitMs)
+{
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(Environment());
     process.setWorkingDirectory(m_dir.path());
     process.start(Program, arguments);
     Result result;
@@ -124,6 +290,80 @@ void tst_CliSafety::specialFilesRefused()
     QCOMPARE(result.err, "Cannot open file \"" + refused.toUtf8() + "\". Not a regular file.\n");
     QCOMPARE(result.exitCode, 1);
     QVERIFY(!QFile::exists(Path(QStringLiteral("out.csv"))));
+}
+
+void tst_CliSafety::controlCharactersFromFilesEscaped_data()
+{
+    QTest::addColumn<QByteArray>("countLine");
+    QTest::addColumn<QByteArray>("shown");
+
+    // Retitles and recolours a terminal that gets it raw.
+    QTest::newRow("escape sequences") << QByteArray("\x1b]0;pwned\x07\x1b[31mred")
+                                      << QByteArray("\\x1b]0;pwned\\x07\\x1b[31mred");
+    QTest::newRow("C1 control and DEL") << QByteArray("\xC2\x9B"
+                                                      "2J\x7f")
+                                        << QByteArray("\\x9b2J\\x7f");
+    QTest::newRow("tab inside the line") << QByteArray("1\t2") << QByteArray("1\\x092");
+}
+
+void tst_CliSafety::controlCharactersFromFilesEscaped()
+{
+    QFETCH(QByteArray, countLine);
+    QFETCH(QByteArray, shown);
+
+    QFile project(Path(QStringLiteral("crafted.kvo")));
+    QVERIFY(project.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    project.write(countLine + "\r\nkeyword\r\n0\r\n");
+    project.close();
+    const Result result = Run({"convert", "crafted.kvo", "-o", "out.csv"});
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.err, "'" + shown + "' is not a valid integer value.\n");
+}
+
+void tst_CliSafety::controlCharactersFromResponsesEscaped()
+{
+    TestHttpsServer server;
+    // A video id with a C1 control (CSI) and its details saying it does not exist.
+    server.SetHandler([](const TestHttpsServer::Request& request) {
+        if (request.target.startsWith("/youtube/v3/search"))
+            return TestHttpsServer::Response::Json(
+                R"({"pageInfo":{"totalResults":1},"items":[{"kind":"youtube#searchResult",)"
+                R"("id":{"videoId":"v\u009b2Jx"}}]})");
+        return TestHttpsServer::Response::Json(R"({"pageInfo":{"totalResults":0},"items":[]})");
+    });
+    m_apiBase = server.BaseAddress();
+    m_caFile = server.CaFile();
+    const Result result = Run({"search", "--keywords", "-", "-o", "out.csv"}, "cats\n");
+    m_apiBase = QStringLiteral("https://127.0.0.1:9");
+    m_caFile.clear();
+    QVERIFY(result.finished);
+    QCOMPARE(result.err, QByteArray("Video with ID = v\\x9b2Jx not exists\n"));
+    QCOMPARE(result.exitCode, 0);
+}
+
+void tst_CliSafety::progressLineEscaped()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("pseudo-terminals of Unix");
+#else
+    QFile keywords(Path(QStringLiteral("crafted.txt")));
+    QVERIFY(keywords.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    keywords.write("a\x1b]0;pwned\x07"
+                   "b\n");
+    keywords.close();
+
+    // The search fails without a response; the answer is given so that nothing waits for it.
+    TerminalRun run(
+        {"search", "--keywords", "crafted.txt", "-o", "out.csv", "--on-failure", "continue"},
+        Environment(), m_dir.path());
+    QVERIFY(run.Started());
+    QVERIFY2(run.WaitForEnd(30000), run.Output().constData());
+    QVERIFY2(run.Output().contains("Keyword 1 of 1: a\\x1b]0;pwned\\x07b | "),
+             run.Output().constData());
+    QVERIFY(!run.Output().contains("\x1b]0;"));
+    QVERIFY(!run.Output().contains('\x07'));
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_CliSafety)

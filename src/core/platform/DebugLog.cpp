@@ -1,6 +1,7 @@
 #include "platform/DebugLog.h"
 
 #include "platform/LocaleFacts.h"
+#include "platform/TerminalText.h"
 
 #include <QDateTime>
 
@@ -49,6 +50,7 @@ void DebugLog(const QString& message)
     const QString line = u'[' + two(date.year() % 100) + u'-' + two(date.month()) + u'-' +
                          two(date.day()) + u' ' + two(time.hour()) + separator +
                          two(time.minute()) + separator + two(time.second()) +
-                         QStringLiteral("] ") + message;
+                         QStringLiteral("] ") + EscapeControlCharacters(message);
+    // The lines go to standard error, often a terminal; messages carry cell texts.
     qCDebug(lcKorveloDebug).noquote() << line;
 }

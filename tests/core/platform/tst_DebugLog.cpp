@@ -26,6 +26,7 @@ private slots:
     void offByDefault();
     void writesStampedLines_data();
     void writesStampedLines();
+    void controlCharactersEscaped();
 };
 
 void TestDebugLog::cleanup()
@@ -95,6 +96,17 @@ void TestDebugLog::writesStampedLines()
     const QDateTime logged = QDateTime::fromString(stamp, format).addYears(100);
     QVERIFY(logged.isValid());
     QVERIFY(qAbs(logged.secsTo(before)) <= 2);
+}
+
+void TestDebugLog::controlCharactersEscaped()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("korvelo.debug=true"));
+    qInstallMessageHandler(Collect);
+    // A cell text from a file, as the date sort logs it.
+    DebugLog(QStringLiteral(u"\x1b]0;title\x07\u009b31m"));
+    QCOMPARE(g_lines.size(), 1);
+    QVERIFY2(g_lines.first().endsWith(QStringLiteral("] \\x1b]0;title\\x07\\x9b31m")),
+             qPrintable(g_lines.first()));
 }
 
 QTEST_GUILESS_MAIN(TestDebugLog)

@@ -1,0 +1,47 @@
+#include "platform/TerminalText.h"
+
+#include <QTest>
+
+class tst_TerminalText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void escapes_data();
+    void escapes();
+};
+
+void tst_TerminalText::escapes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("plain text stays") << "Cats & dogs <3"
+                                      << "Cats & dogs <3";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("title and colour sequences") << "\x1b]0;pwned\x07\x1b[31mred"
+                                                << "\\x1b]0;pwned\\x07\\x1b[31mred";
+    QTest::newRow("NUL, tab, line breaks")
+        << QString::fromUtf16(u"a\0b\tc\r\nd", 8) << "a\\x00b\\x09c\\x0d\\x0ad";
+    QTest::newRow("last C0 and first printable") << "\x1f "
+                                                 << "\\x1f ";
+    QTest::newRow("DEL") << "a\x7f"
+                         << "a\\x7f";
+    QTest::newRow("C1: CSI, NEL, APC, last")
+        << QStringLiteral(u"\u009b2J\u0085\u009f\u0080") << "\\x9b2J\\x85\\x9f\\x80";
+    QTest::newRow("non-ASCII stays") << QStringLiteral(u"caf\u00e9\u00a0\u00a0\u65e5\U0001F600")
+                                     << QStringLiteral(u"caf\u00e9\u00a0\u00a0\u65e5\U0001F600");
+    QTest::newRow("a backslash stays") << "C:\\x1b"
+                                       << "C:\\x1b";
+}
+
+void tst_TerminalText::escapes()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(EscapeControlCharacters(text), shown);
+}
+
+QTEST_GUILESS_MAIN(tst_TerminalText)
+#include "tst_TerminalText.moc"

@@ -2,10 +2,13 @@
 
 #include <QtGlobal>
 
+#include <iterator>
+
 #ifdef Q_OS_WIN
 #include <io.h>
 #include <windows.h>
 #else
+#include <csignal>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -70,6 +73,39 @@ std::optional<QByteArray> ReadRawLine(std::FILE* stream)
     return line;
 }
 
+#ifdef Q_OS_WIN
+// The console's input mode before the prompt; Ctrl+C or Ctrl+Break puts it back, then the
+// default handling ends the program.
+HANDLE g_promptInput = nullptr;
+DWORD g_promptMode = 0;
+
+BOOL WINAPI RestoreConsoleOnBreak(DWORD)
+{
+    SetConsoleMode(g_promptInput, g_promptMode);
+    return FALSE;
+}
+#else
+// The terminal's mode before the prompt. A signal that ends the program while echo is off
+// puts it back first (tcsetattr and write are safe in a signal handler).
+using SignalAction = struct sigaction;
+termios g_promptMode{};
+const int g_endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+SignalAction g_previousActions[std::size(g_endingSignals)];
+
+extern "C" void RestoreTerminalAndEnd(int signal)
+{
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_promptMode);
+    const char lineBreak = '\n';
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, &lineBreak, 1);
+    // End as the signal ends a program, so the caller sees the interrupt.
+    SignalAction defaultAction{};
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    sigaction(signal, &defaultAction, nullptr);
+    raise(signal); // delivered when this handler returns
+}
+#endif
+
 } // namespace
 
 AnswerInput::AnswerInput(bool useControllingTerminal)
@@ -116,22 +152,38 @@ std::optional<QString> ReadSecretLine(const QString& prompt)
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
     const bool haveMode = GetConsoleMode(input, &mode);
-    if (haveMode)
-        SetConsoleMode(input, mode & ~DWORD(ENABLE_ECHO_INPUT));
-    const std::optional<QByteArray> line = ReadRawLine(stdin);
-    if (haveMode)
-        SetConsoleMode(input, mode);
-#else
-    termios saved{};
-    const bool haveMode = tcgetattr(STDIN_FILENO, &saved) == 0;
     if (haveMode) {
-        termios quiet = saved;
+        g_promptInput = input;
+        g_promptMode = mode;
+        SetConsoleCtrlHandler(RestoreConsoleOnBreak, TRUE);
+        SetConsoleMode(input, mode & ~DWORD(ENABLE_ECHO_INPUT));
+    }
+    const std::optional<QByteArray> line = ReadRawLine(stdin);
+    if (haveMode) {
+        SetConsoleMode(input, mode);
+        SetConsoleCtrlHandler(RestoreConsoleOnBreak, FALSE);
+    }
+#else
+    const bool haveMode = tcgetattr(STDIN_FILENO, &g_promptMode) == 0;
+    if (haveMode) {
+        // Installed before echo goes off, so an interrupt at the prompt switches it back on.
+        SignalAction restore{};
+        restore.sa_handler = RestoreTerminalAndEnd;
+        sigemptyset(&restore.sa_mask);
+        for (const int signal : g_endingSignals)
+            sigaddset(&restore.sa_mask, signal);
+        for (size_t i = 0; i < std::size(g_endingSignals); ++i)
+            sigaction(g_endingSignals[i], &restore, &g_previousActions[i]);
+        termios quiet = g_promptMode;
         quiet.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
     const std::optional<QByteArray> line = ReadRawLine(stdin);
-    if (haveMode)
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    if (haveMode) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_promptMode);
+        for (size_t i = 0; i < std::size(g_endingSignals); ++i)
+            sigaction(g_endingSignals[i], &g_previousActions[i], nullptr);
+    }
 #endif
     WriteError(QStringLiteral("\n"));
     if (!line)

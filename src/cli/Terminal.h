@@ -37,6 +37,8 @@ private:
 };
 
 // Reads one line from standard input, without its line break (LF, CR LF or CR). When standard
-// input is a terminal, the prompt goes to standard error and the typed text is not echoed.
+// input is a terminal, the prompt goes to standard error and the typed text is not echoed; an
+// interrupt (Ctrl+C) or another signal that ends the program at the prompt switches echo back
+// on first.
 // Nothing when the input ends before any character.
 std::optional<QString> ReadSecretLine(const QString& prompt);

@@ -92,6 +92,7 @@ public:
     }
 
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
 
     // Reads what the program writes until the output holds wanted; false after the limit.
     bool WaitForOutput(const QByteArray& wanted, int limitMs)
@@ -189,6 +190,8 @@ private slots:
     void controlCharactersFromFilesEscaped();
     void controlCharactersFromResponsesEscaped();
     void progressLineEscaped();
+    void keySetRestoresEchoWhenEnded_data();
+    void keySetRestoresEchoWhenEnded();
 
 private:
     // Runs the program in the test's folder with the given standard input; a run that takes
@@ -363,6 +366,47 @@ void tst_CliSafety::progressLineEscaped()
              run.Output().constData());
     QVERIFY(!run.Output().contains("\x1b]0;"));
     QVERIFY(!run.Output().contains('\x07'));
+#endif
+}
+
+void tst_CliSafety::keySetRestoresEchoWhenEnded_data()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("pseudo-terminals of Unix");
+#else
+    QTest::addColumn<bool>("typed"); // Ctrl+C at the keyboard, or a signal from elsewhere
+    QTest::addColumn<int>("signal");
+    QTest::newRow("Ctrl+C") << true << int(SIGINT);
+    QTest::newRow("SIGINT") << false << int(SIGINT);
+    QTest::newRow("SIGTERM") << false << int(SIGTERM);
+    QTest::newRow("SIGHUP") << false << int(SIGHUP);
+#endif
+}
+
+void tst_CliSafety::keySetRestoresEchoWhenEnded()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(bool, typed);
+    QFETCH(int, signal);
+
+    TerminalRun run({"key", "set"}, Environment(), m_dir.path());
+    QVERIFY(run.Started());
+    QVERIFY2(run.WaitForOutput("API key: ", 20000), run.Output().constData());
+    const auto echoes = [](const termios& mode) { return (mode.c_lflag & ECHO) != 0; };
+    // The prompt has switched echo off.
+    QVERIFY(run.WaitForMode([&](const termios& mode) { return !echoes(mode); }, 20000));
+    run.Type("half-typed-key");
+    if (typed)
+        run.Type("\x03");
+    else
+        QCOMPARE(kill(run.Pid(), signal), 0);
+    QVERIFY2(run.WaitForEnd(20000), run.Output().constData());
+
+    // Ended as the signal ends a program, with the terminal echoing again.
+    QVERIFY(WIFSIGNALED(run.Status()));
+    QCOMPARE(WTERMSIG(run.Status()), signal);
+    QVERIFY(echoes(run.Mode()));
+    QVERIFY(!run.Output().contains("half-typed-key"));
 #endif
 }
 

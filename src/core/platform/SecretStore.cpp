@@ -77,12 +77,17 @@ void RemovePlainValue()
 
 LoadedKey LoadApiKey()
 {
+    // A value placed under the plain name is used at the next start, also over a key in the
+    // keyring; the next save moves it into the keyring.
+    const LoadedKey plain = ReadPlainValue();
+    if (!plain.key.isEmpty() || !plain.error.isEmpty())
+        return plain;
     QKeychain::ReadPasswordJob job(ServiceName);
     if (RunToEnd(job))
         return {job.textData(), {}};
-    // No entry, or a keyring that cannot be read for this user: the plain value, if any, is the
-    // key. An unreadable keyring is not reported here; a later save reports it.
-    return ReadPlainValue();
+    // No entry, or a keyring that cannot be read for this user: no key. An unreadable keyring
+    // is not reported here; a later save reports it.
+    return {};
 }
 
 void SaveApiKey(const QString& key)

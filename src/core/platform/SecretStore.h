@@ -4,8 +4,9 @@
 
 // The API key's per-user storage. The key lives in the desktop keyring (service "Korvelo",
 // entry "APIkey"). A plain text value under QSettings("Pelmont", "Korvelo"), group "Settings",
-// key "APIkey", is still read as the key when the keyring holds none; the next save moves it into
-// the keyring. There is never a plain-text fallback for writing.
+// key "APIkey", placed there by hand, is read first: when it is there, it is the key, whatever
+// the keyring holds; the next save moves it into the keyring. There is never a plain-text
+// fallback for writing.
 //
 // The keyring is asynchronous; these functions wait for it in a local event loop, so they need a
 // QCoreApplication (or QApplication) on the calling thread. While they wait, user input events
@@ -17,9 +18,9 @@ struct LoadedKey
     QString error; // a message for the standard error box, or empty
 };
 
-// Reads the key. Never throws: a store that cannot be reached gives an empty key without a
-// message; a plain value of a type other than text gives an empty key and
-// "Invalid data type for 'APIkey'".
+// Reads the key: the plain value when it is there (not missing, not empty), else the keyring's.
+// Never throws: a store that cannot be reached gives an empty key without a message; a plain
+// value of a type other than text gives an empty key and "Invalid data type for 'APIkey'".
 LoadedKey LoadApiKey();
 
 // Writes the key into the keyring exactly as given, then removes the plain value. Throws

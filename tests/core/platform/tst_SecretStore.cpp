@@ -171,11 +171,39 @@ private slots:
         QCOMPARE(loaded.error, error);
     }
 
-    void keyringWinsOverPlainValue()
+    void plainValueWinsOverKeyring_data()
     {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("text") << QVariant(QStringLiteral("from-plain")) << "from-plain"
+                              << "";
+        QTest::newRow("not text") << QVariant(QByteArray("\x01\x02")) << ""
+                                  << "Invalid data type for 'APIkey'";
+        // Nothing there: the keyring's key.
+        QTest::newRow("empty text") << QVariant(QString()) << "from-keyring"
+                                    << "";
+    }
+
+    void plainValueWinsOverKeyring()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, key);
+        QFETCH(QString, error);
         SaveApiKey(QStringLiteral("from-keyring"));
-        SetPlain(QStringLiteral("from-plain"));
-        QCOMPARE(LoadApiKey().key, QStringLiteral("from-keyring"));
+        // A value placed by hand is used at the next start, also by a new process.
+        SetPlain(stored);
+        const LoadedKey loaded = LoadApiKey();
+        QCOMPARE(loaded.key, key);
+        QCOMPARE(loaded.error, error);
+        const QStringList lines = Child("load", QProcessEnvironment::systemEnvironment());
+        QCOMPARE(lines.value(0), QString::fromLatin1(key.toUtf8().toHex()));
+        QCOMPARE(lines.value(1), error);
+
+        // The next save moves the key into the keyring and removes the plain value.
+        SaveApiKey(loaded.key.isEmpty() ? QStringLiteral("saved") : loaded.key);
+        QVERIFY(!PlainExists());
+        QCOMPARE(LoadApiKey().key, loaded.key.isEmpty() ? QStringLiteral("saved") : loaded.key);
     }
 
     void saveMovesPlainValueIntoKeyring()

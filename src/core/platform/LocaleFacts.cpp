@@ -304,15 +304,27 @@ QString TimeSeparator()
     return Formats().timeSeparator;
 }
 
+QString ListSeparatorFromSetting(const QString& setting)
+{
+    return setting.isEmpty() ? QStringLiteral(",") : setting;
+}
+
 QString ListSeparator()
 {
 #ifdef Q_OS_WIN
-    wchar_t buffer[8] = {};
-    const int length =
-        GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SLIST, buffer, int(std::size(buffer)));
-    if (length > 1)
-        return QString::fromWCharArray(buffer, length - 1);
-#endif
+    // The setting whole, however long; none (or none readable) gives ",".
+    QString setting;
+    const int size = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SLIST, nullptr, 0);
+    if (size > 1) {
+        std::vector<wchar_t> buffer(size_t(size), L'\0');
+        const int length =
+            GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SLIST, buffer.data(), size);
+        if (length > 1)
+            setting = QString::fromWCharArray(buffer.data(), length - 1);
+    }
+    return ListSeparatorFromSetting(setting);
+#else
     return CurrentLocale().decimalPoint() == QStringLiteral(",") ? QStringLiteral(";")
                                                                  : QStringLiteral(",");
+#endif
 }

@@ -25,6 +25,10 @@ QDateTime ZeroDateTime();
 // The locale's time separator (":" in most locales).
 QString TimeSeparator();
 
-// The list separator used between CSV fields: on Windows the locale's setting; elsewhere ";"
-// when the decimal separator is ",", else ",".
+// The list separator used between CSV fields: on Windows the locale's list-separator setting
+// (ListSeparatorFromSetting); elsewhere ";" when the decimal separator is ",", else ",".
 QString ListSeparator();
+
+// The separator that a locale's list-separator setting gives: the setting whole, also when it is
+// longer than one character; "," when the locale gives none (empty).
+QString ListSeparatorFromSetting(const QString& setting);

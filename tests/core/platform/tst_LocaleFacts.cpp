@@ -19,6 +19,8 @@ private slots:
     void twoDigitYearsFallInto1950To2049();
     void separators_data();
     void separators();
+    void listSeparatorFromSetting_data();
+    void listSeparatorFromSetting();
     void followsTheDefaultLocale();
 };
 
@@ -212,6 +214,28 @@ void TestLocaleFacts::separators()
 #ifndef Q_OS_WIN
     QCOMPARE(ListSeparator(), list);
 #endif
+}
+
+void TestLocaleFacts::listSeparatorFromSetting_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("separator");
+    QTest::newRow("none") << ""
+                          << ",";
+    QTest::newRow("semicolon") << ";"
+                               << ";";
+    QTest::newRow("comma") << ","
+                           << ",";
+    QTest::newRow("longer, used whole") << " | "
+                                        << " | ";
+}
+
+void TestLocaleFacts::listSeparatorFromSetting()
+{
+    // The rule on Windows, where the locale's setting is read.
+    QFETCH(QString, setting);
+    QFETCH(QString, separator);
+    QCOMPARE(ListSeparatorFromSetting(setting), separator);
 }
 
 void TestLocaleFacts::followsTheDefaultLocale()

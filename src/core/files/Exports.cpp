@@ -7,8 +7,6 @@
 
 #include <QIODevice>
 
-namespace {
-
 // Inner double quotes are doubled; left alone they would end the field early and break the row
 // in every spreadsheet.
 void AppendCsvField(QString& line, const QString& text)
@@ -23,6 +21,8 @@ void AppendCsvField(QString& line, const QString& text)
     }
     line.append(u'"');
 }
+
+namespace {
 
 void WriteCsv(const ResultsModel& model, QIODevice& device, const QString& separator)
 {

@@ -24,5 +24,8 @@ void ExportToCSV(const ResultsModel& model, const QString& fileName,
 void ExportToHTML(const ResultsModel& model, QIODevice& device);
 void ExportToHTML(const ResultsModel& model, const QString& fileName);
 
+// Appends the text as one CSV field: in double quotes, each double quote inside doubled.
+void AppendCsvField(QString& line, const QString& text);
+
 // The text with &, <, > and " replaced by their character references.
 QString EscapeHtml(const QString& text);

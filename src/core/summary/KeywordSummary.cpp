@@ -1,0 +1,280 @@
+#include "summary/KeywordSummary.h"
+
+#include "platform/LocaleFacts.h"
+#include "table/ResultsModel.h"
+#include "uYouTubeData.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Reads a whole cell as a signed 64-bit decimal number: leading spaces, an optional sign, then
+// digits up to the end of the text. False for anything else and for a number out of range.
+bool ReadCount64(const QString& text, qint64& value)
+{
+    value = 0;
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size && text[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < size && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    if (i == size)
+        return false;
+    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1u
+                                   : quint64(std::numeric_limits<qint64>::max());
+    quint64 magnitude = 0;
+    for (; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        const quint64 digit = quint64(c - u'0');
+        if (magnitude > (limit - digit) / 10u)
+            return false;
+        magnitude = magnitude * 10u + digit;
+    }
+    value = negative ? qint64(0u - magnitude) : qint64(magnitude);
+    return true;
+}
+
+// A count as the summary uses it: unreadable or below zero counts as 0.
+qint64 CountOf(const QString& text)
+{
+    qint64 value = 0;
+    if (!ReadCount64(text, value) || value < 0)
+        return 0;
+    return value;
+}
+
+// The median of a non-empty list; for an even count the mean of the two middle values. Reorders
+// the list.
+double Median(std::vector<double>& values)
+{
+    const size_t middle = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + qptrdiff(middle), values.end());
+    const double upper = values[middle];
+    if (values.size() % 2 == 1)
+        return upper;
+    const double lower = *std::max_element(values.begin(), values.begin() + qptrdiff(middle));
+    return (lower + upper) / 2.0;
+}
+
+std::optional<double> MedianOrEmpty(std::vector<double>& values)
+{
+    if (values.empty())
+        return std::nullopt;
+    return Median(values);
+}
+
+// What the summary needs of one row, read once.
+struct RowFigures
+{
+    qint64 views = 0;
+    qint64 likesAndComments = 0;
+    // Whole days from the upload day to the "as of" day (at least 1); 0 when the date does not
+    // read.
+    qint64 age = 0;
+    bool inTitle = false;
+    bool inDescription = false;
+};
+
+std::optional<qint64> RoundedOrEmpty(const std::optional<double>& value)
+{
+    if (!value)
+        return std::nullopt;
+    return RoundHalfAway(*value);
+}
+
+} // namespace
+
+std::optional<double> KeywordSummary::Demand() const
+{
+    if (!medianViewsPerDay)
+        return std::nullopt;
+    return std::min(1.0, std::log10(1.0 + *medianViewsPerDay) / 4.0);
+}
+
+double KeywordSummary::Competition() const
+{
+    return 0.5 * (inTitlePercent / 100.0) +
+           0.5 * std::min(1.0, std::log10(1.0 + double(results)) / 7.0);
+}
+
+std::optional<int> KeywordSummary::Score() const
+{
+    const std::optional<double> demand = Demand();
+    if (!demand)
+        return std::nullopt;
+    return int(RoundHalfAway(100.0 * *demand * (1.0 - 0.5 * Competition())));
+}
+
+const std::array<QString, SummaryColumnCount>& SummaryColumnCaptions()
+{
+    static const std::array<QString, SummaryColumnCount> captions{
+        QStringLiteral("Keyword"),
+        QStringLiteral("Videos"),
+        QStringLiteral("Results"),
+        QStringLiteral("Median views"),
+        QStringLiteral("Median views per day"),
+        QStringLiteral("Median age (days)"),
+        QStringLiteral("In title"),
+        QStringLiteral("In description"),
+        QStringLiteral("Engagement"),
+        QStringLiteral("Score"),
+    };
+    return captions;
+}
+
+QString ScoreFormulaText()
+{
+    return QStringLiteral(
+        "Demand D = min(1, log10(1 + median views per day) / 4)\n"
+        "Competition C = 0.5 \u00D7 In title / 100 + 0.5 \u00D7 min(1, log10(1 + Results) / 7)\n"
+        "Score = round(100 \u00D7 D \u00D7 (1 \u2212 0.5 \u00D7 C))");
+}
+
+qint64 RoundHalfAway(double value)
+{
+    return std::llround(value);
+}
+
+std::optional<qint64> SummaryNumber(const KeywordSummary& summary, int column)
+{
+    switch (column) {
+    case SummaryVideos:
+        return summary.videos;
+    case SummaryResults:
+        return summary.results;
+    case SummaryMedianViews:
+        return RoundHalfAway(summary.medianViews);
+    case SummaryMedianViewsPerDay:
+        return RoundedOrEmpty(summary.medianViewsPerDay);
+    case SummaryMedianAge:
+        return RoundedOrEmpty(summary.medianAgeDays);
+    case SummaryInTitle:
+        return RoundHalfAway(summary.inTitlePercent);
+    case SummaryInDescription:
+        return RoundHalfAway(summary.inDescriptionPercent);
+    case SummaryEngagement:
+        return RoundedOrEmpty(summary.engagement);
+    case SummaryScore: {
+        const std::optional<int> score = summary.Score();
+        if (!score)
+            return std::nullopt;
+        return *score;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+QStringList SummaryCells(const KeywordSummary& summary)
+{
+    QStringList cells{summary.keyword};
+    for (int column = SummaryVideos; column < SummaryColumnCount; ++column) {
+        const std::optional<qint64> number = SummaryNumber(summary, column);
+        cells.append(number ? QString::number(*number) : QString());
+    }
+    return cells;
+}
+
+std::vector<KeywordSummary> SummarizeKeywords(const ResultsModel& model, const QDate& asOf)
+{
+    const int rowCount = model.RowCount();
+    const qint64 asOfDay = asOf.toJulianDay();
+
+    // Each row's keyword, numbered in the order of first rows.
+    QHash<QString, int> keywordIndex;
+    std::vector<int> keywordOfRow(static_cast<size_t>(rowCount), 0);
+    std::vector<KeywordSummary> summaries;
+    // Many rows share an upload day, and reading a date is the costly part.
+    QHash<QString, std::optional<qint64>> knownDays;
+    std::vector<RowFigures> figures(static_cast<size_t>(rowCount));
+    for (int i = 0; i < rowCount; ++i) {
+        const RowCells& cells = model.Row(i).cells;
+        const QString& keyword = cells[ColumnKeyword];
+        auto found = keywordIndex.constFind(keyword);
+        if (found == keywordIndex.constEnd()) {
+            found = keywordIndex.insert(keyword, int(summaries.size()));
+            KeywordSummary summary;
+            summary.keyword = keyword;
+            summary.firstRow = i;
+            summary.results = CountOf(cells[ColumnResults]);
+            summaries.push_back(std::move(summary));
+        }
+        keywordOfRow[size_t(i)] = *found;
+        ++summaries[size_t(*found)].videos;
+
+        RowFigures& row = figures[size_t(i)];
+        row.views = CountOf(cells[ColumnViews]);
+        // Saturates instead of overflowing on absurd counts.
+        const qint64 likes = CountOf(cells[ColumnLikes]);
+        const qint64 comments = CountOf(cells[ColumnComments]);
+        row.likesAndComments = likes > std::numeric_limits<qint64>::max() - comments
+                                   ? std::numeric_limits<qint64>::max()
+                                   : likes + comments;
+        row.inTitle = cells[ColumnInTitle] == u"Y";
+        row.inDescription = cells[ColumnInDescription] == u"Y";
+
+        const QString& uploaded = cells[ColumnUploaded];
+        auto day = knownDays.constFind(uploaded);
+        if (day == knownDays.constEnd()) {
+            QDateTime value;
+            std::optional<qint64> julian;
+            if (ReadShortDateTime(uploaded, value))
+                julian = value.date().toJulianDay();
+            day = knownDays.insert(uploaded, julian);
+        }
+        if (*day)
+            row.age = std::max<qint64>(1, asOfDay - **day);
+    }
+
+    // The rows of each keyword, grouped in table order.
+    std::vector<int> start(summaries.size() + 1, 0);
+    for (size_t k = 0; k < summaries.size(); ++k)
+        start[k + 1] = start[k] + summaries[k].videos;
+    std::vector<int> rowsByKeyword(static_cast<size_t>(rowCount));
+    {
+        std::vector<int> next(start.begin(), start.end() - 1);
+        for (int i = 0; i < rowCount; ++i)
+            rowsByKeyword[size_t(next[size_t(keywordOfRow[size_t(i)])]++)] = i;
+    }
+
+    std::vector<double> views, perDay, ages, engagement;
+    for (size_t k = 0; k < summaries.size(); ++k) {
+        KeywordSummary& summary = summaries[k];
+        views.clear();
+        perDay.clear();
+        ages.clear();
+        engagement.clear();
+        int inTitle = 0;
+        int inDescription = 0;
+        for (int at = start[k]; at < start[k + 1]; ++at) {
+            const RowFigures& row = figures[size_t(rowsByKeyword[size_t(at)])];
+            views.push_back(double(row.views));
+            if (row.age > 0) {
+                perDay.push_back(double(row.views) / double(row.age));
+                ages.push_back(double(row.age));
+            }
+            if (row.views > 0)
+                engagement.push_back(double(row.likesAndComments) * 1000.0 / double(row.views));
+            inTitle += row.inTitle ? 1 : 0;
+            inDescription += row.inDescription ? 1 : 0;
+        }
+        summary.medianViews = Median(views);
+        summary.medianViewsPerDay = MedianOrEmpty(perDay);
+        summary.medianAgeDays = MedianOrEmpty(ages);
+        summary.engagement = MedianOrEmpty(engagement);
+        summary.inTitlePercent = 100.0 * inTitle / summary.videos;
+        summary.inDescriptionPercent = 100.0 * inDescription / summary.videos;
+    }
+    return summaries;
+}

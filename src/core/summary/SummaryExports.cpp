@@ -1,0 +1,290 @@
+#include "summary/SummaryExports.h"
+
+#include "UserError.h"
+#include "files/Exports.h"
+#include "files/TextFile.h"
+#include "summary/SummaryChart.h"
+
+#include <QIODevice>
+
+#include <cmath>
+
+namespace {
+
+// A coordinate or size in SVG: at most two decimals, no trailing zeros, C locale.
+QString Number(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    QString text = QString::number(std::round(value * 100.0) / 100.0, 'f', 2);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    if (text == u"-0")
+        text = QStringLiteral("0");
+    return text;
+}
+
+QString Line(const QLineF& line)
+{
+    return QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\"/>")
+        .arg(Number(line.x1()), Number(line.y1()), Number(line.x2()), Number(line.y2()));
+}
+
+QString AnchorName(ChartAnchor anchor)
+{
+    switch (anchor) {
+    case ChartAnchor::Start:
+        return QStringLiteral("start");
+    case ChartAnchor::Middle:
+        return QStringLiteral("middle");
+    case ChartAnchor::End:
+        return QStringLiteral("end");
+    }
+    return QStringLiteral("start");
+}
+
+QString Text(const ChartText& text, const QString& className = {})
+{
+    QString element = QStringLiteral("<text");
+    if (!className.isEmpty())
+        element += QStringLiteral(" class=\"%1\"").arg(className);
+    element += QStringLiteral(" x=\"%1\" y=\"%2\" text-anchor=\"%3\" font-size=\"%4\" fill=\"%5\"")
+                   .arg(Number(text.position.x()), Number(text.position.y()),
+                        AnchorName(text.anchor), Number(text.fontSize), text.colour.Hex());
+    if (text.bold)
+        element += QStringLiteral(" font-weight=\"bold\"");
+    if (text.vertical)
+        element += QStringLiteral(" transform=\"rotate(-90 %1 %2)\"")
+                       .arg(Number(text.position.x()), Number(text.position.y()));
+    element += u'>';
+    element += EscapeXml(text.text);
+    element += QStringLiteral("</text>");
+    return element;
+}
+
+QString Rect(const QRectF& rect, const QString& attributes)
+{
+    return QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" %5/>")
+        .arg(Number(rect.x()), Number(rect.y()), Number(rect.width()), Number(rect.height()),
+             attributes);
+}
+
+// The point's hover text: the keyword and what placed it.
+QString PointTitle(const ChartPoint& point)
+{
+    return QStringLiteral("%1: Score %2, Demand %3, Competition %4")
+        .arg(point.keyword, QString::number(point.score), QString::number(point.demand, 'f', 2),
+             QString::number(point.competition, 'f', 2));
+}
+
+QStringList ChartSvgLines(const ChartGeometry& chart)
+{
+    QStringList lines;
+    const QString width = Number(chart.size.width());
+    const QString height = Number(chart.size.height());
+    lines.append(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" "
+                                "height=\"%2\" viewBox=\"0 0 %1 %2\" font-family=\"Verdana, "
+                                "'DejaVu Sans', sans-serif\" role=\"img\">")
+                     .arg(width, height));
+    lines.append(QStringLiteral("<title>Keywords by demand and competition</title>"));
+
+    lines.append(QStringLiteral("<defs><linearGradient id=\"korvelo-score-ramp\" x1=\"0\" "
+                                "y1=\"1\" x2=\"0\" y2=\"0\">"));
+    for (const auto& [offset, colour] : chart.legend.stops)
+        lines.append(QStringLiteral("<stop offset=\"%1\" stop-color=\"%2\"/>")
+                         .arg(Number(offset), colour.Hex()));
+    lines.append(QStringLiteral("</linearGradient></defs>"));
+
+    lines.append(Rect(QRectF(QPointF(0, 0), chart.size),
+                      QStringLiteral("fill=\"%1\"").arg(ChartColours::Background.Hex())));
+    lines.append(Rect(
+        chart.quadrant,
+        QStringLiteral("class=\"quadrant\" fill=\"%1\"").arg(ChartColours::QuadrantTint.Hex())));
+
+    lines.append(QStringLiteral("<g class=\"grid\" stroke=\"%1\" stroke-width=\"1\">")
+                     .arg(ChartColours::Grid.Hex()));
+    for (const QLineF& line : chart.gridLines)
+        lines.append(Line(line));
+    lines.append(QStringLiteral("</g>"));
+    lines.append(QStringLiteral("<g class=\"axes\" stroke=\"%1\" stroke-width=\"1\">")
+                     .arg(ChartColours::Axis.Hex()));
+    for (const QLineF& line : chart.axes)
+        lines.append(Line(line));
+    for (const QLineF& line : chart.tickMarks)
+        lines.append(Line(line));
+    lines.append(QStringLiteral("</g>"));
+    for (const ChartText& label : chart.tickLabels)
+        lines.append(Text(label, QStringLiteral("tick")));
+    lines.append(Text(chart.xTitle, QStringLiteral("axis-title")));
+    lines.append(Text(chart.yTitle, QStringLiteral("axis-title")));
+    lines.append(Text(chart.quadrantLabel, QStringLiteral("quadrant-label")));
+
+    const ChartLegend& legend = chart.legend;
+    lines.append(QStringLiteral("<g class=\"legend\">"));
+    lines.append(Rect(legend.bar, QStringLiteral("fill=\"url(#korvelo-score-ramp)\" "
+                                                 "stroke=\"%1\" stroke-width=\"0.5\"")
+                                      .arg(ChartColours::Axis.Hex())));
+    lines.append(Text(legend.title));
+    lines.append(
+        QStringLiteral("<g stroke=\"%1\" stroke-width=\"1\">").arg(ChartColours::Axis.Hex()));
+    for (const QLineF& tick : legend.ticks)
+        lines.append(Line(tick));
+    lines.append(QStringLiteral("</g>"));
+    for (const ChartText& label : legend.labels)
+        lines.append(Text(label));
+    lines.append(QStringLiteral("</g>"));
+
+    lines.append(QStringLiteral("<g class=\"points\">"));
+    for (const ChartPoint& point : chart.points) {
+        lines.append(QStringLiteral("<g class=\"point\">"));
+        lines.append(QStringLiteral("<title>%1</title>").arg(EscapeXml(PointTitle(point))));
+        lines.append(QStringLiteral("<circle cx=\"%1\" cy=\"%2\" r=\"%3\" fill=\"%4\" "
+                                    "stroke=\"%5\" stroke-width=\"1\"/>")
+                         .arg(Number(point.centre.x()), Number(point.centre.y()),
+                              Number(point.radius), point.fill.Hex(),
+                              ChartColours::PointOutline.Hex()));
+        if (point.labelShown)
+            lines.append(Text(point.label, QStringLiteral("label")));
+        lines.append(QStringLiteral("</g>"));
+    }
+    lines.append(QStringLiteral("</g>"));
+    if (!chart.note.text.isEmpty())
+        lines.append(Text(chart.note, QStringLiteral("note")));
+    lines.append(QStringLiteral("</svg>"));
+    return lines;
+}
+
+void WriteCsv(const std::vector<KeywordSummary>& summaries, QIODevice& device,
+              const QString& separator)
+{
+    TextLineWriter writer(device);
+    QString line;
+    for (const QString& caption : SummaryColumnCaptions()) {
+        if (!line.isEmpty())
+            line.append(separator);
+        AppendCsvField(line, caption);
+    }
+    writer.WriteLine(line);
+    for (const KeywordSummary& summary : summaries) {
+        line.resize(0);
+        const QStringList cells = SummaryCells(summary);
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (i > 0)
+                line.append(separator);
+            AppendCsvField(line, cells[i]);
+        }
+        writer.WriteLine(line);
+    }
+    writer.Finish();
+}
+
+void WriteHtml(const std::vector<KeywordSummary>& summaries, const ChartGeometry& chart,
+               const QDate& asOf, QIODevice& device)
+{
+    TextLineWriter writer(device);
+    writer.WriteLine(u"<html><head><title>Korvelo Keyword Summary</title>");
+    writer.WriteLine(u"<style type=\"text/css\">body, td, th {font-family:\"Verdana\", Verdana, "
+                     u"sans-serif; font-size: 10pt;} h1 {font-size: 16pt;} th {text-align: left; "
+                     u"font-weight: bold;} td.number {text-align: right;} td, th {padding: 2px "
+                     u"8px;}</style>");
+    writer.WriteLine(u"</head><body>");
+    writer.WriteLine(u"<h1>Korvelo Keyword Summary</h1>");
+    writer.WriteLine(QStringLiteral("<p>As of %1. Score from 0 to 100:<br>")
+                         .arg(EscapeHtml(ShortDateText(asOf))));
+    writer.WriteLine(EscapeHtml(ScoreFormulaText()).replace(u'\n', QStringLiteral("<br>")) +
+                     QStringLiteral("</p>"));
+
+    QString line = QStringLiteral("<table><tr bgcolor=\"#f5f5f5\">");
+    for (const QString& caption : SummaryColumnCaptions())
+        line += QStringLiteral("<th>%1</th>").arg(EscapeHtml(caption));
+    line += QStringLiteral("</tr>");
+    writer.WriteLine(line);
+    for (const KeywordSummary& summary : summaries) {
+        const QStringList cells = SummaryCells(summary);
+        line = QStringLiteral("<tr>");
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            line += i == SummaryKeyword ? QStringLiteral("<td>")
+                                        : QStringLiteral("<td class=\"number\">");
+            line += EscapeHtml(cells[i]);
+            line += QStringLiteral("</td>");
+        }
+        line += QStringLiteral("</tr>");
+        writer.WriteLine(line);
+    }
+    writer.WriteLine(u"</table>");
+    writer.WriteLine(u"<div class=\"chart\">");
+    for (const QString& svgLine : ChartSvgLines(chart))
+        writer.WriteLine(svgLine);
+    writer.WriteLine(u"</div>");
+    writer.WriteLine(u"</body></html>");
+    writer.Finish();
+}
+
+void WriteSvg(const ChartGeometry& chart, QIODevice& device)
+{
+    const QByteArray bytes = (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
+                              ChartSvgElement(chart) + u'\n')
+                                 .toUtf8();
+    if (device.write(bytes) != bytes.size())
+        throw UserError(QStringLiteral("Stream write error"));
+}
+
+} // namespace
+
+QString EscapeXml(const QString& text)
+{
+    QString escaped = EscapeHtml(text);
+    for (qsizetype i = 0; i < escaped.size(); ++i) {
+        const QChar c = escaped[i];
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < escaped.size() && escaped[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        const bool control = u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r';
+        if (control || c.isSurrogate() || u == 0xFFFE || u == 0xFFFF)
+            escaped[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return escaped;
+}
+
+QString ChartSvgElement(const ChartGeometry& chart)
+{
+    return ChartSvgLines(chart).join(u'\n');
+}
+
+void SummaryCsv(const std::vector<KeywordSummary>& summaries, QIODevice& device,
+                const QString& separator)
+{
+    WriteCsv(summaries, device, separator);
+}
+
+void SummaryCsv(const std::vector<KeywordSummary>& summaries, const QString& fileName,
+                const QString& separator)
+{
+    WriteTextFile(fileName, [&](QIODevice& device) { WriteCsv(summaries, device, separator); });
+}
+
+void SummaryHtml(const std::vector<KeywordSummary>& summaries, const ChartGeometry& chart,
+                 const QDate& asOf, QIODevice& device)
+{
+    WriteHtml(summaries, chart, asOf, device);
+}
+
+void SummaryHtml(const std::vector<KeywordSummary>& summaries, const ChartGeometry& chart,
+                 const QDate& asOf, const QString& fileName)
+{
+    WriteTextFile(fileName, [&](QIODevice& device) { WriteHtml(summaries, chart, asOf, device); });
+}
+
+void ChartSvg(const ChartGeometry& chart, QIODevice& device)
+{
+    WriteSvg(chart, device);
+}
+
+void ChartSvg(const ChartGeometry& chart, const QString& fileName)
+{
+    WriteTextFile(fileName, [&](QIODevice& device) { WriteSvg(chart, device); });
+}

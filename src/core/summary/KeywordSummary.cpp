@@ -186,9 +186,12 @@ QStringList SummaryCells(const KeywordSummary& summary)
     return cells;
 }
 
-std::vector<KeywordSummary> SummarizeKeywords(const ResultsModel& model, const QDate& asOf)
+namespace {
+
+// cellsOf(i) gives the cells of row i.
+template <typename CellsOf>
+std::vector<KeywordSummary> Summarize(int rowCount, CellsOf cellsOf, const QDate& asOf)
 {
-    const int rowCount = model.RowCount();
     const qint64 asOfDay = asOf.toJulianDay();
 
     // Each row's keyword, numbered in the order of first rows.
@@ -199,7 +202,7 @@ std::vector<KeywordSummary> SummarizeKeywords(const ResultsModel& model, const Q
     QHash<QString, std::optional<qint64>> knownDays;
     std::vector<RowFigures> figures(static_cast<size_t>(rowCount));
     for (int i = 0; i < rowCount; ++i) {
-        const RowCells& cells = model.Row(i).cells;
+        const RowCells& cells = cellsOf(i);
         const QString& keyword = cells[ColumnKeyword];
         auto found = keywordIndex.constFind(keyword);
         if (found == keywordIndex.constEnd()) {
@@ -277,4 +280,18 @@ std::vector<KeywordSummary> SummarizeKeywords(const ResultsModel& model, const Q
         summary.inDescriptionPercent = 100.0 * inDescription / summary.videos;
     }
     return summaries;
+}
+
+} // namespace
+
+std::vector<KeywordSummary> SummarizeKeywords(const ResultsModel& model, const QDate& asOf)
+{
+    return Summarize(
+        model.RowCount(), [&](int i) -> const RowCells& { return model.Row(i).cells; }, asOf);
+}
+
+std::vector<KeywordSummary> SummarizeKeywords(const std::vector<RowCells>& rows, const QDate& asOf)
+{
+    return Summarize(
+        int(rows.size()), [&](int i) -> const RowCells& { return rows[size_t(i)]; }, asOf);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uYouTubeData.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -84,3 +86,6 @@ QStringList SummaryCells(const KeywordSummary& summary);
 // date (the sorting's reading); a row's age is the whole days from its upload day to asOf, at
 // least 1.
 std::vector<KeywordSummary> SummarizeKeywords(const ResultsModel& model, const QDate& asOf);
+
+// The same for rows given by their cell texts (caption first), in table order.
+std::vector<KeywordSummary> SummarizeKeywords(const std::vector<RowCells>& rows, const QDate& asOf);

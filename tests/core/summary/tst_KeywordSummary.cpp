@@ -1,0 +1,299 @@
+#include "SummaryTestSupport.h"
+
+#include "summary/KeywordSummary.h"
+#include "table/ResultsModel.h"
+
+#include <QLocale>
+#include <QTest>
+
+#include <memory>
+
+class KeywordSummaryTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void figures_data();
+    void figures();
+    void fromTheModel();
+    void datesFollowTheLocale();
+    void roundingHalves_data();
+    void roundingHalves();
+    void moreViewsPerDayNeverLowerTheScore();
+    void moreCompetitionNeverRaisesTheScore();
+    void rowsWithMoreViewsNeverLowerTheScore();
+    void scoreStaysWithinRange();
+
+private:
+    QLocale m_previous;
+};
+
+// Every case counts ages to this day: "1/21/24" is 10 days before it, "1/1/24" 30, "12/2/23" 60.
+static const QDate AsOf(2024, 1, 31);
+
+void KeywordSummaryTest::initTestCase()
+{
+    m_previous = QLocale();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void KeywordSummaryTest::cleanupTestCase()
+{
+    QLocale::setDefault(m_previous);
+}
+
+static QStringList ShownRows(const std::vector<KeywordSummary>& summaries)
+{
+    QStringList shown;
+    for (const KeywordSummary& summary : summaries)
+        shown.append(SummaryCells(summary).join(u','));
+    return shown;
+}
+
+void KeywordSummaryTest::figures_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    // Keyword, Videos, Results, Median views, Median views per day, Median age, In title,
+    // In description, Engagement, Score.
+    QTest::addColumn<QStringList>("expected");
+
+    // Views per day 10, 10, 50; engagement 100, 20, 0. D = log10(11) / 4; C = 0.5 x 2/3 +
+    // 0.5 x log10(1001) / 7; score 18.9.
+    QTest::newRow("odd count") << QStringList{"a|100|10|0|Y|N|1/21/24|1000",
+                                              "a|300|5|1|N|Y|1/1/24|5", "a|50||0|Y|Y|1/30/24|7"}
+                               << QStringList{"a,3,1000,100,10,10,67,67,20,19"};
+    // Views (20 + 31) / 2 = 25.5; per day (2 + 3.1) / 2 = 2.55; engagement 96.8, 100, 100, 100;
+    // score 100 x log10(3.55) / 4 x (1 - 0.5 x 0.125) = 12.9.
+    QTest::newRow("even count") << QStringList{"b|10|1|0|Y|N|1/21/24|0", "b|20|2|0|N|N|1/21/24|0",
+                                               "b|31|3|0|N|N|1/21/24|0", "b|40|4|0|N|N|1/21/24|0"}
+                                << QStringList{"b,4,0,26,3,10,25,0,100,13"};
+    // Views 0 ("12x"), 70 (leading blanks read), 30, 0 (below zero); per day only from the two
+    // readable dates (0 / 10 each); engagement from the rows with views: 100 and 0 ("3x").
+    QTest::newRow("unreadable views and dates")
+        << QStringList{"c|12x|7|0|N|N|1/21/24|", "c|   70|7|0|N|N|nope|5",
+                       "c|30|3x|0|N|N|2024-01-21|5", "c|-5|1|1|N|N|1/21/24|5"}
+        << QStringList{"c,4,0,15,0,10,0,0,50,0"};
+    QTest::newRow("no date reads and no views: empty cells")
+        << QStringList{"d|0|5|5|Y|Y|someday|100", "d|0|||Y|N||100"}
+        << QStringList{"d,2,100,0,,,100,50,,"};
+    // 1234 / 60 = 20.57 a day; (12 + 3) x 1000 / 1234 = 12.2; score 22.6.
+    QTest::newRow("keyword with one row") << QStringList{"e|1234|12|3|Y|Y|12/2/23|99"}
+                                          << QStringList{"e,1,99,1234,21,60,100,100,12,23"};
+    // The first row's Results counts; a keyword's rows need not be next to each other.
+    QTest::newRow("keywords in an unsorted order")
+        << QStringList{"z|10|0|0|N|N|1/21/24|300", "a|10|0|0|N|N|1/21/24|200",
+                       "z|30|0|0|N|N|1/21/24|999", "m|10|0|0|N|N|1/21/24|100",
+                       "a|20|0|0|N|N|1/21/24|200"}
+        << QStringList{"z,2,300,20,2,10,0,0,0,11", "a,2,200,15,2,10,0,0,0,9",
+                       "m,1,100,10,1,10,0,0,0,7"};
+    QTest::newRow("ties") << QStringList{"t|5|0|0|Y|N|1/21/24|10", "t|5|0|0|Y|N|1/21/24|10",
+                                         "u|5|0|0|Y|N|1/21/24|10", "t|5|0|0|Y|N|1/21/24|10"}
+                          << QStringList{"t,3,10,5,1,10,100,0,0,3", "u,1,10,5,1,10,100,0,0,3"};
+    QTest::newRow("keywords told apart by their exact text")
+        << QStringList{"Cat|1|0|0|N|N|1/21/24|1", "cat|2|0|0|N|N|1/21/24|2",
+                       "cat |3|0|0|N|N|1/21/24|3"}
+        << QStringList{"Cat,1,1,1,0,10,0,0,0,1", "cat,1,2,2,0,10,0,0,0,2",
+                       "cat ,1,3,3,0,10,0,0,0,3"};
+    // 20,000 a day gives D = 1; In title 50 % and no results give C = 0.25: 87.5 rounds to 88.
+    QTest::newRow("score half rounds away from zero")
+        << QStringList{"h|200000|0|0|Y|N|1/21/24|0", "h|200000|0|0|N|N|1/21/24|0"}
+        << QStringList{"h,2,0,200000,20000,10,50,0,0,88"};
+    // One of eight in the title: 12.5 %; 25 views in 10 days: 2.5 a day; 1 like on 2,000 views:
+    // 0.5 per 1,000. All round up.
+    QTest::newRow("shown halves round away from zero")
+        << QStringList{"s|25|0|0|Y|N|1/21/24|0",  "s|25|0|0|N|N|1/21/24|0",
+                       "s|25|0|0|N|N|1/21/24|0",  "s|25|0|0|N|N|1/21/24|0",
+                       "s|25|0|0|N|N|1/21/24|0",  "s|25|0|0|N|N|1/21/24|0",
+                       "s|25|0|0|N|N|1/21/24|0",  "s|25|0|0|N|N|1/21/24|0",
+                       "g|2000|1|0|N|N|1/21/24|0"}
+        << QStringList{"s,8,0,25,3,10,13,0,0,13", "g,1,0,2000,200,10,0,0,1,58"};
+    // 99 a day gives D = 0.5 exactly.
+    QTest::newRow("Results 0 and above 10 million")
+        << QStringList{"r|99|0|0|N|N|1/30/24|0", "y|99|0|0|Y|N|1/30/24|0",
+                       "big|20000|0|0|N|N|1/30/24|20000000", "edge|20000|0|0|N|N|1/30/24|9999999"}
+        << QStringList{"r,1,0,99,99,1,0,0,0,50", "y,1,0,99,99,1,100,0,0,38",
+                       "big,1,20000000,20000,20000,1,0,0,0,75",
+                       "edge,1,9999999,20000,20000,1,0,0,0,75"};
+    QTest::newRow("uploaded today or later counts one day")
+        << QStringList{"f|10|0|0|N|N|2/5/24|0", "f|30|0|0|N|N|1/31/24|0"}
+        << QStringList{"f,2,0,20,20,1,0,0,0,33"};
+    // Counts past 32 bits read whole; a number past 64 bits does not read.
+    QTest::newRow("64-bit counts")
+        << QStringList{"v|5000000000|0|0|N|N|1/21/24|0", "v|99999999999999999999|0|0|N|N|1/21/24|0",
+                       "v|9223372036854775807|0|0|N|N|1/21/24|0"}
+        << QStringList{"v,3,0,5000000000,500000000,10,0,0,0,100"};
+    QTest::newRow("no rows") << QStringList{} << QStringList{};
+}
+
+void KeywordSummaryTest::figures()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, expected);
+    QCOMPARE(ShownRows(SummarizeKeywords(CellRows(rows), AsOf)), expected);
+}
+
+void KeywordSummaryTest::fromTheModel()
+{
+    ResultsModel model;
+    const auto add = [&](const QString& keyword, int views, const QString& uploaded,
+                         const QString& title) {
+        auto record = std::make_unique<TYouTubeItem>();
+        record->rank = model.RowCount() + 1;
+        record->keyword = keyword;
+        record->title = title;
+        record->viewCount = views;
+        record->uploaded = uploaded;
+        record->likeCount = QStringLiteral("3");
+        record->commentCount = 2;
+        record->totalResults = 5000;
+        model.AddResultRow(std::move(record));
+    };
+    add("piano", 100, "1/21/24", "Piano lesson");
+    add("guitar", 40, "1/1/24", "Strings");
+    add("piano", 300, "1/1/24", "Grand");
+    const std::vector<KeywordSummary> summaries = SummarizeKeywords(model, AsOf);
+    QCOMPARE(ShownRows(summaries),
+             QStringList({"piano,2,5000,200,10,20,50,0,33,19", "guitar,1,5000,40,1,30,0,0,125,8"}));
+    QCOMPARE(summaries[0].firstRow, 0);
+    QCOMPARE(summaries[1].firstRow, 1);
+    // Unrounded values feed the score.
+    QCOMPARE(summaries[0].medianViewsPerDay.value(), 10.0);
+    QCOMPARE(summaries[1].medianViewsPerDay.value(), 40.0 / 30.0);
+    QCOMPARE(summaries[0].engagement.value(), (5000.0 / 300.0 + 50.0) / 2.0);
+}
+
+void KeywordSummaryTest::datesFollowTheLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const std::vector<KeywordSummary> german =
+        SummarizeKeywords(CellRows({"k|100|0|0|N|N|21.01.24|0", "k|100|0|0|N|N|1/21/24|0"}), AsOf);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QCOMPARE(german[0].medianAgeDays.value(), 10.0);
+    QCOMPARE(german[0].medianViewsPerDay.value(), 10.0);
+    const std::vector<KeywordSummary> english =
+        SummarizeKeywords(CellRows({"k|100|0|0|N|N|21.01.24|0", "k|300|0|0|N|N|1/1/24|0"}), AsOf);
+    QCOMPARE(english[0].medianAgeDays.value(), 30.0);
+}
+
+void KeywordSummaryTest::roundingHalves_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<qint64>("rounded");
+    QTest::newRow("0.5") << 0.5 << qint64(1);
+    QTest::newRow("1.5") << 1.5 << qint64(2);
+    QTest::newRow("2.5") << 2.5 << qint64(3);
+    QTest::newRow("2.4999") << 2.4999 << qint64(2);
+    QTest::newRow("-2.5") << -2.5 << qint64(-3);
+    QTest::newRow("87.5") << 87.5 << qint64(88);
+    QTest::newRow("0") << 0.0 << qint64(0);
+}
+
+void KeywordSummaryTest::roundingHalves()
+{
+    QFETCH(double, value);
+    QFETCH(qint64, rounded);
+    QCOMPARE(RoundHalfAway(value), rounded);
+}
+
+// A keyword made directly from its figures.
+static KeywordSummary Figures(double viewsPerDay, double inTitle, qint64 results)
+{
+    KeywordSummary summary;
+    summary.keyword = QStringLiteral("k");
+    summary.videos = 20;
+    summary.medianViewsPerDay = viewsPerDay;
+    summary.inTitlePercent = inTitle;
+    summary.results = results;
+    return summary;
+}
+
+static const std::vector<double> ViewsPerDayGrid{0,     0.1,  0.5,  1,    2.5,   9,   10,  99,  100,
+                                                 333.3, 1000, 5000, 9999, 10000, 1e5, 1e7, 1e12};
+static const std::vector<double> InTitleGrid{0, 5, 12.5, 33.3, 50, 66.7, 95, 100};
+static const std::vector<qint64> ResultsGrid{0,      1,       9,        10,         999,
+                                             100000, 1234567, 10000000, 2147483647, 50000000000};
+
+void KeywordSummaryTest::moreViewsPerDayNeverLowerTheScore()
+{
+    for (double inTitle : InTitleGrid) {
+        for (qint64 results : ResultsGrid) {
+            int previous = -1;
+            for (double viewsPerDay : ViewsPerDayGrid) {
+                const int score = Figures(viewsPerDay, inTitle, results).Score().value();
+                QVERIFY2(score >= previous, qPrintable(QStringLiteral("%1 a day, %2 %, %3")
+                                                           .arg(viewsPerDay)
+                                                           .arg(inTitle)
+                                                           .arg(results)));
+                previous = score;
+            }
+        }
+    }
+}
+
+void KeywordSummaryTest::moreCompetitionNeverRaisesTheScore()
+{
+    for (double viewsPerDay : ViewsPerDayGrid) {
+        for (qint64 results : ResultsGrid) {
+            int previous = 101;
+            for (double inTitle : InTitleGrid) {
+                const int score = Figures(viewsPerDay, inTitle, results).Score().value();
+                QVERIFY(score <= previous);
+                previous = score;
+            }
+        }
+        for (double inTitle : InTitleGrid) {
+            int previous = 101;
+            double previousCompetition = -1.0;
+            for (qint64 results : ResultsGrid) {
+                const KeywordSummary summary = Figures(viewsPerDay, inTitle, results);
+                QVERIFY(summary.Score().value() <= previous);
+                QVERIFY(summary.Competition() >= previousCompetition);
+                previous = summary.Score().value();
+                previousCompetition = summary.Competition();
+            }
+        }
+    }
+}
+
+void KeywordSummaryTest::rowsWithMoreViewsNeverLowerTheScore()
+{
+    // Raising any one row's views, step by step, through the whole summary.
+    QStringList rows{"k|40|0|0|Y|N|1/21/24|5000", "k|900|0|0|N|N|1/1/24|5000",
+                     "k|3|0|0|N|Y|1/30/24|5000", "k|12000|0|0|Y|Y|12/2/23|5000",
+                     "k|77|0|0|N|N|1/21/24|5000"};
+    for (int row = 0; row < rows.size(); ++row) {
+        QStringList changed = rows;
+        int previous = -1;
+        for (qint64 views : {0LL, 1LL, 10LL, 50LL, 100LL, 1000LL, 5000LL, 100000LL, 10000000LL}) {
+            QStringList fields = changed[row].split(u'|');
+            fields[1] = QString::number(views);
+            changed[row] = fields.join(u'|');
+            const int score = SummarizeKeywords(CellRows(changed), AsOf)[0].Score().value();
+            QVERIFY2(score >= previous, qPrintable(changed.join(u' ')));
+            previous = score;
+        }
+    }
+}
+
+void KeywordSummaryTest::scoreStaysWithinRange()
+{
+    for (double viewsPerDay : ViewsPerDayGrid) {
+        for (double inTitle : InTitleGrid) {
+            for (qint64 results : ResultsGrid) {
+                const KeywordSummary summary = Figures(viewsPerDay, inTitle, results);
+                const int score = summary.Score().value();
+                QVERIFY(score >= 0 && score <= 100);
+                QVERIFY(summary.Demand().value() >= 0.0 && summary.Demand().value() <= 1.0);
+                QVERIFY(summary.Competition() >= 0.0 && summary.Competition() <= 1.0);
+            }
+        }
+    }
+    KeywordSummary empty;
+    QVERIFY(!empty.Score());
+    QVERIFY(!empty.Demand());
+}
+
+QTEST_GUILESS_MAIN(KeywordSummaryTest)
+#include "tst_KeywordSummary.moc"

@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
 # Starts the real program under Xvfb inside a private test session and saves a screenshot.
-#   scripts/screenshot.sh [output.png] [project.kvo]
-# With a project file, it is opened through File > Open... first, as a user would.
+#   scripts/screenshot.sh [output.png] [project.kvo] [summary]
+# With a project file, it is opened through File > Open... first, as a user would. With
+# "summary", View > Keyword Summary is opened next and shown on top (dates read as en_US).
 # Builds first when the program is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 output="$(realpath -m "${1:-docs/screenshot.png}")"
 project="${2:-}"
 [ -z "$project" ] || project="$(realpath "$project")"
+summary="${3:-}"
+screen="1100x700x24"
+if [ "$summary" = summary ]; then
+    screen="1280x900x24"
+    export LANG=en_US.UTF-8
+fi
 build_dir="${KORVELO_BUILD_DIR:-build}"
 [ -x "$build_dir/src/korvelo" ] || ./scripts/build.sh
 mkdir -p "$(dirname "$output")"
 
 export KORVELO_SCREENSHOT_OUT="$output" KORVELO_SCREENSHOT_PROJECT="$project" \
-       KORVELO_BINARY="$PWD/$build_dir/src/korvelo"
-./scripts/test-session.sh xvfb-run -a -s "-screen 0 1100x700x24" bash -c '
+       KORVELO_SCREENSHOT_SUMMARY="$summary" KORVELO_BINARY="$PWD/$build_dir/src/korvelo"
+./scripts/test-session.sh xvfb-run -a -s "-screen 0 $screen" bash -c '
     "$KORVELO_BINARY" &
     pid=$!
     window=$(xdotool search --sync --onlyvisible --name "^Korvelo$" | head -n 1)
@@ -32,6 +39,18 @@ export KORVELO_SCREENSHOT_OUT="$output" KORVELO_SCREENSHOT_PROJECT="$project" \
         xdotool key Return
         sleep 1
         xdotool mousemove 700 500
+    fi
+    if [ "$KORVELO_SCREENSHOT_SUMMARY" = summary ]; then
+        xdotool windowfocus --sync "$window"
+        # View menu, then its "Keyword &Summary" item by mnemonic.
+        xdotool key alt+v
+        sleep 0.5
+        xdotool key s
+        summary=$(xdotool search --sync --onlyvisible --name "^Keyword Summary$" | head -n 1)
+        xdotool windowmove --sync "$summary" 0 0
+        xdotool windowsize --sync "$summary" 1270 890
+        sleep 1
+        xdotool mousemove 1270 890
     fi
     sleep 1
     import -window root "$KORVELO_SCREENSHOT_OUT"

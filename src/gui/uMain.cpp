@@ -10,6 +10,7 @@
 #include "platform/Sound.h"
 #include "platform/VisualStyle.h"
 #include "search/KeywordList.h"
+#include "summary/SummaryWindow.h"
 #include "table/ResultsModel.h"
 #include "table/ResultsView.h"
 
@@ -244,6 +245,11 @@ void TMain::SetUpMenu()
     File1->addSeparator()->setObjectName(QStringLiteral("N2"));
     Exit1 = File1->addAction(QStringLiteral("E&xit"), this, &TMain::Exit1Click);
     Exit1->setObjectName(QStringLiteral("Exit1"));
+
+    View1 = mm->addMenu(QStringLiteral("&View"));
+    View1->setObjectName(QStringLiteral("View1"));
+    Summary1 = View1->addAction(QStringLiteral("Keyword &Summary"), this, &TMain::Summary1Click);
+    Summary1->setObjectName(QStringLiteral("Summary1"));
 }
 
 void TMain::FormCreate()
@@ -375,6 +381,8 @@ void TMain::Exit1Click()
 void TMain::closeEvent(QCloseEvent* event)
 {
     FormCloseQuery();
+    if (m_summaryWindow)
+        m_summaryWindow->close();
     event->accept();
 }
 
@@ -475,6 +483,15 @@ void TMain::oHTML1Click()
     if (fileName.isEmpty())
         return;
     Guarded([&] { ExportToHTML(*m_results, fileName); });
+}
+
+void TMain::Summary1Click()
+{
+    if (!m_summaryWindow)
+        m_summaryWindow = new SummaryWindow(*m_results, this);
+    m_summaryWindow->show();
+    m_summaryWindow->raise();
+    m_summaryWindow->activateWindow();
 }
 
 void TMain::ProcessEvents()

@@ -19,6 +19,7 @@ class QStatusBar;
 class QWidget;
 class ResultsModel;
 class ResultsView;
+class SummaryWindow;
 
 // Where the window's requests go; tests point these at a local server.
 struct MainWindowOptions
@@ -52,6 +53,8 @@ public:
     bool StopRequested() const override { return m_stopRequested; }
     bool IsRunning() const { return m_running; }
     ResultsModel& Results() { return *m_results; }
+    // The summary window, or null before it was first opened.
+    SummaryWindow* Summary() const { return m_summaryWindow; }
 
 public Q_SLOTS:
     void btnSearchClick();
@@ -65,6 +68,8 @@ public Q_SLOTS:
     void oCSV1Click();
     void oHTML1Click();
     void Exit1Click();
+    // View > Keyword Summary: shows the summary window (made at the first use), also during a run.
+    void Summary1Click();
     void mKeywordsChange();
 
 public:
@@ -126,4 +131,7 @@ private:
     QAction* oCSV1 = nullptr;
     QAction* oHTML1 = nullptr;
     QAction* Exit1 = nullptr;
+    QMenu* View1 = nullptr;
+    QAction* Summary1 = nullptr;
+    SummaryWindow* m_summaryWindow = nullptr;
 };

@@ -1,0 +1,121 @@
+#include "summary/ChartPainter.h"
+
+#include "summary/SummaryChart.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace {
+
+QColor ToColor(const ChartRgb& colour)
+{
+    return QColor(colour.red, colour.green, colour.blue);
+}
+
+QFont ChartFont(const ChartText& text)
+{
+    // The SVG names the same face; fontconfig stands in where Verdana is missing.
+    QFont font(QStringLiteral("Verdana"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(qMax(1, qRound(text.fontSize)));
+    font.setBold(text.bold);
+    return font;
+}
+
+// Draws the text with its baseline anchor at its position, as SVG's text-anchor does.
+void DrawText(QPainter& painter, const ChartText& text)
+{
+    if (text.text.isEmpty())
+        return;
+    const QFont font = ChartFont(text);
+    painter.setFont(font);
+    painter.setPen(ToColor(text.colour));
+    const double width = QFontMetricsF(font).horizontalAdvance(text.text);
+    double shift = 0.0;
+    if (text.anchor == ChartAnchor::Middle)
+        shift = -width / 2.0;
+    else if (text.anchor == ChartAnchor::End)
+        shift = -width;
+    if (text.vertical) {
+        painter.save();
+        painter.translate(text.position);
+        painter.rotate(-90.0);
+        painter.drawText(QPointF(shift, 0.0), text.text);
+        painter.restore();
+        return;
+    }
+    painter.drawText(text.position + QPointF(shift, 0.0), text.text);
+}
+
+} // namespace
+
+void PaintChart(QPainter& painter, const ChartGeometry& chart, int highlighted)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.fillRect(QRectF(QPointF(0, 0), chart.size), ToColor(ChartColours::Background));
+    painter.fillRect(chart.quadrant, ToColor(ChartColours::QuadrantTint));
+
+    painter.setPen(QPen(ToColor(ChartColours::Grid), 1.0));
+    for (const QLineF& line : chart.gridLines)
+        painter.drawLine(line);
+    painter.setPen(QPen(ToColor(ChartColours::Axis), 1.0));
+    for (const QLineF& line : chart.axes)
+        painter.drawLine(line);
+    for (const QLineF& line : chart.tickMarks)
+        painter.drawLine(line);
+    for (const ChartText& label : chart.tickLabels)
+        DrawText(painter, label);
+    DrawText(painter, chart.xTitle);
+    DrawText(painter, chart.yTitle);
+    DrawText(painter, chart.quadrantLabel);
+
+    const ChartLegend& legend = chart.legend;
+    QLinearGradient ramp(legend.bar.bottomLeft(), legend.bar.topLeft());
+    for (const auto& [offset, colour] : legend.stops)
+        ramp.setColorAt(offset, ToColor(colour));
+    painter.setPen(QPen(ToColor(ChartColours::Axis), 0.5));
+    painter.setBrush(ramp);
+    painter.drawRect(legend.bar);
+    painter.setBrush(Qt::NoBrush);
+    DrawText(painter, legend.title);
+    painter.setPen(QPen(ToColor(ChartColours::Axis), 1.0));
+    for (const QLineF& tick : legend.ticks)
+        painter.drawLine(tick);
+    for (const ChartText& label : legend.labels)
+        DrawText(painter, label);
+
+    for (const ChartPoint& point : chart.points) {
+        painter.setPen(QPen(ToColor(ChartColours::PointOutline), 1.0));
+        painter.setBrush(ToColor(point.fill));
+        painter.drawEllipse(point.centre, point.radius, point.radius);
+        if (point.labelShown)
+            DrawText(painter, point.label);
+    }
+    painter.setBrush(Qt::NoBrush);
+
+    if (highlighted >= 0 && highlighted < int(chart.points.size())) {
+        const ChartPoint& point = chart.points[size_t(highlighted)];
+        painter.setPen(QPen(ToColor(ChartColours::Ink), 2.0));
+        painter.drawEllipse(point.centre, point.radius + 3.0, point.radius + 3.0);
+        if (!point.labelShown) {
+            // On a white plate, so it reads over whatever lies beneath.
+            const QFont font = ChartFont(point.label);
+            const QRectF box = QFontMetricsF(font)
+                                   .boundingRect(point.label.text)
+                                   .translated(point.label.position)
+                                   .adjusted(-2, -1, 2, 1);
+            QRectF plate = box;
+            if (point.label.anchor == ChartAnchor::End)
+                plate.translate(-box.width() + 4, 0);
+            else if (point.label.anchor == ChartAnchor::Middle)
+                plate.translate(-(box.width() - 4) / 2.0, 0);
+            painter.fillRect(plate, QColor(255, 255, 255, 230));
+        }
+        DrawText(painter, point.label);
+    }
+    painter.restore();
+}

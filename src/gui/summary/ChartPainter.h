@@ -1,0 +1,10 @@
+#pragma once
+
+class QPainter;
+struct ChartGeometry;
+
+// Draws the chart's geometry with QPainter, as the SVG export draws it: background, the quiet
+// quadrant, grid, axes, ticks, titles, the legend and the points with their shown labels.
+// highlighted (an index into chart.points, or -1) gets a ring and its label, also where the
+// layout hid it.
+void PaintChart(QPainter& painter, const ChartGeometry& chart, int highlighted = -1);

@@ -1,0 +1,234 @@
+#include "summary/SummaryWindow.h"
+
+#include "UserError.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "summary/ChartWidget.h"
+#include "summary/SummaryChart.h"
+#include "summary/SummaryExports.h"
+#include "summary/SummaryTableModel.h"
+#include "table/ResultsModel.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QSettings WindowSettings()
+{
+    return QSettings(QStringLiteral("Pelmont"), QStringLiteral("Korvelo"));
+}
+
+const QString GeometryKey = QStringLiteral("SummaryWindow/Geometry");
+const QString SplitterKey = QStringLiteral("SummaryWindow/Splitter");
+
+} // namespace
+
+SummaryWindow::SummaryWindow(const ResultsModel& results, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_results(results), m_asOf([] { return QDate::currentDate(); })
+{
+    setObjectName(QStringLiteral("SummaryWindow"));
+    setWindowTitle(QStringLiteral("Keyword Summary"));
+
+    m_model = new SummaryTableModel(this);
+    m_table = new QTableView;
+    m_table->setObjectName(QStringLiteral("summaryTable"));
+    m_table->setModel(m_model);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setAlternatingRowColors(true);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    // Table order until a header is clicked.
+    m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_table->horizontalHeader()->setSortIndicatorShown(true);
+    m_table->setSortingEnabled(true);
+    m_table->horizontalHeader()->setStretchLastSection(false);
+    // Wide enough for each caption; the keyword column for a few words.
+    const QFontMetrics header(m_table->horizontalHeader()->font());
+    for (int column = 0; column < SummaryColumnCount; ++column)
+        m_table->setColumnWidth(
+            column, column == SummaryKeyword
+                        ? 180
+                        : header.horizontalAdvance(SummaryColumnCaptions()[size_t(column)]) + 28);
+
+    m_chart = new ChartWidget;
+
+    m_splitter = new QSplitter(Qt::Vertical);
+    m_splitter->setObjectName(QStringLiteral("summarySplitter"));
+    m_splitter->addWidget(m_table);
+    m_splitter->addWidget(m_chart);
+    m_splitter->setStretchFactor(0, 2);
+    m_splitter->setStretchFactor(1, 3);
+    m_splitter->setSizes({300, 460});
+    m_splitter->setChildrenCollapsible(false);
+
+    m_exportCsv = new QPushButton(QStringLiteral("Export CSV..."));
+    m_exportCsv->setObjectName(QStringLiteral("exportSummaryCsv"));
+    m_exportCsv->setAutoDefault(false);
+    m_exportHtml = new QPushButton(QStringLiteral("Export HTML..."));
+    m_exportHtml->setObjectName(QStringLiteral("exportSummaryHtml"));
+    m_exportHtml->setAutoDefault(false);
+    m_hoverLine = new QLabel;
+    m_hoverLine->setObjectName(QStringLiteral("summaryHoverLine"));
+    m_hoverLine->setTextFormat(Qt::PlainText);
+    m_hoverLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_hoverLine, 1);
+    buttons->addWidget(m_exportCsv);
+    buttons->addWidget(m_exportHtml);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_splitter, 1);
+    layout->addLayout(buttons);
+
+    connect(m_exportCsv, &QPushButton::clicked, this, &SummaryWindow::ExportCsvClick);
+    connect(m_exportHtml, &QPushButton::clicked, this, &SummaryWindow::ExportHtmlClick);
+    connect(m_chart, &ChartWidget::PointClicked, this, &SummaryWindow::SelectSummary);
+    connect(m_chart, &ChartWidget::PointHovered, this, [this](int summaryIndex) {
+        const bool known = summaryIndex >= 0 && summaryIndex < int(Summaries().size());
+        m_hoverLine->setText(known ? SummaryRowLine(Summaries()[size_t(summaryIndex)]) : QString());
+    });
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+        m_chart->SetSelected(rows.isEmpty() ? -1 : m_model->SummaryOfRow(rows.first().row()));
+    });
+
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(&m_results, signal, this, &SummaryWindow::ScheduleRefresh);
+    connect(&m_results, &QAbstractItemModel::modelReset, this, &SummaryWindow::ScheduleRefresh);
+    connect(&m_results, &QAbstractItemModel::layoutChanged, this, &SummaryWindow::ScheduleRefresh);
+    connect(&m_results, &QAbstractItemModel::dataChanged, this, &SummaryWindow::ScheduleRefresh);
+
+    // Many rows arriving in one pass of the event loop cost one summary.
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(0);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &SummaryWindow::Refresh);
+
+    const QSettings settings = WindowSettings();
+    if (!restoreGeometry(settings.value(GeometryKey).toByteArray()))
+        resize(940, 780);
+    m_splitter->restoreState(settings.value(SplitterKey).toByteArray());
+}
+
+SummaryWindow::~SummaryWindow() = default;
+
+void SummaryWindow::SetAsOf(std::function<QDate()> asOf)
+{
+    m_asOf = std::move(asOf);
+    ScheduleRefresh();
+}
+
+const std::vector<KeywordSummary>& SummaryWindow::Summaries() const
+{
+    return m_model->Summaries();
+}
+
+void SummaryWindow::ScheduleRefresh()
+{
+    m_stale = true;
+    if (isVisible() && !m_refreshTimer.isActive())
+        m_refreshTimer.start();
+}
+
+void SummaryWindow::Refresh()
+{
+    m_refreshTimer.stop();
+    m_stale = false;
+    // The selection follows its keyword through the new summary.
+    QString selectedKeyword;
+    const int selected = m_chart->Selected();
+    if (selected >= 0 && selected < int(Summaries().size()))
+        selectedKeyword = Summaries()[size_t(selected)].keyword;
+
+    std::vector<KeywordSummary> summaries = SummarizeKeywords(m_results, m_asOf());
+    int reselect = -1;
+    if (selected >= 0) {
+        for (size_t i = 0; i < summaries.size(); ++i) {
+            if (summaries[i].keyword == selectedKeyword) {
+                reselect = int(i);
+                break;
+            }
+        }
+    }
+    m_chart->SetSummaries(summaries);
+    m_chart->SetSelected(-1);
+    m_hoverLine->clear();
+    m_model->SetSummaries(std::move(summaries));
+    if (reselect >= 0)
+        SelectSummary(reselect);
+}
+
+void SummaryWindow::SelectSummary(int summaryIndex)
+{
+    const int row = m_model->RowOfSummary(summaryIndex);
+    if (row < 0)
+        return;
+    m_table->selectRow(row);
+    m_table->setCurrentIndex(m_model->index(row, SummaryKeyword));
+    m_table->scrollTo(m_model->index(row, SummaryKeyword));
+    m_chart->SetSelected(summaryIndex);
+}
+
+void SummaryWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_stale)
+        Refresh();
+}
+
+void SummaryWindow::hideEvent(QHideEvent* event)
+{
+    SaveGeometry();
+    QWidget::hideEvent(event);
+}
+
+void SummaryWindow::SaveGeometry()
+{
+    QSettings settings = WindowSettings();
+    settings.setValue(GeometryKey, saveGeometry());
+    settings.setValue(SplitterKey, m_splitter->saveState());
+}
+
+void SummaryWindow::ExportCsvClick()
+{
+    const QString fileName = FileDialog::GetSaveFileName(
+        this, QStringLiteral("Korvelo - Summary CSV Export"),
+        QStringLiteral("Comma Delimited (.CSV) Files for Excel (*.csv)|*.csv|Text Files "
+                       "(*.txt)|*.txt|All Files (*.*)|*.*"),
+        QStringLiteral("csv"));
+    if (fileName.isEmpty())
+        return;
+    try {
+        if (m_stale)
+            Refresh();
+        SummaryCsv(Summaries(), fileName);
+    } catch (const UserError& error) {
+        MessageBox::ShowError(this, error.Message());
+    }
+}
+
+void SummaryWindow::ExportHtmlClick()
+{
+    const QString fileName = FileDialog::GetSaveFileName(
+        this, QStringLiteral("Korvelo - Summary HTML Export"),
+        QStringLiteral("HTML Files (*.html)|*.html|Text Files (*.txt)|*.txt|All Files (*.*)|*.*"),
+        QStringLiteral("html"));
+    if (fileName.isEmpty())
+        return;
+    try {
+        if (m_stale)
+            Refresh();
+        SummaryHtml(Summaries(), LayoutChart(Summaries(), DefaultChartSize), m_asOf(), fileName);
+    } catch (const UserError& error) {
+        MessageBox::ShowError(this, error.Message());
+    }
+}

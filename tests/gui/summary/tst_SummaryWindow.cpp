@@ -1,0 +1,505 @@
+#include "TestHttpsServer.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/SecretStore.h"
+#include "summary/ChartWidget.h"
+#include "summary/SummaryChart.h"
+#include "summary/SummaryExports.h"
+#include "summary/SummaryTableModel.h"
+#include "summary/SummaryWindow.h"
+#include "table/ResultsModel.h"
+#include "table/ResultsView.h"
+#include "uMain.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolTip>
+#include <QtTest>
+
+using Response = TestHttpsServer::Response;
+
+namespace {
+
+QByteArray SearchBodyFor(const QList<QByteArray>& ids, int total)
+{
+    QList<QByteArray> elements;
+    for (const QByteArray& id : ids)
+        elements.append(R"({"kind":"youtube#searchResult","id":{"videoId":")" + id + R"("}})");
+    return R"({"pageInfo":{"totalResults":)" + QByteArray::number(total) + R"(},"items":[)" +
+           elements.join(',') + "]}";
+}
+
+QByteArray DetailsBody(const QByteArray& id, int views, const QByteArray& title)
+{
+    return R"({"pageInfo":{"totalResults":1},"items":[{"id":")" + id +
+           R"(","snippet":{"publishedAt":"2024-03-05T10:00:00Z","title":")" + title +
+           R"("},"statistics":{"viewCount":")" + QByteArray::number(views) +
+           R"(","likeCount":"2","commentCount":"1"}}]})";
+}
+
+const QDate AsOf(2024, 3, 15);
+
+int TotalVideos(const std::vector<KeywordSummary>& summaries)
+{
+    int total = 0;
+    for (const KeywordSummary& summary : summaries)
+        total += summary.videos;
+    return total;
+}
+
+QStringList Keywords(const SummaryTableModel& model)
+{
+    QStringList keywords;
+    for (int row = 0; row < model.rowCount(); ++row)
+        keywords.append(model.index(row, SummaryKeyword).data().toString());
+    return keywords;
+}
+
+} // namespace
+
+class tst_SummaryWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void viewMenuOpensOneWindow();
+    void followsRunRowByRow();
+    void followsSortClearAndOpen();
+    void sortsNumbersWithEmptyLast();
+    void scoreHeaderExplainsTheFormula();
+    void pointClickSelectsRowAndHoverShowsIt();
+    void rowSelectionRingsThePoint();
+    void exportButtons();
+    void remembersSizeAndPlace();
+    void hoverTextsKeepMarkupAsText();
+
+private:
+    std::unique_ptr<TMain> NewWindow();
+    SummaryWindow* OpenSummary(TMain& window);
+    void Run(TMain& window, const QString& keywords);
+
+    std::unique_ptr<TestHttpsServer> m_server;
+    QTemporaryDir m_dir;
+};
+
+void tst_SummaryWindow::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    m_server = std::make_unique<TestHttpsServer>();
+    const auto search = [&](const QByteArray& keyword, const QList<QByteArray>& ids, int total) {
+        m_server->SetResponse("/youtube/v3/search?key=K&part=snippet&q=" + keyword +
+                                  "&maxResults=20&type=video",
+                              Response::Json(SearchBodyFor(ids, total)));
+    };
+    search("one", {"a1", "a2", "a3"}, 77);
+    search("two", {"b1", "b2"}, 5000000);
+    search("three", {"c1"}, 12);
+    const auto details = [&](const QByteArray& id, int views, const QByteArray& title) {
+        m_server->SetResponse("/youtube/v3/videos?id=" + id +
+                                  "&key=K&part=snippet,contentDetails,statistics,status",
+                              Response::Json(DetailsBody(id, views, title)));
+    };
+    details("a1", 1000, "one fine day");
+    details("a2", 3000, "Other");
+    details("a3", 2000, "Other");
+    details("b1", 50, "two of us");
+    details("b2", 70, "two more");
+    details("c1", 900000, "Other");
+}
+
+void tst_SummaryWindow::init()
+{
+    ClearApiKey();
+    MessageBox::SetAutoAnswer(true);
+    MessageBox::TakeRecords();
+}
+
+void tst_SummaryWindow::cleanup()
+{
+    MessageBox::SetAutoAnswer(false);
+}
+
+std::unique_ptr<TMain> tst_SummaryWindow::NewWindow()
+{
+    TMain::Options options;
+    options.apiBase = m_server->BaseAddress();
+    options.extraCaFile = m_server->CaFile();
+    auto window = std::make_unique<TMain>(options);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        qWarning("window not exposed");
+    window->btSetAPIkeyClick();
+    window->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("K"));
+    window->BitBtn1Click();
+    return window;
+}
+
+SummaryWindow* tst_SummaryWindow::OpenSummary(TMain& window)
+{
+    window.findChild<QAction*>(QStringLiteral("Summary1"))->trigger();
+    SummaryWindow* summary = window.Summary();
+    if (!summary)
+        qFatal("no summary window");
+    summary->SetAsOf([] { return AsOf; });
+    summary->Refresh();
+    return summary;
+}
+
+void tst_SummaryWindow::Run(TMain& window, const QString& keywords)
+{
+    window.findChild<QPlainTextEdit*>(QStringLiteral("mKeywords"))->setPlainText(keywords);
+    window.btnSearchClick();
+}
+
+void tst_SummaryWindow::viewMenuOpensOneWindow()
+{
+    auto window = NewWindow();
+    const QList<QAction*> menus = window->menuBar()->actions();
+    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus[0]->text(), QStringLiteral("File"));
+    QCOMPARE(menus[1]->text(), QStringLiteral("&View"));
+    const QList<QAction*> items = menus[1]->menu()->actions();
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items[0]->text(), QStringLiteral("Keyword &Summary"));
+    QVERIFY(items[0]->isEnabled());
+
+    QVERIFY(!window->Summary());
+    items[0]->trigger();
+    SummaryWindow* summary = window->Summary();
+    QVERIFY(summary);
+    QVERIFY(summary->isVisible());
+    QVERIFY(summary->isWindow());
+    QCOMPARE(summary->windowModality(), Qt::NonModal);
+    QCOMPARE(summary->windowTitle(), QStringLiteral("Keyword Summary"));
+    // The main window still takes input.
+    QVERIFY(window->isEnabled() && !QApplication::activeModalWidget());
+
+    summary->close();
+    QVERIFY(!summary->isVisible());
+    items[0]->trigger();
+    QCOMPARE(window->Summary(), summary);
+    QVERIFY(summary->isVisible());
+
+    // Closing the main window closes the summary too.
+    window->close();
+    QVERIFY(!summary->isVisible());
+}
+
+void tst_SummaryWindow::followsRunRowByRow()
+{
+    auto window = NewWindow();
+    SummaryWindow* summary = OpenSummary(*window);
+    auto* model = qobject_cast<SummaryTableModel*>(summary->Table()->model());
+    QCOMPARE(model->rowCount(), 0);
+
+    // The View menu stays usable while rows arrive; the summary catches up with each row.
+    QList<int> seen;
+    bool menuEnabled = true;
+    connect(model, &QAbstractItemModel::modelReset, summary,
+            [&] { seen.append(TotalVideos(model->Summaries())); });
+    connect(&window->Results(), &QAbstractItemModel::rowsInserted, window.get(), [&] {
+        menuEnabled = menuEnabled && window->IsRunning() &&
+                      window->findChild<QAction*>(QStringLiteral("Summary1"))->isEnabled() &&
+                      window->findChild<QMenu*>(QStringLiteral("View1"))->isEnabled();
+    });
+    Run(*window, QStringLiteral("one\ntwo\nthree"));
+    QApplication::processEvents();
+
+    QVERIFY(menuEnabled);
+    QCOMPARE(seen.mid(0, 5), QList<int>({1, 2, 3, 4, 5}));
+    QCOMPARE(seen.last(), 6);
+    const std::vector<KeywordSummary> expected = SummarizeKeywords(window->Results(), AsOf);
+    QCOMPARE(model->rowCount(), 3);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < SummaryColumnCount; ++column)
+            QCOMPARE(model->index(row, column).data().toString(),
+                     SummaryCells(expected[size_t(row)])[column]);
+    QCOMPARE(Keywords(*model), QStringList({"one", "two", "three"}));
+    QCOMPARE(summary->Chart()->Geometry().points.size(), size_t(3));
+    // 10 days from 3/5/24 to 3/15/24; "one" in one title of three.
+    QCOMPARE(model->index(0, SummaryMedianViewsPerDay).data().toString(), QStringLiteral("200"));
+    QCOMPARE(model->index(0, SummaryInTitle).data().toString(), QStringLiteral("33"));
+    QCOMPARE(model->index(1, SummaryResults).data().toString(), QStringLiteral("5000000"));
+}
+
+void tst_SummaryWindow::followsSortClearAndOpen()
+{
+    auto window = NewWindow();
+    Run(*window, QStringLiteral("one\ntwo\nthree"));
+    SummaryWindow* summary = OpenSummary(*window);
+    auto* model = qobject_cast<SummaryTableModel*>(summary->Table()->model());
+    QCOMPARE(Keywords(*model), QStringList({"one", "two", "three"}));
+
+    // Sorting the results by Views puts "three"'s row first: the keyword order follows.
+    window->findChild<ResultsView*>()->lvColumnClick(ColumnViews);
+    QApplication::processEvents();
+    QCOMPARE(Keywords(*model), QStringList({"three", "one", "two"}));
+
+    const QString project = m_dir.filePath(QStringLiteral("three.kvo"));
+    FileDialog::SetNextFileName(project);
+    window->Save1Click();
+
+    window->btnClearAllClick();
+    QApplication::processEvents();
+    QCOMPARE(model->rowCount(), 0);
+    QVERIFY(summary->Chart()->Geometry().points.empty());
+
+    FileDialog::SetNextFileName(project);
+    window->Open1Click();
+    QApplication::processEvents();
+    QCOMPARE(Keywords(*model), QStringList({"three", "one", "two"}));
+    QCOMPARE(TotalVideos(model->Summaries()), 6);
+    QVERIFY(MessageBox::TakeRecords().isEmpty());
+
+    // A hidden window does no work, and is up to date when shown again.
+    summary->hide();
+    window->btnClearAllClick();
+    QApplication::processEvents();
+    QCOMPARE(model->rowCount(), 3);
+    summary->show();
+    QCOMPARE(model->rowCount(), 0);
+}
+
+void tst_SummaryWindow::sortsNumbersWithEmptyLast()
+{
+    auto window = NewWindow();
+    Run(*window, QStringLiteral("one\ntwo\nthree"));
+    SummaryWindow* summary = OpenSummary(*window);
+    auto* model = qobject_cast<SummaryTableModel*>(summary->Table()->model());
+    // A keyword whose dates do not read: an empty score.
+    auto record = std::make_unique<TYouTubeItem>();
+    record->keyword = QStringLiteral("undated");
+    record->uploaded = QStringLiteral("someday");
+    record->viewCount = 5;
+    window->Results().AddResultRow(std::move(record));
+    QApplication::processEvents();
+    QCOMPARE(model->rowCount(), 4);
+
+    QHeaderView* header = summary->Table()->horizontalHeader();
+    const auto clickHeader = [&](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, 5));
+    };
+    const auto column = [&](int c) {
+        QStringList cells;
+        for (int row = 0; row < model->rowCount(); ++row)
+            cells.append(model->index(row, c).data().toString());
+        return cells;
+    };
+    clickHeader(SummaryScore);
+    QStringList scores = column(SummaryScore);
+    QCOMPARE(scores.last(), QString());
+    QVERIFY(scores[0].toInt() >= scores[1].toInt() && scores[1].toInt() >= scores[2].toInt());
+    clickHeader(SummaryScore);
+    scores = column(SummaryScore);
+    QCOMPARE(scores.last(), QString());
+    QVERIFY(scores[0].toInt() <= scores[1].toInt() && scores[1].toInt() <= scores[2].toInt());
+
+    // Numbers by value, not by text: 5000000 > 77 > 12 > 0.
+    clickHeader(SummaryResults);
+    QCOMPARE(column(SummaryResults), QStringList({"5000000", "77", "12", "0"}));
+    clickHeader(SummaryKeyword);
+    QCOMPARE(column(SummaryKeyword), QStringList({"one", "three", "two", "undated"}));
+
+    // The sort holds while rows arrive.
+    clickHeader(SummaryResults);
+    QCOMPARE(column(SummaryResults), QStringList({"5000000", "77", "12", "0"}));
+    record = std::make_unique<TYouTubeItem>();
+    record->keyword = QStringLiteral("late");
+    record->totalResults = 100;
+    window->Results().AddResultRow(std::move(record));
+    QApplication::processEvents();
+    QCOMPARE(column(SummaryResults), QStringList({"5000000", "100", "77", "12", "0"}));
+}
+
+void tst_SummaryWindow::scoreHeaderExplainsTheFormula()
+{
+    auto window = NewWindow();
+    SummaryWindow* summary = OpenSummary(*window);
+    const QAbstractItemModel* model = summary->Table()->model();
+    const QString tooltip =
+        model->headerData(SummaryScore, Qt::Horizontal, Qt::ToolTipRole).toString();
+    QCOMPARE(tooltip, ScoreFormulaText());
+    QVERIFY(tooltip.contains(QStringLiteral("log10(1 + median views per day) / 4")));
+    QVERIFY(tooltip.contains(QStringLiteral("log10(1 + Results) / 7")));
+    QVERIFY(model->headerData(SummaryVideos, Qt::Horizontal, Qt::ToolTipRole).isNull());
+    QStringList captions;
+    for (int column = 0; column < SummaryColumnCount; ++column)
+        captions.append(model->headerData(column, Qt::Horizontal).toString());
+    QCOMPARE(captions, QStringList({"Keyword", "Videos", "Results", "Median views",
+                                    "Median views per day", "Median age (days)", "In title",
+                                    "In description", "Engagement", "Score"}));
+}
+
+void tst_SummaryWindow::pointClickSelectsRowAndHoverShowsIt()
+{
+    auto window = NewWindow();
+    Run(*window, QStringLiteral("one\ntwo\nthree"));
+    SummaryWindow* summary = OpenSummary(*window);
+    QTableView* table = summary->Table();
+    auto* model = qobject_cast<SummaryTableModel*>(table->model());
+    // A sorted table: the row to select is not the keyword's index.
+    table->sortByColumn(SummaryScore, Qt::AscendingOrder);
+    ChartWidget* chart = summary->Chart();
+    QApplication::setActiveWindow(summary);
+    QVERIFY(QTest::qWaitForWindowActive(summary));
+
+    for (const ChartPoint& point : chart->Geometry().points) {
+        const QPoint at = point.centre.toPoint();
+        // Through the window, as the platform delivers a move.
+        QTest::mouseMove(summary->windowHandle(), chart->mapTo(summary, at));
+        QTRY_COMPARE(chart->Hovered(), chart->Geometry().PointAt(point.centre));
+        const KeywordSummary& figures = model->Summaries()[size_t(point.summaryIndex)];
+        QCOMPARE(summary->HoverLine()->text(), SummaryRowLine(figures));
+        QVERIFY(summary->HoverLine()->text().startsWith(point.keyword + ": Videos "));
+        QVERIFY(summary->HoverLine()->text().endsWith(QStringLiteral("Score %1").arg(point.score)));
+        QVERIFY(SummaryRowTooltip(figures).contains(QStringLiteral("Score: %1").arg(point.score)));
+
+        QTest::mouseClick(chart, Qt::LeftButton, {}, at);
+        const QModelIndexList selected = table->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(model->index(selected[0].row(), SummaryKeyword).data().toString(), point.keyword);
+        QCOMPARE(model->SummaryOfRow(selected[0].row()), point.summaryIndex);
+        QCOMPARE(chart->Selected(), point.summaryIndex);
+    }
+    // Away from every point: no hover, and a click keeps the selection.
+    const QModelIndexList before = table->selectionModel()->selectedRows();
+    QTest::mouseMove(summary->windowHandle(), chart->mapTo(summary, QPoint(2, 2)));
+    QTRY_COMPARE(chart->Hovered(), -1);
+    QCOMPARE(summary->HoverLine()->text(), QString());
+    QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(2, 2));
+    QCOMPARE(table->selectionModel()->selectedRows(), before);
+}
+
+void tst_SummaryWindow::rowSelectionRingsThePoint()
+{
+    auto window = NewWindow();
+    Run(*window, QStringLiteral("one\ntwo\nthree"));
+    SummaryWindow* summary = OpenSummary(*window);
+    QTableView* table = summary->Table();
+    auto* model = qobject_cast<SummaryTableModel*>(table->model());
+    table->selectRow(1);
+    QCOMPARE(summary->Chart()->Selected(), model->SummaryOfRow(1));
+    // The selection follows its keyword through an update.
+    window->findChild<ResultsView*>()->lvColumnClick(ColumnViews);
+    QApplication::processEvents();
+    const QModelIndexList selected = table->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(model->index(selected[0].row(), SummaryKeyword).data().toString(),
+             QStringLiteral("two"));
+
+    // The ring shows in the picture: more dark pixels around the selected point than without.
+    const ChartPoint* point = nullptr;
+    for (const ChartPoint& candidate : summary->Chart()->Geometry().points)
+        if (candidate.keyword == QStringLiteral("two"))
+            point = &candidate;
+    QVERIFY(point);
+    const auto darkAround = [&] {
+        const QImage image = summary->Chart()->grab().toImage();
+        const double ratio = image.devicePixelRatio();
+        int dark = 0;
+        for (int dy = -10; dy <= 10; ++dy)
+            for (int dx = -10; dx <= 10; ++dx) {
+                const QPointF at = (point->centre + QPointF(dx, dy)) * ratio;
+                if (qGray(image.pixel(at.toPoint())) < 100)
+                    ++dark;
+            }
+        return dark;
+    };
+    const int ringed = darkAround();
+    table->clearSelection();
+    QCOMPARE(summary->Chart()->Selected(), -1);
+    QVERIFY2(ringed > darkAround() + 20, qPrintable(QString::number(ringed)));
+}
+
+void tst_SummaryWindow::exportButtons()
+{
+    auto window = NewWindow();
+    Run(*window, QStringLiteral("one\ntwo"));
+    SummaryWindow* summary = OpenSummary(*window);
+
+    const QString csv = m_dir.filePath(QStringLiteral("summary.csv"));
+    FileDialog::SetNextFileName(csv);
+    QTest::mouseClick(summary->findChild<QPushButton*>(QStringLiteral("exportSummaryCsv")),
+                      Qt::LeftButton);
+    QBuffer expected;
+    expected.open(QIODevice::WriteOnly);
+    SummaryCsv(SummarizeKeywords(window->Results(), AsOf), expected);
+    QFile written(csv);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), expected.data());
+
+    const QString html = m_dir.filePath(QStringLiteral("summary.html"));
+    FileDialog::SetNextFileName(html);
+    QTest::mouseClick(summary->findChild<QPushButton*>(QStringLiteral("exportSummaryHtml")),
+                      Qt::LeftButton);
+    QBuffer expectedHtml;
+    expectedHtml.open(QIODevice::WriteOnly);
+    const std::vector<KeywordSummary> summaries = SummarizeKeywords(window->Results(), AsOf);
+    SummaryHtml(summaries, LayoutChart(summaries, DefaultChartSize), AsOf, expectedHtml);
+    QFile writtenHtml(html);
+    QVERIFY(writtenHtml.open(QIODevice::ReadOnly));
+    QCOMPARE(writtenHtml.readAll(), expectedHtml.data());
+    QVERIFY(MessageBox::TakeRecords().isEmpty());
+
+    // Cancel writes nothing; a file that cannot be made shows the error box.
+    FileDialog::SetNextFileName(QString());
+    summary->ExportCsvClick();
+    QVERIFY(MessageBox::TakeRecords().isEmpty());
+    const QString bad = m_dir.filePath(QStringLiteral("missing/summary.html"));
+    FileDialog::SetNextFileName(bad);
+    summary->ExportHtmlClick();
+    const QList<MessageBox::Record> records = MessageBox::TakeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].kind, MessageBox::Kind::Error);
+    QVERIFY(records[0].text.startsWith(
+        QStringLiteral("Cannot create file \"%1\". ").arg(QDir::toNativeSeparators(bad))));
+}
+
+void tst_SummaryWindow::remembersSizeAndPlace()
+{
+    QRect placed;
+    {
+        auto window = NewWindow();
+        SummaryWindow* summary = OpenSummary(*window);
+        summary->setGeometry(QRect(120, 90, 700, 650));
+        QApplication::processEvents();
+        placed = summary->geometry();
+        summary->close();
+    }
+    auto window = NewWindow();
+    SummaryWindow* summary = OpenSummary(*window);
+    QCOMPARE(summary->geometry().size(), placed.size());
+    QCOMPARE(summary->geometry().topLeft(), placed.topLeft());
+}
+
+void tst_SummaryWindow::hoverTextsKeepMarkupAsText()
+{
+    KeywordSummary summary;
+    summary.keyword = QStringLiteral("<b>bold</b> & \"q\"");
+    summary.videos = 1;
+    const QString tooltip = SummaryRowTooltip(summary);
+    QVERIFY(tooltip.startsWith(
+        QStringLiteral("<qt><b>&lt;b&gt;bold&lt;/b&gt; &amp; &quot;q&quot;</b>")));
+    QVERIFY(tooltip.contains(QStringLiteral("<br>Median views per day: -")));
+    QCOMPARE(
+        SummaryRowLine(summary),
+        QStringLiteral("<b>bold</b> & \"q\": Videos 1, Results 0, Median views 0, Median views "
+                       "per day -, Median age (days) -, In title 0, In description 0, "
+                       "Engagement -, Score -"));
+}
+
+QTEST_MAIN(tst_SummaryWindow)
+#include "tst_SummaryWindow.moc"

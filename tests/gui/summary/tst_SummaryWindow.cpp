@@ -1,3 +1,4 @@
+#include "ApiResponses.h"
 #include "TestHttpsServer.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -28,21 +29,12 @@ using Response = TestHttpsServer::Response;
 
 namespace {
 
-QByteArray SearchBodyFor(const QList<QByteArray>& ids, int total)
+// The details response of one video with its views; likes 2, comments 1.
+QByteArray DetailsWithViews(const QByteArray& id, int views)
 {
-    QList<QByteArray> elements;
-    for (const QByteArray& id : ids)
-        elements.append(R"({"kind":"youtube#searchResult","id":{"videoId":")" + id + R"("}})");
-    return R"({"pageInfo":{"totalResults":)" + QByteArray::number(total) + R"(},"items":[)" +
-           elements.join(',') + "]}";
-}
-
-QByteArray DetailsBody(const QByteArray& id, int views, const QByteArray& title)
-{
-    return R"({"pageInfo":{"totalResults":1},"items":[{"id":")" + id +
-           R"(","snippet":{"publishedAt":"2024-03-05T10:00:00Z","title":")" + title +
-           R"("},"statistics":{"viewCount":")" + QByteArray::number(views) +
-           R"(","likeCount":"2","commentCount":"1"}}]})";
+    return DetailsBody(VideoJson(id, {},
+                                 R"("statistics":{"viewCount":")" + QByteArray::number(views) +
+                                     R"(","likeCount":"2","commentCount":"1"})"));
 }
 
 const QDate AsOf(2024, 3, 15);
@@ -98,25 +90,27 @@ void tst_SummaryWindow::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     m_server = std::make_unique<TestHttpsServer>();
-    const auto search = [&](const QByteArray& keyword, const QList<QByteArray>& ids, int total) {
+    const auto search = [&](const QByteArray& keyword, const QList<QByteArray>& ids,
+                            const QByteArray& total) {
         m_server->SetResponse("/youtube/v3/search?key=K&part=snippet&q=" + keyword +
                                   "&maxResults=20&type=video",
                               Response::Json(SearchBodyFor(ids, total)));
     };
-    search("one", {"a1", "a2", "a3"}, 77);
-    search("two", {"b1", "b2"}, 5000000);
-    search("three", {"c1"}, 12);
-    const auto details = [&](const QByteArray& id, int views, const QByteArray& title) {
+    // A video's title is "Title of <id>": ids holding the keyword put it in the title.
+    search("one", {"one-a1", "a2", "a3"}, "77");
+    search("two", {"two-b1", "two-b2"}, "5000000");
+    search("three", {"c1"}, "12");
+    const auto details = [&](const QByteArray& id, int views) {
         m_server->SetResponse("/youtube/v3/videos?id=" + id +
                                   "&key=K&part=snippet,contentDetails,statistics,status",
-                              Response::Json(DetailsBody(id, views, title)));
+                              Response::Json(DetailsWithViews(id, views)));
     };
-    details("a1", 1000, "one fine day");
-    details("a2", 3000, "Other");
-    details("a3", 2000, "Other");
-    details("b1", 50, "two of us");
-    details("b2", 70, "two more");
-    details("c1", 900000, "Other");
+    details("one-a1", 1000);
+    details("a2", 3000);
+    details("a3", 2000);
+    details("two-b1", 50);
+    details("two-b2", 70);
+    details("c1", 900000);
 }
 
 void tst_SummaryWindow::init()

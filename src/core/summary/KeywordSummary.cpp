@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -18,26 +19,27 @@ namespace {
 bool ReadCount64(const QString& text, qint64& value)
 {
     value = 0;
-    const qsizetype size = text.size();
-    qsizetype i = 0;
-    while (i < size && text[i] == u' ')
-        ++i;
+    const char16_t* c = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = c + text.size();
+    while (c != end && *c == u' ')
+        ++c;
     bool negative = false;
-    if (i < size && (text[i] == u'-' || text[i] == u'+')) {
-        negative = text[i] == u'-';
-        ++i;
+    if (c != end && (*c == u'-' || *c == u'+')) {
+        negative = *c == u'-';
+        ++c;
     }
-    if (i == size)
+    if (c == end)
         return false;
     const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1u
                                    : quint64(std::numeric_limits<qint64>::max());
     quint64 magnitude = 0;
-    for (; i < size; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
+    int digits = 0;
+    for (; c != end; ++c, ++digits) {
+        if (*c < u'0' || *c > u'9')
             return false;
-        const quint64 digit = quint64(c - u'0');
-        if (magnitude > (limit - digit) / 10u)
+        const quint64 digit = quint64(*c - u'0');
+        // Eighteen digits always fit; only longer numbers need the range test.
+        if (digits >= 18 && magnitude > (limit - digit) / 10u)
             return false;
         magnitude = magnitude * 10u + digit;
     }
@@ -72,6 +74,19 @@ std::optional<double> MedianOrEmpty(std::vector<double>& values)
     if (values.empty())
         return std::nullopt;
     return Median(values);
+}
+
+// Plain code-unit equality, without the general comparison's set-up.
+bool SameText(const QString& a, const QString& b)
+{
+    return a.size() == b.size() &&
+           (a.constData() == b.constData() ||
+            std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
+}
+
+bool IsYes(const QString& cell)
+{
+    return cell.size() == 1 && cell.front() == u'Y';
 }
 
 // What the summary needs of one row, read once.
@@ -201,20 +216,25 @@ std::vector<KeywordSummary> Summarize(int rowCount, CellsOf cellsOf, const QDate
     // Many rows share an upload day, and reading a date is the costly part.
     QHash<QString, std::optional<qint64>> knownDays;
     std::vector<RowFigures> figures(static_cast<size_t>(rowCount));
+    int currentKeyword = 0;
     for (int i = 0; i < rowCount; ++i) {
         const RowCells& cells = cellsOf(i);
         const QString& keyword = cells[ColumnKeyword];
-        auto found = keywordIndex.constFind(keyword);
-        if (found == keywordIndex.constEnd()) {
-            found = keywordIndex.insert(keyword, int(summaries.size()));
-            KeywordSummary summary;
-            summary.keyword = keyword;
-            summary.firstRow = i;
-            summary.results = CountOf(cells[ColumnResults]);
-            summaries.push_back(std::move(summary));
+        // A run appends each keyword's rows together: most rows have the previous row's keyword.
+        if (i == 0 || !SameText(keyword, cellsOf(i - 1)[ColumnKeyword])) {
+            auto found = keywordIndex.constFind(keyword);
+            if (found == keywordIndex.constEnd()) {
+                found = keywordIndex.insert(keyword, int(summaries.size()));
+                KeywordSummary summary;
+                summary.keyword = keyword;
+                summary.firstRow = i;
+                summary.results = CountOf(cells[ColumnResults]);
+                summaries.push_back(std::move(summary));
+            }
+            currentKeyword = *found;
         }
-        keywordOfRow[size_t(i)] = *found;
-        ++summaries[size_t(*found)].videos;
+        keywordOfRow[size_t(i)] = currentKeyword;
+        ++summaries[size_t(currentKeyword)].videos;
 
         RowFigures& row = figures[size_t(i)];
         row.views = CountOf(cells[ColumnViews]);
@@ -224,8 +244,8 @@ std::vector<KeywordSummary> Summarize(int rowCount, CellsOf cellsOf, const QDate
         row.likesAndComments = likes > std::numeric_limits<qint64>::max() - comments
                                    ? std::numeric_limits<qint64>::max()
                                    : likes + comments;
-        row.inTitle = cells[ColumnInTitle] == u"Y";
-        row.inDescription = cells[ColumnInDescription] == u"Y";
+        row.inTitle = IsYes(cells[ColumnInTitle]);
+        row.inDescription = IsYes(cells[ColumnInDescription]);
 
         const QString& uploaded = cells[ColumnUploaded];
         auto day = knownDays.constFind(uploaded);

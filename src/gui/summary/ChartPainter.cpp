@@ -97,25 +97,30 @@ void PaintChart(QPainter& painter, const ChartGeometry& chart, int highlighted)
     }
     painter.setBrush(Qt::NoBrush);
 
-    if (highlighted >= 0 && highlighted < int(chart.points.size())) {
-        const ChartPoint& point = chart.points[size_t(highlighted)];
-        painter.setPen(QPen(ToColor(ChartColours::Ink), 2.0));
-        painter.drawEllipse(point.centre, point.radius + 3.0, point.radius + 3.0);
-        if (!point.labelShown) {
-            // On a white plate, so it reads over whatever lies beneath.
-            const QFont font = ChartFont(point.label);
-            const QRectF box = QFontMetricsF(font)
-                                   .boundingRect(point.label.text)
-                                   .translated(point.label.position)
-                                   .adjusted(-2, -1, 2, 1);
-            QRectF plate = box;
-            if (point.label.anchor == ChartAnchor::End)
-                plate.translate(-box.width() + 4, 0);
-            else if (point.label.anchor == ChartAnchor::Middle)
-                plate.translate(-(box.width() - 4) / 2.0, 0);
-            painter.fillRect(plate, QColor(255, 255, 255, 230));
-        }
-        DrawText(painter, point.label);
-    }
+    if (highlighted >= 0 && highlighted < int(chart.points.size()))
+        PaintHighlight(painter, chart.points[size_t(highlighted)]);
+    painter.restore();
+}
+
+void PaintHighlight(QPainter& painter, const ChartPoint& point)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(ToColor(ChartColours::Ink), 2.0));
+    painter.drawEllipse(point.centre, point.radius + 3.0, point.radius + 3.0);
+    // On a white plate, so it reads over whatever lies beneath.
+    const QFont font = ChartFont(point.label);
+    const double width = QFontMetricsF(font).horizontalAdvance(point.label.text);
+    double left = point.label.position.x();
+    if (point.label.anchor == ChartAnchor::Middle)
+        left -= width / 2.0;
+    else if (point.label.anchor == ChartAnchor::End)
+        left -= width;
+    const QRectF plate(left - 2.0, point.label.position.y() - point.label.fontSize, width + 4.0,
+                       point.label.fontSize * 1.3);
+    painter.fillRect(plate, QColor(255, 255, 255, 230));
+    DrawText(painter, point.label);
     painter.restore();
 }

@@ -44,6 +44,7 @@ QSize ChartWidget::minimumSizeHint() const
 void ChartWidget::Relayout()
 {
     m_chart = LayoutChart(m_summaries, QSizeF(size()));
+    m_picture = QPixmap();
     m_hovered = -1;
     update();
 }
@@ -59,21 +60,20 @@ int ChartWidget::PointOfSummary(int summaryIndex) const
 
 void ChartWidget::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    const int highlighted = m_hovered >= 0 ? m_hovered : PointOfSummary(m_selected);
-    PaintChart(painter, m_chart, highlighted);
-    // The selected keyword keeps its ring while another point is hovered.
-    if (m_hovered >= 0 && m_selected >= 0) {
-        const int selected = PointOfSummary(m_selected);
-        if (selected >= 0 && selected != m_hovered) {
-            const ChartPoint& point = m_chart.points[size_t(selected)];
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.setPen(
-                QPen(QColor(ChartColours::Ink.red, ChartColours::Ink.green, ChartColours::Ink.blue),
-                     2.0));
-            painter.drawEllipse(point.centre, point.radius + 3.0, point.radius + 3.0);
-        }
+    const qreal ratio = devicePixelRatioF();
+    if (m_picture.isNull() || m_picture.size() != size() * ratio) {
+        m_picture = QPixmap(size() * ratio);
+        m_picture.setDevicePixelRatio(ratio);
+        QPainter picture(&m_picture);
+        PaintChart(picture, m_chart);
     }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_picture);
+    const int selected = PointOfSummary(m_selected);
+    if (selected >= 0 && selected != m_hovered)
+        PaintHighlight(painter, m_chart.points[size_t(selected)]);
+    if (m_hovered >= 0)
+        PaintHighlight(painter, m_chart.points[size_t(m_hovered)]);
 }
 
 void ChartWidget::resizeEvent(QResizeEvent* event)

@@ -3,6 +3,7 @@
 #include "summary/KeywordSummary.h"
 #include "summary/SummaryChart.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <vector>
@@ -47,6 +48,8 @@ private:
 
     std::vector<KeywordSummary> m_summaries;
     ChartGeometry m_chart;
+    // The chart without highlights, drawn once per layout: hovering only adds a ring.
+    QPixmap m_picture;
     // Indexes into m_chart.points.
     int m_hovered = -1;
     // An index into m_summaries.

@@ -1,5 +1,6 @@
 #include "summary/KeywordSummary.h"
 
+#include "NumberText.h"
 #include "platform/LocaleFacts.h"
 #include "table/ResultsModel.h"
 #include "uYouTubeData.h"
@@ -14,44 +15,11 @@
 
 namespace {
 
-// Reads a whole cell as a signed 64-bit decimal number: leading spaces, an optional sign, then
-// digits up to the end of the text. False for anything else and for a number out of range.
-bool ReadCount64(const QString& text, qint64& value)
-{
-    value = 0;
-    const char16_t* c = reinterpret_cast<const char16_t*>(text.constData());
-    const char16_t* const end = c + text.size();
-    while (c != end && *c == u' ')
-        ++c;
-    bool negative = false;
-    if (c != end && (*c == u'-' || *c == u'+')) {
-        negative = *c == u'-';
-        ++c;
-    }
-    if (c == end)
-        return false;
-    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1u
-                                   : quint64(std::numeric_limits<qint64>::max());
-    quint64 magnitude = 0;
-    int digits = 0;
-    for (; c != end; ++c, ++digits) {
-        if (*c < u'0' || *c > u'9')
-            return false;
-        const quint64 digit = quint64(*c - u'0');
-        // Eighteen digits always fit; only longer numbers need the range test.
-        if (digits >= 18 && magnitude > (limit - digit) / 10u)
-            return false;
-        magnitude = magnitude * 10u + digit;
-    }
-    value = negative ? qint64(0u - magnitude) : qint64(magnitude);
-    return true;
-}
-
 // A count as the summary uses it: unreadable or below zero counts as 0.
 qint64 CountOf(const QString& text)
 {
-    qint64 value = 0;
-    if (!ReadCount64(text, value) || value < 0)
+    int64_t value = 0;
+    if (!IsValidInt64(text, value) || value < 0)
         return 0;
     return value;
 }

@@ -81,10 +81,10 @@ std::optional<qint64> SummaryNumber(const KeywordSummary& summary, int column);
 QStringList SummaryCells(const KeywordSummary& summary);
 
 // One summary per keyword, in the order of each keyword's first row in the table. Keywords are
-// told apart by their cell text exactly. Views, Likes, Comments and Results cells are read as
-// 64-bit decimal numbers (unreadable or below 0 count as 0); Uploaded cells as the locale's short
-// date (the sorting's reading); a row's age is the whole days from its upload day to asOf, at
-// least 1.
+// told apart by their cell text exactly. Views, Likes, Comments and Results cells are read as the
+// number sort reads them (IsValidInt64; unreadable or below 0 count as 0); Uploaded cells as the
+// date sort reads them (the locale's short date); a row's age is the whole days from its upload
+// day to asOf, at least 1.
 std::vector<KeywordSummary> SummarizeKeywords(const ResultsModel& model, const QDate& asOf);
 
 // The same for rows given by their cell texts (caption first), in table order.

@@ -124,6 +124,10 @@ void KeywordSummaryTest::figures_data()
         << QStringList{"v|5000000000|0|0|N|N|1/21/24|0", "v|99999999999999999999|0|0|N|N|1/21/24|0",
                        "v|9223372036854775807|0|0|N|N|1/21/24|0"}
         << QStringList{"v,3,0,5000000000,500000000,10,0,0,0,100"};
+    // The number sort's reading: hexadecimal after "$" or "0x" reads too.
+    QTest::newRow("numbers read as the sort reads them")
+        << QStringList{"x|$FF|0|0|N|N|1/21/24|0x10", "x|0x1F4|0|0|N|N|1/21/24|0"}
+        << QStringList{"x,2,16,378,38,10,0,0,0,38"};
     QTest::newRow("no rows") << QStringList{} << QStringList{};
 }
 

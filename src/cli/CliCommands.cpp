@@ -42,7 +42,9 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
         return ExitUsage;
     }
 
-    if (!CheckOutputsCreatable(options.outputs))
+    // Both checked, so that every output that cannot be made is reported.
+    const bool outputsCreatable = CheckOutputsCreatable(options.outputs);
+    if (!CheckOutputsCreatable(options.summaryOutputs) || !outputsCreatable)
         return ExitFailure;
 
     const bool keywordsFromInput = options.keywordsFile == QLatin1String("-");
@@ -88,7 +90,10 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
                        .arg(host.KeywordCount()));
 
     // The rows cost the user's quota: they are written whatever ended the run.
-    const bool written = WriteOutputs(options.outputs, lines, model);
+    bool written = WriteOutputs(options.outputs, lines, model);
+    // The rows were fetched today.
+    if (!WriteSummaryOutputs(options.summaryOutputs, model, QDate::currentDate()))
+        written = false;
     if (outcome.end != RunEnd::Completed || stopped || !written)
         return ExitFailure;
     return ExitSuccess;
@@ -121,6 +126,33 @@ int RunConvertCommand(const CliOptions& options)
         SortResults(model, column, sortState);
 
     const bool written = WriteOutputs(options.outputs, keywordLines, model);
+    return loadFailed || !written ? ExitFailure : ExitSuccess;
+}
+
+int RunSummaryCommand(const CliOptions& options)
+{
+    // A file that cannot be read leaves every output untouched.
+    TextLines text;
+    try {
+        text = ReadProjectFile(options.projectFile);
+    } catch (const UserError& error) {
+        ReportFailure(error.Message());
+        return ExitFailure;
+    }
+
+    QStringList keywordLines;
+    ResultsModel model;
+    bool loadFailed = false;
+    try {
+        LoadProject(text, keywordLines, model);
+    } catch (const UserError& error) {
+        // The summary of what loaded before the fault, as the window would show it.
+        ReportFailure(error.Message());
+        loadFailed = true;
+    }
+
+    const bool written = WriteSummaryOutputs(options.summaryOutputs, model,
+                                             options.asOf.value_or(QDate::currentDate()));
     return loadFailed || !written ? ExitFailure : ExitSuccess;
 }
 

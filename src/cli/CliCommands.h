@@ -21,5 +21,6 @@ constexpr int ExitUsage = 2;
 // loop).
 int RunSearchCommand(const CliOptions& options, const CliConnection& connection);
 int RunConvertCommand(const CliOptions& options);
+int RunSummaryCommand(const CliOptions& options);
 int RunKeySetCommand();
 int RunKeyClearCommand();

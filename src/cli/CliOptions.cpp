@@ -4,6 +4,7 @@
 #include "uYouTubeData.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 std::optional<OutputFormat> OutputFormatOf(const QString& fileName)
 {
@@ -27,6 +28,33 @@ OutputFile OutputFileOf(const QString& fileName)
                                         ".kvo, .csv, .html or .htm")
                              .arg(fileName));
     return OutputFile{fileName, *format};
+}
+
+SummaryOutputFile SummaryOutputFileOf(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        throw UsageError(QStringLiteral("an output file name is empty"));
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("csv"))
+        return SummaryOutputFile{fileName, SummaryFormat::Csv};
+    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
+        return SummaryOutputFile{fileName, SummaryFormat::Html};
+    if (suffix == QLatin1String("svg"))
+        return SummaryOutputFile{fileName, SummaryFormat::Svg};
+    throw UsageError(QStringLiteral("cannot tell the format of summary output '%1': use an "
+                                    "extension .csv, .html, .htm or .svg")
+                         .arg(fileName));
+}
+
+QDate AsOfDateOf(const QString& text)
+{
+    static const QRegularExpression shape(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    const QDate date = shape.match(text).hasMatch()
+                           ? QDate::fromString(text, QStringLiteral("yyyy-MM-dd"))
+                           : QDate();
+    if (!date.isValid())
+        throw UsageError(QStringLiteral("--as-of takes a date as YYYY-MM-DD, not '%1'").arg(text));
+    return date;
 }
 
 std::optional<int> ColumnOfName(const QString& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,20 @@ struct OutputFile
     OutputFormat format;
 };
 
+// The forms of the keyword summary.
+enum class SummaryFormat
+{
+    Csv,  // .csv: the summary table
+    Html, // .html, .htm: the table and the chart
+    Svg,  // .svg: the chart
+};
+
+struct SummaryOutputFile
+{
+    QString fileName;
+    SummaryFormat format;
+};
+
 // Every command's values; the command table (CommandTable.cpp) fills the fields its commands use.
 struct CliOptions
 {
@@ -44,6 +59,11 @@ struct CliOptions
 
     // search and convert
     QList<OutputFile> outputs;
+
+    // summary (its outputs) and search (--summary)
+    QList<SummaryOutputFile> summaryOutputs;
+    // summary: the day the ages count to; today when not given
+    std::optional<QDate> asOf;
 };
 
 // A command line that cannot be run as given. The message says what is wrong.
@@ -68,6 +88,15 @@ std::optional<OutputFormat> OutputFormatOf(const QString& fileName);
 // is empty") or an unknown extension ("cannot tell the format of output 'NAME': use an extension
 // .kvo, .csv, .html or .htm").
 OutputFile OutputFileOf(const QString& fileName);
+
+// A summary output named on the command line. Throws UsageError for an empty name ("an output
+// file name is empty") or an unknown extension ("cannot tell the format of summary output 'NAME':
+// use an extension .csv, .html, .htm or .svg").
+SummaryOutputFile SummaryOutputFileOf(const QString& fileName);
+
+// A date given as YYYY-MM-DD. Throws UsageError "--as-of takes a date as YYYY-MM-DD, not 'TEXT'"
+// for anything else, an impossible day included.
+QDate AsOfDateOf(const QString& text);
 
 // A results column by caption ("Views", letter case ignored) or by index ("7").
 std::optional<int> ColumnOfName(const QString& text);

@@ -95,6 +95,18 @@ std::string ColumnList()
     return columns.join(QStringLiteral(", ")).toStdString();
 }
 
+// Summary outputs under name: each checked for its form as it is given.
+CLI::Option* AddSummaryOutputs(CLI::App& command, CliOptions& options, const std::string& name,
+                               const std::string& description)
+{
+    return AddRepeated(
+        command, name,
+        [&options](const QString& fileName) {
+            options.summaryOutputs.append(SummaryOutputFileOf(fileName));
+        },
+        description);
+}
+
 void DeclareSearch(CLI::App& command, CliOptions& options)
 {
     AddText(command, "--keywords", options.keywordsFile, "the keyword file name is empty",
@@ -111,6 +123,11 @@ void DeclareSearch(CLI::App& command, CliOptions& options)
               "How the question after a failed request is answered: ask on the terminal (the "
               "default when standard input is a terminal); continue answers Yes and goes on with "
               "the next keyword or video; stop answers No (the default otherwise).");
+    AddSummaryOutputs(command, options, "--summary",
+                      "A file for the keyword summary of the run's rows (ages count to today); its "
+                      "extension picks the form: .csv (the table), .html or .htm (the table and "
+                      "the chart) or .svg (the chart).")
+        ->type_name("FILE");
 }
 
 void DeclareConvert(CLI::App& command, CliOptions& options)
@@ -136,6 +153,25 @@ void DeclareConvert(CLI::App& command, CliOptions& options)
             "text A to Z, dates earliest first), the next click on it reverses that. The clicks "
             "happen in the order given.")
         ->type_name("COLUMN");
+}
+
+void DeclareSummary(CLI::App& command, CliOptions& options)
+{
+    AddText(command, "PROJECT.kvo", options.projectFile, "the project file name is empty",
+            "The project file to summarize.")
+        ->required();
+    AddSummaryOutputs(command, options, "-o,--output",
+                      "An output file; its extension picks the form: .csv (the summary table), "
+                      ".html or .htm (the table and the chart) or .svg (the chart).")
+        ->type_name("FILE")
+        ->required();
+    command
+        .add_option_function<std::string>(
+            "--as-of",
+            [&options](const std::string& value) { options.asOf = AsOfDateOf(Text(value)); },
+            "The day the videos' ages count to, so that a report can be made again with the same "
+            "figures. Default: today.")
+        ->type_name("YYYY-MM-DD");
 }
 
 const CliCommandEntry Table[] = {
@@ -172,6 +208,21 @@ const CliCommandEntry Table[] = {
      DeclareConvert,
      [](const CliOptions& options, const CliConnection&) { return RunConvertCommand(options); },
      "unexpected argument '%1': only one project file is converted at a time"},
+
+    {"summary", "Write a project file's keyword summary: one row per keyword, a score, a chart.",
+     "Opens a Korvelo project file and writes, for each keyword in the order of its first row, "
+     "the number of videos, the Results count, the median views, median views per day and "
+     "median age in days (from the Uploaded dates, read in the locale's short date form), the "
+     "share of titles and descriptions holding the keyword, the median likes and comments per "
+     "1,000 views, and a score from 0 to 100.\n\n"
+     "Score = round(100 x D x (1 - 0.5 x C)), with Demand D = min(1, log10(1 + median views per "
+     "day) / 4) and Competition C = 0.5 x In title / 100 + 0.5 x min(1, log10(1 + Results) / 7). "
+     "A keyword none of whose upload dates reads has no score and no point in the chart.\n\n"
+     "Exit status: 0 success; 1 the project file could not be read in full (the outputs hold the "
+     "summary of what was read) or an output could not be written; 2 a usage error.",
+     DeclareSummary,
+     [](const CliOptions& options, const CliConnection&) { return RunSummaryCommand(options); },
+     "unexpected argument '%1': only one project file is summarized at a time"},
 
     {"key", "Store or remove the API key.",
      "The key is never taken from the command line: it would show in process lists.", nullptr,

@@ -6,6 +6,9 @@
 #include "files/ProjectFile.h"
 #include "files/TextFile.h"
 #include "platform/TerminalText.h"
+#include "summary/KeywordSummary.h"
+#include "summary/SummaryChart.h"
+#include "summary/SummaryExports.h"
 #include "table/ResultsModel.h"
 
 void ReportFailure(const QString& message)
@@ -20,15 +23,13 @@ struct CreationChecked
 {
 };
 
-} // namespace
-
-bool CheckOutputsCreatable(const QList<OutputFile>& outputs)
+bool CheckFilesCreatable(const QStringList& fileNames)
 {
     bool allCreatable = true;
-    for (const OutputFile& output : outputs) {
+    for (const QString& fileName : fileNames) {
         try {
             // Leaving before the commit drops the temporary file; an existing file stays.
-            WriteTextFile(output.fileName, [](QIODevice&) { throw CreationChecked(); });
+            WriteTextFile(fileName, [](QIODevice&) { throw CreationChecked(); });
         } catch (const CreationChecked&) {
         } catch (const UserError& error) {
             ReportFailure(error.Message());
@@ -36,6 +37,24 @@ bool CheckOutputsCreatable(const QList<OutputFile>& outputs)
         }
     }
     return allCreatable;
+}
+
+} // namespace
+
+bool CheckOutputsCreatable(const QList<OutputFile>& outputs)
+{
+    QStringList fileNames;
+    for (const OutputFile& output : outputs)
+        fileNames.append(output.fileName);
+    return CheckFilesCreatable(fileNames);
+}
+
+bool CheckOutputsCreatable(const QList<SummaryOutputFile>& outputs)
+{
+    QStringList fileNames;
+    for (const SummaryOutputFile& output : outputs)
+        fileNames.append(output.fileName);
+    return CheckFilesCreatable(fileNames);
 }
 
 bool WriteOutputs(const QList<OutputFile>& outputs, const QStringList& keywordLines,
@@ -53,6 +72,35 @@ bool WriteOutputs(const QList<OutputFile>& outputs, const QStringList& keywordLi
                 break;
             case OutputFormat::Html:
                 ExportToHTML(model, output.fileName);
+                break;
+            }
+        } catch (const UserError& error) {
+            ReportFailure(error.Message());
+            allWritten = false;
+        }
+    }
+    return allWritten;
+}
+
+bool WriteSummaryOutputs(const QList<SummaryOutputFile>& outputs, const ResultsModel& model,
+                         const QDate& asOf)
+{
+    if (outputs.isEmpty())
+        return true;
+    const std::vector<KeywordSummary> summaries = SummarizeKeywords(model, asOf);
+    const ChartGeometry chart = LayoutChart(summaries, DefaultChartSize);
+    bool allWritten = true;
+    for (const SummaryOutputFile& output : outputs) {
+        try {
+            switch (output.format) {
+            case SummaryFormat::Csv:
+                SummaryCsv(summaries, output.fileName);
+                break;
+            case SummaryFormat::Html:
+                SummaryHtml(summaries, chart, asOf, output.fileName);
+                break;
+            case SummaryFormat::Svg:
+                ChartSvg(chart, output.fileName);
                 break;
             }
         } catch (const UserError& error) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDate;
 class ResultsModel;
 
 // Writes ErrorText(message) (UserError.h), control characters escaped
@@ -16,9 +17,15 @@ void ReportFailure(const QString& message);
 // not spend the user's quota on results it cannot keep. Reports each one that cannot. True when
 // all can.
 bool CheckOutputsCreatable(const QList<OutputFile>& outputs);
+bool CheckOutputsCreatable(const QList<SummaryOutputFile>& outputs);
 
 // Writes the keyword lines and rows to each output in the format its extension asks for. A
 // file that cannot be written is reported and the next one is still written. True when every
 // output was written.
 bool WriteOutputs(const QList<OutputFile>& outputs, const QStringList& keywordLines,
                   const ResultsModel& model);
+
+// Writes the keyword summary of the rows, ages counted to asOf, to each output in the form its
+// extension asks for, as WriteOutputs does. True when every output was written.
+bool WriteSummaryOutputs(const QList<SummaryOutputFile>& outputs, const ResultsModel& model,
+                         const QDate& asOf);

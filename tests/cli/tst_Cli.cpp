@@ -3,10 +3,15 @@
 
 #include "ApiResponses.h"
 #include "TestHttpsServer.h"
+#include "files/ProjectFile.h"
+#include "summary/KeywordSummary.h"
+#include "summary/SummaryExports.h"
+#include "table/ResultsModel.h"
 #include "uYouTubeData.h"
 
 #include <QtTest>
 
+#include <QBuffer>
 #include <QHash>
 #include <QProcess>
 #include <QSettings>
@@ -210,6 +215,13 @@ private slots:
     void convertWritesSortedProject();
     void convertFailures_data();
     void convertFailures();
+    void summaryWritesEveryForm_data();
+    void summaryWritesEveryForm();
+    void summaryAgesCountToToday();
+    void summaryFailures_data();
+    void summaryFailures();
+    void searchWritesSummary();
+    void searchSummaryCheckedBeforeTheRun();
 
 private:
     // Runs the program; every run also checks that the key shows nowhere.
@@ -648,6 +660,42 @@ void tst_Cli::usageErrors_data()
         << QStringList{"convert", "p.kvo", "q.kvo", "-o", "a.csv"}
         << QByteArray("korvelo-cli: unexpected argument 'q.kvo': only one project file is "
                       "converted at a time\n");
+    QTest::newRow("summary: project output extension")
+        << QStringList{"summary", "p.kvo", "-o", "a.csv", "-o", "b.kvo"}
+        << QByteArray("korvelo-cli: cannot tell the format of summary output 'b.kvo': use an "
+                      "extension .csv, .html, .htm or .svg\n"
+                      "Try 'korvelo-cli summary --help'.\n");
+    QTest::newRow("summary: no extension")
+        << QStringList{"summary", "p.kvo", "-o", "report"}
+        << QByteArray("korvelo-cli: cannot tell the format of summary output 'report'");
+    QTest::newRow("summary without project")
+        << QStringList{"summary", "-o", "a.csv"}
+        << QByteArray("korvelo-cli: the project file to summarize is missing\n");
+    QTest::newRow("summary without output")
+        << QStringList{"summary", "p.kvo"} << QByteArray("korvelo-cli: at least one --output");
+    QTest::newRow("summary: second project")
+        << QStringList{"summary", "p.kvo", "q.kvo", "-o", "a.csv"}
+        << QByteArray("korvelo-cli: unexpected argument 'q.kvo': only one project file is "
+                      "summarized at a time\n");
+    QTest::newRow("summary: impossible day")
+        << QStringList{"summary", "p.kvo", "-o", "a.csv", "--as-of", "2024-02-30"}
+        << QByteArray("korvelo-cli: --as-of takes a date as YYYY-MM-DD, not '2024-02-30'\n");
+    QTest::newRow("summary: day in another form")
+        << QStringList{"summary", "p.kvo", "-o", "a.csv", "--as-of", "1/31/24"}
+        << QByteArray("korvelo-cli: --as-of takes a date as YYYY-MM-DD, not '1/31/24'\n");
+    QTest::newRow("summary: day with a time")
+        << QStringList{"summary", "p.kvo", "-o", "a.csv", "--as-of=2024-01-31T10:00"}
+        << QByteArray("korvelo-cli: --as-of takes a date as YYYY-MM-DD, not ");
+    QTest::newRow("summary: as-of given twice")
+        << QStringList{"summary", "p.kvo",      "-o",      "a.csv",
+                       "--as-of", "2024-01-31", "--as-of", "2024-02-01"}
+        << QByteArray("korvelo-cli: --as-of is given more than once\n");
+    QTest::newRow("search: summary extension")
+        << QStringList{"search", "--keywords", "k.txt", "-o", "a.csv", "--summary", "s.kvo"}
+        << QByteArray("korvelo-cli: cannot tell the format of summary output 's.kvo'");
+    QTest::newRow("convert takes no summary")
+        << QStringList{"convert", "p.kvo", "-o", "a.csv", "--summary", "s.csv"}
+        << QByteArray("korvelo-cli: unknown option '--summary'\n");
 }
 
 void tst_Cli::usageErrors()
@@ -683,6 +731,9 @@ void tst_Cli::help_data()
         << QStringList{"key", "clear", "--help"} << QByteArray("Usage: korvelo-cli key clear\n");
     QTest::newRow("help key set") << QStringList{"help", "key", "set"}
                                   << QByteArray("Usage: korvelo-cli key set\n");
+    QTest::newRow("summary --help")
+        << QStringList{"summary", "--help"}
+        << QByteArray("Usage: korvelo-cli summary PROJECT.kvo --output FILE");
     QTest::newRow("--version") << QStringList{"--version"} << QByteArray("korvelo-cli 1.");
 }
 
@@ -874,6 +925,175 @@ void tst_Cli::convertFailures()
         QVERIFY2(partly.err.startsWith("Cannot create file \""), partly.err.constData());
         QVERIFY(QFile::exists(Path("ok.html")));
     }
+}
+
+namespace {
+
+const QByteArray SummaryHeader =
+    "\"Keyword\",\"Videos\",\"Results\",\"Median views\",\"Median views per day\","
+    "\"Median age (days)\",\"In title\",\"In description\",\"Engagement\",\"Score\"\r\n";
+
+} // namespace
+
+void tst_Cli::summaryWritesEveryForm_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<int>("points");
+
+    // As of 2022-01-11: alpha's videos are 315 and 382 days old (0.16 and 1.83 views a day),
+    // gamma's dated one 10 days (8 a day). The project's dates are en_US short dates: under
+    // de_DE none reads, so no keyword has a score.
+    QTest::newRow("en_US") << "en_US.UTF-8"
+                           << Bom + SummaryHeader +
+                                  "\"alpha\",\"2\",\"100\",\"375\",\"1\",\"349\",\"50\",\"0\","
+                                  "\"62\",\"6\"\r\n"
+                                  "\"gamma\",\"2\",\"9\",\"42\",\"8\",\"10\",\"50\",\"0\","
+                                  "\"2081\",\"20\"\r\n"
+                           << 2;
+    QTest::newRow("de_DE") << "de_DE.UTF-8"
+                           << Bom + QByteArray(SummaryHeader).replace("\",\"", "\";\"") +
+                                  "\"alpha\";\"2\";\"100\";\"375\";\"\";\"\";\"50\";\"0\";"
+                                  "\"62\";\"\"\r\n"
+                                  "\"gamma\";\"2\";\"9\";\"42\";\"\";\"\";\"50\";\"0\";"
+                                  "\"2081\";\"\"\r\n"
+                           << 0;
+}
+
+void tst_Cli::summaryWritesEveryForm()
+{
+    QFETCH(QString, locale);
+    QFETCH(QByteArray, csv);
+    QFETCH(int, points);
+
+    WriteAll(Path("project.kvo"), ProjectBytes());
+    const Result result = Run({"summary", "project.kvo", "--as-of", "2022-01-11", "-o", "s.csv",
+                               "--output", Path("s.html"), "-o", "s.htm", "--output=s.svg"},
+                              QByteArray(), EnvironmentKey, locale);
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(m_server->Requests().size(), 0);
+    QCOMPARE(ReadAll(Path("s.csv")), csv);
+
+    const QByteArray svg = ReadAll(Path("s.svg"));
+    QVERIFY(svg.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg "));
+    QCOMPARE(svg.count("<g class=\"point\">"), points);
+    const QByteArray html = ReadAll(Path("s.html"));
+    QVERIFY(html.startsWith(Bom + "<html><head><title>Korvelo Keyword Summary</title>\r\n"));
+    QCOMPARE(html.count("<table"), 1);
+    QCOMPARE(html.count("<svg "), 1);
+    QCOMPARE(html.count("<g class=\"point\">"), points);
+    QVERIFY(html.contains(locale.startsWith("de") ? "As of 11.01.22." : "As of 1/11/22."));
+    QCOMPARE(ReadAll(Path("s.htm")), html);
+}
+
+void tst_Cli::summaryAgesCountToToday()
+{
+    // One row, uploaded ten days ago.
+    const QDate uploaded = QDate::currentDate().addDays(-10);
+    const QByteArray date = QStringLiteral("%1/%2/%3")
+                                .arg(uploaded.month())
+                                .arg(uploaded.day())
+                                .arg(uploaded.year() % 100, 2, 10, QLatin1Char('0'))
+                                .toLatin1();
+    WriteAll(Path("project.kvo"),
+             "1\r\nk\r\n1\r\n" + Fields({"a1", date, "", "",  "",     "t", "",  "",  "",  "",
+                                         "0",  "",   "", "0", "1000", "0", "0", "k", "5", "1"}) +
+                 "\r\n");
+    const Result result = Run({"summary", "project.kvo", "-o", "s.csv"});
+    QCOMPARE(result.exitCode, 0);
+    const QList<QByteArray> lines = ReadAll(Path("s.csv")).split('\n');
+    QCOMPARE(lines.size(), 3);
+    // Run at midnight, the day may have turned between the file and the run.
+    QVERIFY2(lines[1].startsWith("\"k\",\"1\",\"5\",\"1000\",\"100\",\"10\",") ||
+                 lines[1].startsWith("\"k\",\"1\",\"5\",\"1000\",\"91\",\"11\","),
+             lines[1].constData());
+}
+
+void tst_Cli::summaryFailures_data()
+{
+    QTest::addColumn<QByteArray>("project"); // empty: no such file
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("csv"); // empty: the output is not written
+    QTest::addColumn<QByteArray>("err");
+
+    const QList<QByteArray>& rows = ProjectRows();
+    QTest::newRow("row line that fails: the rows before it are summarized")
+        << "1\r\nalpha\r\n3\r\n" + rows[0] + "\r\nx\x01y\r\n" + rows[1] + "\r\n"
+        << 1
+        << Bom + SummaryHeader +
+               "\"alpha\",\"1\",\"100\",\"50\",\"0\",\"315\",\"0\",\"0\",\"120\",\"1\"\r\n"
+        << QByteArray("List index out of bounds");
+    QTest::newRow("missing file: outputs untouched")
+        << QByteArray() << 1 << QByteArray() << QByteArray("Cannot open file \"");
+    QTest::newRow("empty project: the header alone")
+        << QByteArray("\xEF\xBB\xBF") << 0 << Bom + SummaryHeader << QByteArray();
+}
+
+void tst_Cli::summaryFailures()
+{
+    QFETCH(QByteArray, project);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, csv);
+    QFETCH(QByteArray, err);
+
+    if (!project.isEmpty())
+        WriteAll(Path("project.kvo"), project);
+    const Result result =
+        Run({"summary", "project.kvo", "--as-of", "2022-01-11", "--output", "out.csv"});
+    QCOMPARE(result.exitCode, exitCode);
+    QVERIFY2(result.err.startsWith(err), result.err.constData());
+    if (csv.isEmpty())
+        QVERIFY(!QFile::exists(Path("out.csv")));
+    else
+        QCOMPARE(ReadAll(Path("out.csv")), csv);
+
+    // An output that cannot be written is reported; the others are still written.
+    if (exitCode == 0) {
+        const Result partly =
+            Run({"summary", "project.kvo", "-o", "missing/dir/s.svg", "-o", "ok.svg"});
+        QCOMPARE(partly.exitCode, 1);
+        QVERIFY2(partly.err.startsWith("Cannot create file \""), partly.err.constData());
+        QVERIFY(QFile::exists(Path("ok.svg")));
+    }
+}
+
+void tst_Cli::searchWritesSummary()
+{
+    const Result result = Run({"search", "--keywords", Keywords("Cats\ndogs\nbirds\n"), "-o",
+                               "out.kvo", "--summary", "s.csv", "--summary", "s.svg"});
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.exitCode, 0);
+
+    // The summary of the rows the run wrote, ages counted to today; "birds" found no video.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QStringList keywords;
+    ResultsModel model;
+    LoadProject(Path("out.kvo"), keywords, model);
+    QCOMPARE(model.RowCount(), 3);
+    QBuffer expected;
+    expected.open(QIODevice::WriteOnly);
+    SummaryCsv(SummarizeKeywords(model, QDate::currentDate()), expected, QStringLiteral(","));
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(ReadAll(Path("s.csv")), expected.data());
+    QVERIFY(expected.data().contains("\r\n\"Cats\",\"2\",\"1500\",\"617\","));
+    QVERIFY(expected.data().contains("\r\n\"dogs\",\"1\",\"77\",\"99\","));
+    QCOMPARE(ReadAll(Path("s.svg")).count("<g class=\"point\">"), 2);
+}
+
+void tst_Cli::searchSummaryCheckedBeforeTheRun()
+{
+    const Result result = Run({"search", "--keywords", Keywords("cats\n"), "-o", "out.csv",
+                               "--summary", "missing/s.html", "--summary", "s.csv"});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(
+        result.err.startsWith("Cannot create file \"" + Path("missing/s.html").toUtf8() + "\". "),
+        result.err.constData());
+    QCOMPARE(result.err.count('\n'), 1);
+    QCOMPARE(m_server->Requests().size(), 0);
+    QVERIFY(!QFile::exists(Path("out.csv")));
+    QVERIFY(!QFile::exists(Path("s.csv")));
 }
 
 QTEST_GUILESS_MAIN(tst_Cli)

@@ -8,7 +8,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,7 +16,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
 
 class SummaryExportsTest : public QObject
 {
@@ -28,8 +26,6 @@ private slots:
     void csvBytes_data();
     void csvBytes();
     void svgReadByPython();
-    void htmlInBrowser();
-    void svgInBrowser();
     void writeToFiles();
     void fileThatCannotBeCreated();
     void escapeXml_data();
@@ -120,29 +116,10 @@ static QByteArray RunPython(const QString& script, const QStringList& arguments)
     return process.readAllStandardOutput();
 }
 
-// Keywords with markup, quotes, a control character and text beyond the BMP.
-static std::vector<KeywordSummary> TrickyKeywords()
-{
-    QStringList rows;
-    const QStringList keywords{"<b>bold</b> & co", "say \"hi\"", QString::fromUtf8("日本 café 😀"),
-                               QStringLiteral("bell\x07here"), "plain"};
-    for (int i = 0; i < keywords.size(); ++i) {
-        for (int j = 0; j < 3; ++j)
-            rows.append(QStringLiteral("%1|%2|5|1|%3|N|1/%4/24|%5")
-                            .arg(keywords[i])
-                            .arg((i + 1) * (j + 2) * 700)
-                            .arg(j <= i % 2 ? "Y" : "N")
-                            .arg(5 + j * 7)
-                            .arg(qint64(std::pow(10, i + 2))));
-    }
-    rows.append("undated|10|0|0|N|N||0");
-    return SummarizeKeywords(CellRows(rows), AsOf);
-}
-
 void SummaryExportsTest::svgReadByPython()
 {
     QLocale::setDefault(EnUs());
-    const std::vector<KeywordSummary> summaries = TrickyKeywords();
+    const std::vector<KeywordSummary> summaries = TrickyKeywords(AsOf);
     const ChartGeometry chart = LayoutChart(summaries, DefaultChartSize);
     QTemporaryDir dir;
     const QString fileName = dir.filePath("chart.svg");
@@ -194,133 +171,6 @@ void SummaryExportsTest::svgReadByPython()
     const QByteArray bytes = file.readAll();
     QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg "));
     QVERIFY(!bytes.contains("<b>"));
-}
-
-// Takes a screenshot of the page at a fixed size and scale.
-static QImage Screenshot(const QString& fileName, const QString& profile, QSize size)
-{
-    const QString chromium = QStandardPaths::findExecutable("chromium");
-    if (chromium.isEmpty())
-        qFatal("chromium is missing: run scripts/install-deps.sh");
-    const QString shot = QFileInfo(fileName).absolutePath() + "/shot.png";
-    QProcess browser;
-    browser.start(chromium,
-                  {"--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
-                   "--no-first-run", "--disable-component-update", "--disable-sync",
-                   "--hide-scrollbars", "--force-device-scale-factor=1",
-                   "--user-data-dir=" + profile,
-                   QStringLiteral("--window-size=%1,%2").arg(size.width()).arg(size.height()),
-                   "--screenshot=" + shot, QUrl::fromLocalFile(fileName).toString()});
-    if (!browser.waitForFinished(120000) || browser.exitCode() != 0)
-        qFatal("chromium failed: %s", browser.readAllStandardError().constData());
-    return QImage(shot).convertToFormat(QImage::Format_RGB32);
-}
-
-static bool Near(QRgb pixel, const ChartRgb& colour, int tolerance)
-{
-    return std::abs(qRed(pixel) - colour.red) <= tolerance &&
-           std::abs(qGreen(pixel) - colour.green) <= tolerance &&
-           std::abs(qBlue(pixel) - colour.blue) <= tolerance;
-}
-
-// Where the chart's quadrant tint lies in the picture: its bounding box.
-static QRect FindTint(const QImage& image)
-{
-    QRect found;
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (line[x] == qRgb(ChartColours::QuadrantTint.red, ChartColours::QuadrantTint.green,
-                                ChartColours::QuadrantTint.blue))
-                found |= QRect(x, y, 1, 1);
-        }
-    }
-    return found;
-}
-
-// The chart drawn by the browser: found by its quadrant, each point's colour at its centre, and
-// enough ink inside the chart's box.
-static void CheckDrawnChart(const QImage& image, const ChartGeometry& chart)
-{
-    QVERIFY(!image.isNull());
-    const QRect tint = FindTint(image);
-    QVERIFY2(tint.isValid(), "no chart in the picture");
-    // Points, grid lines and the label cover parts of the tint; its extent stays the quadrant's.
-    // Grid lines and axes cover its edges by a pixel or two; its middle stays the quadrant's.
-    QVERIFY(std::abs(tint.width() - chart.quadrant.width()) <= 5);
-    QVERIFY(std::abs(tint.height() - chart.quadrant.height()) <= 5);
-    const QPointF tintCentre((tint.left() + tint.right() + 1) / 2.0,
-                             (tint.top() + tint.bottom() + 1) / 2.0);
-    const QPointF offset = tintCentre - chart.quadrant.center();
-    QVERIFY(offset.x() > -2 && offset.y() > -2);
-
-    const QRect box = QRectF(offset, chart.size).toAlignedRect();
-    QVERIFY(image.rect().contains(box));
-    int ink = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y)
-        for (int x = box.left(); x <= box.right(); ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            if (pixel != qRgb(255, 255, 255) &&
-                pixel != qRgb(ChartColours::QuadrantTint.red, ChartColours::QuadrantTint.green,
-                              ChartColours::QuadrantTint.blue))
-                ++ink;
-        }
-    // Grid, axes, texts, legend bar and points: a few percent of the box, far from all of it.
-    const int area = box.width() * box.height();
-    QVERIFY2(ink > area / 50 && ink < area / 2, qPrintable(QString::number(ink)));
-
-    for (const ChartPoint& point : chart.points) {
-        const QPoint centre = (point.centre + offset).toPoint();
-        QVERIFY2(Near(image.pixel(centre), point.fill, 12),
-                 qPrintable(QStringLiteral("%1 at %2,%3: %4")
-                                .arg(point.keyword)
-                                .arg(centre.x())
-                                .arg(centre.y())
-                                .arg(image.pixel(centre), 0, 16)));
-    }
-    // The legend's bar runs from the lowest score's colour at its foot to the highest at its top.
-    const QPointF bar = chart.legend.bar.center() + offset;
-    QVERIFY(
-        Near(image.pixel(QPointF(bar.x(), chart.legend.bar.bottom() - 3 + offset.y()).toPoint()),
-             ScoreColour(0), 16));
-    QVERIFY(Near(image.pixel(QPointF(bar.x(), chart.legend.bar.top() + 3 + offset.y()).toPoint()),
-                 ScoreColour(100), 16));
-}
-
-void SummaryExportsTest::htmlInBrowser()
-{
-    QLocale::setDefault(EnUs());
-    const std::vector<KeywordSummary> summaries = TrickyKeywords();
-    const ChartGeometry chart = LayoutChart(summaries, DefaultChartSize);
-    QTemporaryDir dir;
-    const QString fileName = dir.filePath("summary.html");
-    SummaryHtml(summaries, chart, AsOf, fileName);
-
-    QFile file(fileName);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    QVERIFY(bytes.startsWith("\xEF\xBB\xBF<html><head><title>Korvelo Keyword Summary</title>\r\n"));
-    QVERIFY(bytes.endsWith("</body></html>\r\n"));
-    QCOMPARE(bytes.count("<table"), 1);
-    QCOMPARE(bytes.count("<svg "), 1);
-    QCOMPARE(bytes.count("<script"), 0);
-    QCOMPARE(bytes.count("<b>"), 0);
-    QVERIFY(bytes.contains("&lt;b&gt;bold&lt;/b&gt; &amp; co"));
-    QVERIFY(bytes.contains("As of 1/31/24."));
-    QVERIFY(!bytes.contains("src=") && !bytes.contains("href="));
-    QCOMPARE(bytes.count("\n"), bytes.count("\r\n"));
-
-    CheckDrawnChart(Screenshot(fileName, dir.filePath("profile"), QSize(1000, 1100)), chart);
-}
-
-void SummaryExportsTest::svgInBrowser()
-{
-    QLocale::setDefault(EnUs());
-    const ChartGeometry chart = LayoutChart(TrickyKeywords(), DefaultChartSize);
-    QTemporaryDir dir;
-    const QString fileName = dir.filePath("chart.svg");
-    ChartSvg(chart, fileName);
-    CheckDrawnChart(Screenshot(fileName, dir.filePath("profile"), QSize(900, 600)), chart);
 }
 
 void SummaryExportsTest::writeToFiles()

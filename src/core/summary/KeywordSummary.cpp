@@ -224,7 +224,7 @@ std::vector<KeywordSummary> Summarize(int rowCount, CellsOf cellsOf, const QDate
                 julian = value.date().toJulianDay();
             day = knownDays.insert(uploaded, julian);
         }
-        if (*day)
+        if (*day && asOf.isValid())
             row.age = std::max<qint64>(1, asOfDay - **day);
     }
 

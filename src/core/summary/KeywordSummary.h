@@ -84,7 +84,7 @@ QStringList SummaryCells(const KeywordSummary& summary);
 // told apart by their cell text exactly. Views, Likes, Comments and Results cells are read as the
 // number sort reads them (IsValidInt64; unreadable or below 0 count as 0); Uploaded cells as the
 // date sort reads them (the locale's short date); a row's age is the whole days from its upload
-// day to asOf, at least 1.
+// day to asOf, at least 1 (no row has an age when asOf is not a valid date).
 std::vector<KeywordSummary> SummarizeKeywords(const ResultsModel& model, const QDate& asOf);
 
 // The same for rows given by their cell texts (caption first), in table order.

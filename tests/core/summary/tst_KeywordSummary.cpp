@@ -19,6 +19,7 @@ private slots:
     void figures();
     void fromTheModel();
     void datesFollowTheLocale();
+    void noAsOfDayNoAges();
     void roundingHalves_data();
     void roundingHalves();
     void moreViewsPerDayNeverLowerTheScore();
@@ -166,6 +167,13 @@ void KeywordSummaryTest::fromTheModel()
     QCOMPARE(summaries[0].medianViewsPerDay.value(), 10.0);
     QCOMPARE(summaries[1].medianViewsPerDay.value(), 40.0 / 30.0);
     QCOMPARE(summaries[0].engagement.value(), (5000.0 / 300.0 + 50.0) / 2.0);
+}
+
+void KeywordSummaryTest::noAsOfDayNoAges()
+{
+    const std::vector<KeywordSummary> summaries =
+        SummarizeKeywords(CellRows({"k|100|0|0|N|N|1/21/24|0"}), QDate());
+    QCOMPARE(ShownRows(summaries), QStringList({"k,1,0,100,,,0,0,0,"}));
 }
 
 void KeywordSummaryTest::datesFollowTheLocale()

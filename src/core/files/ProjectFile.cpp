@@ -15,48 +15,49 @@ namespace {
 // One of the 20 stored record fields: exactly one of the three members is set.
 struct StoredField
 {
+    const char* name;
     QString TYouTubeItem::*text = nullptr;
     int32_t TYouTubeItem::*integer = nullptr;
     int64_t TYouTubeItem::*count = nullptr;
 };
 
-constexpr StoredField Text(QString TYouTubeItem::*field)
+constexpr StoredField Text(const char* name, QString TYouTubeItem::*field)
 {
-    return {field, nullptr, nullptr};
+    return {name, field, nullptr, nullptr};
 }
 
-constexpr StoredField Integer(int32_t TYouTubeItem::*field)
+constexpr StoredField Integer(const char* name, int32_t TYouTubeItem::*field)
 {
-    return {nullptr, field, nullptr};
+    return {name, nullptr, field, nullptr};
 }
 
-constexpr StoredField Count(int64_t TYouTubeItem::*field)
+constexpr StoredField Count(const char* name, int64_t TYouTubeItem::*field)
 {
-    return {nullptr, nullptr, field};
+    return {name, nullptr, nullptr, field};
 }
 
 // The fields of a row line, in order. `rating` is not stored.
-constexpr std::array<StoredField, 20> StoredFields{{
-    Text(&TYouTubeItem::id),
-    Text(&TYouTubeItem::uploaded),
-    Text(&TYouTubeItem::updated),
-    Text(&TYouTubeItem::uploader),
-    Text(&TYouTubeItem::category),
-    Text(&TYouTubeItem::title),
-    Text(&TYouTubeItem::description),
-    Text(&TYouTubeItem::tags),
-    Text(&TYouTubeItem::thumb_sq),
-    Text(&TYouTubeItem::thumb_hq),
-    Integer(&TYouTubeItem::duration),
-    Text(&TYouTubeItem::aspectRatio),
-    Text(&TYouTubeItem::likeCount),
-    Integer(&TYouTubeItem::ratingCount),
-    Count(&TYouTubeItem::viewCount),
-    Count(&TYouTubeItem::favoriteCount),
-    Count(&TYouTubeItem::commentCount),
-    Text(&TYouTubeItem::keyword),
-    Integer(&TYouTubeItem::totalResults),
-    Integer(&TYouTubeItem::rank),
+constexpr std::array<StoredField, StoredFieldCount> StoredFields{{
+    Text("id", &TYouTubeItem::id),
+    Text("uploaded", &TYouTubeItem::uploaded),
+    Text("updated", &TYouTubeItem::updated),
+    Text("uploader", &TYouTubeItem::uploader),
+    Text("category", &TYouTubeItem::category),
+    Text("title", &TYouTubeItem::title),
+    Text("description", &TYouTubeItem::description),
+    Text("tags", &TYouTubeItem::tags),
+    Text("thumb_sq", &TYouTubeItem::thumb_sq),
+    Text("thumb_hq", &TYouTubeItem::thumb_hq),
+    Integer("duration", &TYouTubeItem::duration),
+    Text("aspectRatio", &TYouTubeItem::aspectRatio),
+    Text("likeCount", &TYouTubeItem::likeCount),
+    Integer("ratingCount", &TYouTubeItem::ratingCount),
+    Count("viewCount", &TYouTubeItem::viewCount),
+    Count("favoriteCount", &TYouTubeItem::favoriteCount),
+    Count("commentCount", &TYouTubeItem::commentCount),
+    Text("keyword", &TYouTubeItem::keyword),
+    Integer("totalResults", &TYouTubeItem::totalResults),
+    Integer("rank", &TYouTubeItem::rank),
 }};
 
 constexpr char16_t FieldDelimiter = u'\x01';
@@ -182,6 +183,37 @@ void LoadProject(const QString& fileName, QStringList& keywordLines, ResultsMode
 {
     const TextLines lines = ReadProjectFile(fileName);
     LoadProject(lines, keywordLines, model);
+}
+
+const char* StoredFieldName(int index)
+{
+    return StoredFields[size_t(index)].name;
+}
+
+bool StoredFieldIsInteger(int index)
+{
+    return StoredFields[size_t(index)].text == nullptr;
+}
+
+QVariant StoredFieldValue(const TYouTubeItem& record, int index)
+{
+    const StoredField& field = StoredFields[size_t(index)];
+    if (field.text)
+        return record.*field.text;
+    if (field.integer)
+        return qint64(record.*field.integer);
+    return qint64(record.*field.count);
+}
+
+void SetStoredFieldValue(TYouTubeItem& record, int index, const QVariant& value)
+{
+    const StoredField& field = StoredFields[size_t(index)];
+    if (field.text)
+        record.*field.text = value.toString();
+    else if (field.integer)
+        record.*field.integer = int32_t(value.toLongLong());
+    else
+        record.*field.count = value.toLongLong();
 }
 
 QString RemoveLineBreaks(const QString& text)

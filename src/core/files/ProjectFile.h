@@ -6,11 +6,13 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QVariant>
 
 #include <cstdint>
 
 class QIODevice;
 class ResultsModel;
+struct TYouTubeItem;
 
 // The project file (".kvo"): line 1 the number K of keyword lines, then the K keyword lines
 // trimmed, then the number of rows, then one line per row of 20 record fields, each followed by
@@ -35,6 +37,17 @@ TextLines ReadProjectFile(const QString& fileName);
 void LoadProject(const TextLines& lines, QStringList& keywordLines, ResultsModel& model);
 // ReadProjectFile, then LoadProject.
 void LoadProject(const QString& fileName, QStringList& keywordLines, ResultsModel& model);
+
+// The record fields a row line stores, in order; other stores of rows (the history) use the
+// same table. rating is not stored.
+constexpr int StoredFieldCount = 20;
+// The field's name as TYouTubeItem spells it ("id", "viewCount", ...).
+const char* StoredFieldName(int index);
+bool StoredFieldIsInteger(int index);
+// The field as the record holds it: its text unchanged (not cleaned), or its number as qint64.
+QVariant StoredFieldValue(const TYouTubeItem& record, int index);
+// Sets the field from a value as StoredFieldValue gives it.
+void SetStoredFieldValue(TYouTubeItem& record, int index, const QVariant& value);
 
 // The text trimmed, then every CR and LF inside it replaced by a blank.
 QString CleanField(const QString& text);

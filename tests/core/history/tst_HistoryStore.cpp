@@ -1,0 +1,581 @@
+#include "files/ProjectFile.h"
+#include "history/HistoryStore.h"
+#include "table/ResultsModel.h"
+#include "uYouTubeData.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString Fingerprint = QStringLiteral("0123456789abcdef");
+
+// A record whose every stored field is set, with texts that a file would have to clean.
+std::unique_ptr<TYouTubeItem> FullRecord(int rank, const QString& keyword)
+{
+    auto record = std::make_unique<TYouTubeItem>();
+    for (int i = 0; i < StoredFieldCount; ++i) {
+        if (StoredFieldIsInteger(i))
+            SetStoredFieldValue(*record, i, qint64(rank * 100 + i) * (i % 2 ? -1 : 1));
+        else
+            SetStoredFieldValue(*record, i,
+                                QStringLiteral(" %1 field %2\r\nline\ttab \x01 \u00e9\U0001F600 ")
+                                    .arg(StoredFieldName(i))
+                                    .arg(rank));
+    }
+    record->keyword = keyword;
+    record->rank = rank;
+    return record;
+}
+
+QList<QVariant> Values(const TYouTubeItem& record)
+{
+    QList<QVariant> values;
+    for (int i = 0; i < StoredFieldCount; ++i)
+        values.append(StoredFieldValue(record, i));
+    return values;
+}
+
+// A connection of the test's own to the store's file, for looking at it as another program
+// would.
+class RawConnection
+{
+public:
+    explicit RawConnection(const QString& fileName)
+        : m_name(QStringLiteral("raw-%1").arg(++s_count))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(fileName);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.open();
+    }
+    ~RawConnection()
+    {
+        QSqlDatabase::database(m_name).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    QSqlQuery Query(const QString& statement)
+    {
+        QSqlQuery query(QSqlDatabase::database(m_name));
+        if (!query.exec(statement))
+            qWarning() << statement << query.lastError().text();
+        return query;
+    }
+    QVariant Value(const QString& statement)
+    {
+        QSqlQuery query = Query(statement);
+        return query.next() ? query.value(0) : QVariant();
+    }
+
+private:
+    static inline int s_count = 0;
+    QString m_name;
+};
+
+} // namespace
+
+class HistoryStoreTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString FileName() const { return m_dir.filePath(QStringLiteral("history.sqlite")); }
+
+private Q_SLOTS:
+    void init()
+    {
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+    }
+
+    void defaultFileFollowsDataFolder()
+    {
+        QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Pelmont"));
+        QCOMPARE(HistoryStore::DefaultFileName(),
+                 qEnvironmentVariable("XDG_DATA_HOME") +
+                     QStringLiteral("/Pelmont/Korvelo/history.sqlite"));
+    }
+
+    void newFileIsPrivateAndWriteAhead()
+    {
+        HistoryStore store(FileName());
+        QVERIFY2(store.IsOpen(), qPrintable(store.Problem()));
+        QCOMPARE(QFile::permissions(FileName()) & 0x7777,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                     QFileDevice::WriteUser);
+        RawConnection raw(FileName());
+        QCOMPARE(raw.Value(QStringLiteral("PRAGMA journal_mode")).toString(),
+                 QStringLiteral("wal"));
+        QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+    }
+
+    void fingerprintIsShortHashNeverTheKey()
+    {
+        QCOMPARE(KeyFingerprint(QStringLiteral("abc")), QStringLiteral("ba7816bf8f01cfea"));
+        const QString key = QStringLiteral("AIzaSyTheSecretKeyOfTheUser0123456789");
+        {
+            HistoryStore store(FileName());
+            const qint64 run = store.BeginRun(RunSource::CommandLine, {QStringLiteral("cats")},
+                                              KeyFingerprint(key));
+            store.RecordKeywordStarting(run, 0, 0);
+            store.RecordRequest(run, RequestKind::Search, QStringLiteral("cats"), 200, "{}", 5,
+                                KeyFingerprint(key));
+            store.FinishRun(run, RunState::Completed, QString(), 1, 0);
+        }
+        QByteArray bytes;
+        for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+            QFile file(FileName() + suffix);
+            if (file.open(QIODevice::ReadOnly))
+                bytes += file.readAll();
+        }
+        QVERIFY(bytes.contains(KeyFingerprint(key).toLatin1()));
+        QVERIFY(!bytes.contains(key.toLatin1()));
+        QVERIFY(!bytes.contains(key.toUtf8().toHex()));
+    }
+
+    void runIsKeptAsItHappensAndLoadsExactly()
+    {
+        const QStringList lines = {QStringLiteral("  cats "), QString(), QStringLiteral("dogs"),
+                                   QStringLiteral("\t")};
+        HistoryStore store(FileName());
+        const qint64 run = store.BeginRun(RunSource::Window, lines, Fingerprint);
+        QVERIFY(run > 0);
+
+        std::vector<std::unique_ptr<TYouTubeItem>> appended;
+        store.RecordKeywordStarting(run, 0, 0);
+        store.RecordRequest(run, RequestKind::Search, QStringLiteral("cats"), 200, "{\"items\":[]}",
+                            120, Fingerprint);
+        for (int rank = 1; rank <= 3; ++rank) {
+            appended.push_back(FullRecord(rank, QStringLiteral("cats")));
+            store.RecordRequest(run, RequestKind::Details, appended.back()->id, 200, "{}", 80,
+                                Fingerprint);
+            store.RecordRow(run, *appended.back());
+        }
+
+        // Another program sees every row at once, while the run still goes on.
+        RawConnection raw(FileName());
+        QCOMPARE(raw.Value(QStringLiteral("SELECT COUNT(*) FROM rows")).toInt(), 3);
+        QCOMPARE(raw.Value(QStringLiteral("SELECT COUNT(*) FROM requests")).toInt(), 4);
+        QCOMPARE(raw.Value(QStringLiteral("SELECT body FROM searches")).toByteArray(),
+                 QByteArray("{\"items\":[]}"));
+
+        std::optional<RunSummary> summary = store.FindRun(run);
+        QVERIFY(summary);
+        QCOMPARE(summary->state, RunState::Running);
+        store.FinishRun(run, RunState::Failed, QStringLiteral("Something was missing"), 2, 3);
+
+        const QList<RunSummary> runs = store.ListRuns();
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(runs[0].id, run);
+        QCOMPARE(runs[0].source, RunSource::Window);
+        QCOMPARE(runs[0].keywordLines, lines);
+        QCOMPARE(runs[0].Keywords(), QStringList({QStringLiteral("cats"), QStringLiteral("dogs")}));
+        QCOMPARE(runs[0].rowCount, 3);
+        QCOMPARE(runs[0].state, RunState::Failed);
+        QCOMPARE(runs[0].message, QStringLiteral("Something was missing"));
+        QVERIFY(runs[0].startedUtc.isValid() && runs[0].endedUtc >= runs[0].startedUtc);
+        QVERIFY(qAbs(runs[0].startedUtc.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+
+        QStringList loadedLines;
+        ResultsModel model;
+        QVERIFY(store.LoadRun(run, loadedLines, model));
+        QCOMPARE(loadedLines, lines);
+        QCOMPARE(model.RowCount(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(Values(*model.Row(i).record), Values(*appended[size_t(i)]));
+    }
+
+    void runsListNewestFirst()
+    {
+        HistoryStore store(FileName());
+        QList<qint64> ids;
+        for (int i = 0; i < 3; ++i) {
+            ids.prepend(store.BeginRun(RunSource::CommandLine, {QString::number(i)}, Fingerprint));
+            store.FinishRun(ids.first(), RunState::Completed, QString(), 1, 0);
+        }
+        QList<qint64> listed;
+        for (const RunSummary& run : store.ListRuns())
+            listed.append(run.id);
+        QCOMPARE(listed, ids);
+        QCOMPARE(store.LastRunId(), std::optional<qint64>(ids.first()));
+    }
+
+    void runWhoseProgramIsGoneIsInterrupted()
+    {
+        qint64 run = 0;
+        HistoryStore watcher(FileName());
+        {
+            HistoryStore store(FileName());
+            run = store.BeginRun(RunSource::CommandLine, {QStringLiteral("a")}, Fingerprint);
+            store.RecordRow(run, *FullRecord(1, QStringLiteral("a")));
+            // Another store of the same program sees it going on.
+            QCOMPARE(watcher.FindRun(run)->state, RunState::Running);
+            QCOMPARE(HistoryStore(FileName()).ListRuns().first().state, RunState::Running);
+        }
+        const std::optional<RunSummary> summary = watcher.FindRun(run);
+        QCOMPARE(summary->state, RunState::Interrupted);
+        QCOMPARE(summary->rowCount, 1);
+        QVERIFY(!summary->endedUtc.isValid());
+        QVERIFY(
+            QDir(m_dir.filePath(QStringLiteral("history-locks"))).entryList(QDir::Files).isEmpty());
+    }
+
+    void resumePoint_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<qsizetype>("line");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<bool>("hasBody");
+        QTest::addColumn<QList<int>>("ranks");
+
+        // Steps: k<line>:<number> keyword starting, s<status> search finished, r<rank> row,
+        // then an end: "kill" or a state with its next line and number.
+        QTest::newRow("nothing done")
+            << QStringLiteral("kill") << qsizetype(0) << 0 << false << QList<int>();
+        QTest::newRow("cut off in a search's details")
+            << QStringLiteral("k0:0 s200 r1 r2 k2:20 s200 r21 r23 kill") << qsizetype(2) << 20
+            << true << QList<int>{21, 23};
+        QTest::newRow("cut off while a search was sent")
+            << QStringLiteral("k0:0 s200 r1 k1:20 kill") << qsizetype(1) << 20 << false
+            << QList<int>();
+        QTest::newRow("cut off at a failed search's question")
+            << QStringLiteral("k0:0 s200 r1 k1:20 s403 kill") << qsizetype(1) << 20 << false
+            << QList<int>();
+        QTest::newRow("stopped before a keyword") << QStringLiteral("k0:0 s200 r1 r2 stopped:3:20")
+                                                  << qsizetype(3) << 20 << false << QList<int>();
+        QTest::newRow("declined after a failed search")
+            << QStringLiteral("k0:0 s200 r1 k1:20 s500 declined:1:20") << qsizetype(1) << 20
+            << false << QList<int>();
+        QTest::newRow("failed in a line's details")
+            << QStringLiteral("k0:0 s200 r1 k1:20 s200 r22 failed:1:20") << qsizetype(1) << 20
+            << true << QList<int>{22};
+        QTest::newRow("completed") << QStringLiteral("k0:0 s200 r1 completed:2:20") << qsizetype(2)
+                                   << 20 << false << QList<int>();
+    }
+
+    void resumePoint()
+    {
+        QFETCH(QString, script);
+        QFETCH(qsizetype, line);
+        QFETCH(int, number);
+        QFETCH(bool, hasBody);
+        QFETCH(QList<int>, ranks);
+
+        const QStringList lines = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        qint64 run = 0;
+        {
+            HistoryStore store(FileName());
+            run = store.BeginRun(RunSource::CommandLine, lines, Fingerprint);
+            for (const QString& step : script.split(QLatin1Char(' '))) {
+                const QStringList parts = step.mid(1).split(QLatin1Char(':'));
+                if (step == QLatin1String("kill")) {
+                    // The program ends here without finishing the run.
+                } else if (step.count(QLatin1Char(':')) == 2) {
+                    const QStringList end = step.split(QLatin1Char(':'));
+                    const QStringList states = {
+                        QStringLiteral("completed"), QStringLiteral("stopped"),
+                        QStringLiteral("declined"), QStringLiteral("failed")};
+                    store.FinishRun(run, RunState(1 + states.indexOf(end[0])), QString(),
+                                    end[1].toInt(), end[2].toInt());
+                } else if (step.startsWith(QLatin1Char('k'))) {
+                    store.RecordKeywordStarting(run, parts[0].toInt(), parts[1].toInt());
+                } else if (step.startsWith(QLatin1Char('s'))) {
+                    store.RecordRequest(run, RequestKind::Search, QStringLiteral("x"),
+                                        parts[0].toInt(), "body " + step.toLatin1(), 1,
+                                        Fingerprint);
+                } else if (step.startsWith(QLatin1Char('r'))) {
+                    store.RecordRow(run, *FullRecord(parts[0].toInt(), QStringLiteral("x")));
+                }
+            }
+        }
+        HistoryStore store(FileName());
+        const std::optional<ResumePoint> point = store.ResumePointOf(run);
+        QVERIFY(point);
+        QCOMPARE(point->lineIndex, line);
+        QCOMPARE(point->runningNumber, number);
+        QCOMPARE(point->searchBody.has_value(), hasBody);
+        if (hasBody)
+            QVERIFY(point->searchBody->startsWith("body s200"));
+        QList<int> stored = point->storedRanks.values();
+        std::sort(stored.begin(), stored.end());
+        QCOMPARE(stored, ranks);
+        QVERIFY(!store.ResumePointOf(run + 1));
+    }
+
+    void continuedRunAppendsAfterItsRows()
+    {
+        qint64 run = 0;
+        {
+            HistoryStore store(FileName());
+            run = store.BeginRun(RunSource::CommandLine, {QStringLiteral("a")}, Fingerprint);
+            store.RecordRow(run, *FullRecord(1, QStringLiteral("a")));
+            store.RecordRow(run, *FullRecord(2, QStringLiteral("a")));
+        }
+        HistoryStore store(FileName());
+        QVERIFY(store.ContinueRun(run));
+        QCOMPARE(store.FindRun(run)->state, RunState::Running);
+        // A run that is going on is not taken up twice.
+        QVERIFY(!HistoryStore(FileName()).ContinueRun(run));
+        store.RecordRow(run, *FullRecord(3, QStringLiteral("a")));
+        store.FinishRun(run, RunState::Completed, QString(), 1, 3);
+
+        QStringList lines;
+        ResultsModel model;
+        QVERIFY(store.LoadRun(run, lines, model));
+        QCOMPARE(model.RowCount(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(model.Row(i).record->rank, i + 1);
+        QCOMPARE(store.FindRun(run)->state, RunState::Completed);
+        QVERIFY(!store.ContinueRun(run + 1));
+    }
+
+    void deleteRemovesEverythingOfTheRun()
+    {
+        HistoryStore store(FileName());
+        const qint64 kept =
+            store.BeginRun(RunSource::CommandLine, {QStringLiteral("a")}, Fingerprint);
+        store.RecordRow(kept, *FullRecord(1, QStringLiteral("a")));
+        store.FinishRun(kept, RunState::Completed, QString(), 1, 1);
+        const qint64 run =
+            store.BeginRun(RunSource::CommandLine, {QStringLiteral("b")}, Fingerprint);
+        store.RecordKeywordStarting(run, 0, 0);
+        store.RecordRequest(run, RequestKind::Search, QStringLiteral("b"), 200, "{}", 1,
+                            Fingerprint);
+        store.RecordRow(run, *FullRecord(1, QStringLiteral("b")));
+
+        QCOMPARE(store.DeleteRun(run), DeleteResult::Running);
+        store.FinishRun(run, RunState::Completed, QString(), 1, 1);
+        QCOMPARE(store.DeleteRun(run), DeleteResult::Deleted);
+        QCOMPARE(store.DeleteRun(run), DeleteResult::NotFound);
+
+        RawConnection raw(FileName());
+        for (const char* table : {"rows", "requests", "searches"})
+            QCOMPARE(raw.Value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE run = %2")
+                                   .arg(QLatin1String(table))
+                                   .arg(run))
+                         .toInt(),
+                     0);
+        QCOMPARE(store.ListRuns().size(), 1);
+        QCOMPARE(store.FindRun(kept)->rowCount, 1);
+    }
+
+    void retentionAtStart()
+    {
+        qint64 oldRun = 0, newRun = 0;
+        {
+            HistoryStore store(FileName());
+            oldRun = store.BeginRun(RunSource::CommandLine, {QStringLiteral("old")}, Fingerprint);
+            store.RecordKeywordStarting(oldRun, 0, 0);
+            store.RecordRequest(oldRun, RequestKind::Search, QStringLiteral("old"), 200, "{}", 1,
+                                Fingerprint);
+            store.RecordRow(oldRun, *FullRecord(1, QStringLiteral("old")));
+            store.FinishRun(oldRun, RunState::Completed, QString(), 1, 1);
+            newRun = store.BeginRun(RunSource::CommandLine, {QStringLiteral("new")}, Fingerprint);
+            store.RecordRow(newRun, *FullRecord(1, QStringLiteral("new")));
+            store.RecordRow(newRun, *FullRecord(2, QStringLiteral("new")));
+            store.FinishRun(newRun, RunState::Completed, QString(), 1, 2);
+        }
+        {
+            // The old run is 31 days old; one row of the new run too (a clock that jumped).
+            RawConnection raw(FileName());
+            const QString old =
+                QDateTime::currentDateTimeUtc().addDays(-31).toString(Qt::ISODateWithMs);
+            raw.Query(QStringLiteral("UPDATE runs SET started = '%1' WHERE id = %2")
+                          .arg(old)
+                          .arg(oldRun));
+            raw.Query(QStringLiteral("UPDATE rows SET arrived = '%1' WHERE run = %2")
+                          .arg(old)
+                          .arg(oldRun));
+            raw.Query(QStringLiteral("UPDATE requests SET sent = '%1'").arg(old));
+            raw.Query(
+                QStringLiteral("UPDATE rows SET arrived = '%1' WHERE run = %2 AND position = 0")
+                    .arg(old)
+                    .arg(newRun));
+        }
+        {
+            // A longer limit keeps everything.
+            HistoryStore store(FileName(), 40);
+            QCOMPARE(store.ListRuns().size(), 2);
+        }
+        HistoryStore store(FileName());
+        const QList<RunSummary> runs = store.ListRuns();
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(runs[0].id, newRun);
+        QCOMPARE(runs[0].rowCount, 1);
+        RawConnection raw(FileName());
+        QCOMPARE(raw.Value(QStringLiteral("SELECT COUNT(*) FROM requests")).toInt(), 0);
+        QCOMPARE(raw.Value(QStringLiteral("SELECT COUNT(*) FROM searches")).toInt(), 0);
+
+        QCOMPARE(store.PruneOlderThan(0), 1);
+        QVERIFY(store.ListRuns().isEmpty());
+    }
+
+    void countsRequestsPerKeySince()
+    {
+        HistoryStore store(FileName());
+        const QString other = QStringLiteral("fedcba9876543210");
+        for (const QString& key : {Fingerprint, other}) {
+            const qint64 run = store.BeginRun(RunSource::Window, {QStringLiteral("a")}, key);
+            store.RecordKeywordStarting(run, 0, 0);
+            store.RecordRequest(run, RequestKind::Search, QStringLiteral("a"), 403, "{}", 1, key);
+            store.RecordRequest(run, RequestKind::Search, QStringLiteral("a"), 200, "{}", 1, key);
+            for (int i = 0; i < 3; ++i)
+                store.RecordRequest(run, RequestKind::Details, QStringLiteral("v"), 200, "{}", 1,
+                                    key);
+            store.FinishRun(run, RunState::Completed, QString(), 1, 0);
+        }
+        const qint64 cli =
+            store.BeginRun(RunSource::CommandLine, {QStringLiteral("b")}, Fingerprint);
+        store.RecordRequest(cli, RequestKind::Details, QStringLiteral("v"), -1, {}, 1, Fingerprint);
+
+        const RequestCounts counts =
+            store.CountRequestsSince(Fingerprint, QDateTime::currentDateTimeUtc().addSecs(-60));
+        QCOMPARE(counts.searches, 2);
+        QCOMPARE(counts.details, 4);
+        const RequestCounts later =
+            store.CountRequestsSince(Fingerprint, QDateTime::currentDateTimeUtc().addSecs(60));
+        QCOMPARE(later.searches + later.details, 0);
+    }
+
+    void damagedFileIsMovedAsideAndANewOneStarted_data()
+    {
+        QTest::addColumn<bool>("notADatabase");
+        QTest::newRow("not a database") << true;
+        QTest::newRow("damaged pages") << false;
+    }
+
+    void damagedFileIsMovedAsideAndANewOneStarted()
+    {
+        QFETCH(bool, notADatabase);
+        if (notADatabase) {
+            QFile file(FileName());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(8192, 'x'));
+        } else {
+            {
+                HistoryStore store(FileName());
+                const qint64 run =
+                    store.BeginRun(RunSource::CommandLine, {QStringLiteral("a")}, Fingerprint);
+                for (int i = 0; i < 50; ++i)
+                    store.RecordRow(run, *FullRecord(i + 1, QStringLiteral("a")));
+            }
+            // Closing the last connection folded the log into the file; spoil every page after
+            // the first.
+            QVERIFY(!QFile::exists(FileName() + QStringLiteral("-wal")));
+            QFile file(FileName());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const qint64 size = file.size();
+            for (qint64 at = 4096; at < size; at += 4096) {
+                file.seek(at);
+                file.write(QByteArray(64, '\xA5'));
+            }
+        }
+        HistoryStore store(FileName());
+        QVERIFY(store.IsOpen());
+        QVERIFY2(store.Problem().contains(QStringLiteral("was damaged")),
+                 qPrintable(store.Problem()));
+        const QStringList aside =
+            QDir(m_dir.path()).entryList({QStringLiteral("history.sqlite.corrupt-*")}, QDir::Files);
+        QVERIFY(!aside.isEmpty());
+        QVERIFY(QRegularExpression(QStringLiteral("^history\\.sqlite\\.corrupt-\\d{8}-\\d{6}$"))
+                    .match(aside[0])
+                    .hasMatch());
+        QVERIFY(store.Problem().contains(m_dir.filePath(aside[0])));
+        QVERIFY(store.ListRuns().isEmpty());
+        QVERIFY(store.BeginRun(RunSource::CommandLine, {QStringLiteral("a")}, Fingerprint) > 0);
+        QVERIFY(store.IsOpen());
+    }
+
+    void unusableFileNeverThrows_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("problem");
+        // A folder where no file can be made, even by root.
+        QTest::newRow("read-only folder")
+            << QStringLiteral("/proc/self/history.sqlite") << QStringLiteral("cannot be created");
+        QTest::newRow("folder is a file")
+            << QStringLiteral("FILE/sub/history.sqlite") << QStringLiteral("cannot be created");
+    }
+
+    void unusableFileNeverThrows()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, problem);
+        QFile blocker(m_dir.filePath(QStringLiteral("FILE")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        fileName.replace(QStringLiteral("FILE"), blocker.fileName());
+
+        HistoryStore store(fileName);
+        QVERIFY(!store.IsOpen());
+        QVERIFY2(store.Problem().startsWith(QStringLiteral("The research history is off: ")),
+                 qPrintable(store.Problem()));
+        QVERIFY2(store.Problem().contains(problem), qPrintable(store.Problem()));
+        const qint64 run =
+            store.BeginRun(RunSource::CommandLine, {QStringLiteral("a")}, Fingerprint);
+        QCOMPARE(run, 0);
+        store.RecordKeywordStarting(run, 0, 0);
+        store.RecordRow(run, *FullRecord(1, QStringLiteral("a")));
+        store.FinishRun(run, RunState::Completed, QString(), 1, 1);
+        QVERIFY(store.ListRuns().isEmpty());
+        QVERIFY(!store.ResumePointOf(1));
+        QCOMPARE(store.DeleteRun(1), DeleteResult::Failed);
+    }
+
+    void lockedFileStopsTheStoreAfterOneShortWait()
+    {
+        {
+            HistoryStore created(FileName());
+        }
+        RawConnection other(FileName());
+        other.Query(QStringLiteral("BEGIN IMMEDIATE"));
+        other.Query(QStringLiteral("DELETE FROM runs"));
+
+        QElapsedTimer timer;
+        timer.start();
+        HistoryStore store(FileName());
+        qint64 run = store.BeginRun(RunSource::CommandLine, {QStringLiteral("a")}, Fingerprint);
+        for (int i = 0; i < 20; ++i)
+            store.RecordRow(run, *FullRecord(i + 1, QStringLiteral("a")));
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(!store.IsOpen());
+        QVERIFY2(store.Problem().contains(QStringLiteral("another program keeps it locked")),
+                 qPrintable(store.Problem()));
+        other.Query(QStringLiteral("ROLLBACK"));
+    }
+
+    // Last: the warning is given once per program start.
+    void zzWarningGivenOnce()
+    {
+        HistoryStore first(QStringLiteral("/proc/self/a/history.sqlite"));
+        HistoryStore second(QStringLiteral("/proc/self/b/history.sqlite"));
+        QVERIFY(!first.Problem().isEmpty());
+        const QString warning = TakeHistoryWarning();
+        QVERIFY(!warning.isEmpty());
+        QVERIFY(TakeHistoryWarning().isEmpty());
+        HistoryStore third(QStringLiteral("/proc/self/c/history.sqlite"));
+        QVERIFY(TakeHistoryWarning().isEmpty());
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Pelmont"));
+    QCoreApplication::setApplicationName(QStringLiteral("Korvelo"));
+    HistoryStoreTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_HistoryStore.moc"

@@ -73,6 +73,12 @@ QDateTime TimeOfText(const QVariant& value)
     return QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
 }
 
+// Qt binds a null text as SQL NULL; a kept text is never NULL, so an empty one is bound.
+QVariant TextValue(const QString& text)
+{
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
 QString KindName(RequestKind kind)
 {
     return kind == RequestKind::Search ? QStringLiteral("search") : QStringLiteral("details");
@@ -201,7 +207,7 @@ QString ReasonOf(const QSqlError& error)
     default:
         break;
     }
-    const QString text = error.driverText().isEmpty() ? error.databaseText() : error.driverText();
+    const QString text = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
     return text.isEmpty() ? QStringLiteral("an unknown error") : text;
 }
 
@@ -333,10 +339,9 @@ bool HistoryStore::PrepareSchema()
     if (version < 0)
         return false;
 
-    // WAL lets the window and korvelo-cli read and write at the same time; FULL makes each
-    // commit durable across a power cut, not only a kill.
-    if (!Run(QStringLiteral("PRAGMA journal_mode = WAL")) ||
-        !Run(QStringLiteral("PRAGMA synchronous = FULL")) ||
+    // WAL lets the window and korvelo-cli read and write at the same time. Every commit
+    // survives a kill of the program; see SetDurable for a power cut.
+    if (!Run(QStringLiteral("PRAGMA journal_mode = WAL")) || !SetDurable(false) ||
         !Run(QStringLiteral("PRAGMA foreign_keys = ON")))
         return false;
 
@@ -456,6 +461,12 @@ bool HistoryStore::Prepare(QSqlQuery& query, const QString& statement)
     return query.prepare(statement) || Fail(query);
 }
 
+bool HistoryStore::SetDurable(bool durable)
+{
+    return Run(durable ? QStringLiteral("PRAGMA synchronous = FULL")
+                       : QStringLiteral("PRAGMA synchronous = NORMAL"));
+}
+
 QString HistoryStore::LockFileName(const QString& token) const
 {
     return QFileInfo(m_fileName).absolutePath() + QStringLiteral("/history-locks/") + token +
@@ -518,7 +529,7 @@ qint64 HistoryStore::BeginRun(RunSource source, const QStringList& keywordLines,
     query.addBindValue(NowText());
     query.addBindValue(RunSourceName(source));
     query.addBindValue(LinesText(keywordLines));
-    query.addBindValue(keyFingerprint);
+    query.addBindValue(TextValue(keyFingerprint));
     query.addBindValue(token);
     if (!Run(query))
         return 0;
@@ -587,17 +598,17 @@ void HistoryStore::RecordRequest(qint64 runId, RequestKind kind, const QString& 
     if (!m_open || !active)
         return;
     const bool keepSearch = kind == RequestKind::Search && active->lastLine >= 0;
-    if (keepSearch && !Run(QStringLiteral("BEGIN")))
+    if (keepSearch && (!SetDurable(true) || !Run(QStringLiteral("BEGIN"))))
         return;
 
     QSqlQuery& insert = *m_insertRequest;
     insert.bindValue(0, runId);
     insert.bindValue(1, TimeText(QDateTime::currentDateTimeUtc().addMSecs(-elapsedMs)));
     insert.bindValue(2, KindName(kind));
-    insert.bindValue(3, subject);
+    insert.bindValue(3, TextValue(subject));
     insert.bindValue(4, status);
     insert.bindValue(5, elapsedMs);
-    insert.bindValue(6, keyFingerprint);
+    insert.bindValue(6, TextValue(keyFingerprint));
     if (!Run(insert))
         return;
 
@@ -613,6 +624,7 @@ void HistoryStore::RecordRequest(qint64 runId, RequestKind kind, const QString& 
         update.addBindValue(qint64(active->lastLine));
         if (!Run(update) || !Run(QStringLiteral("COMMIT")))
             return;
+        SetDurable(false);
     }
 }
 
@@ -625,8 +637,11 @@ void HistoryStore::RecordRow(qint64 runId, const TYouTubeItem& record)
     insert.bindValue(0, runId);
     insert.bindValue(1, active->nextPosition);
     insert.bindValue(2, NowText());
-    for (int i = 0; i < StoredFieldCount; ++i)
-        insert.bindValue(3 + i, StoredFieldValue(record, i));
+    for (int i = 0; i < StoredFieldCount; ++i) {
+        const QVariant value = StoredFieldValue(record, i);
+        insert.bindValue(3 + i, value.typeId() == QMetaType::QString ? TextValue(value.toString())
+                                                                     : value);
+    }
     if (Run(insert))
         ++active->nextPosition;
 }
@@ -648,7 +663,8 @@ void HistoryStore::FinishRun(qint64 runId, RunState end, const QString& message,
     query.addBindValue(qint64(nextLine));
     query.addBindValue(nextRunningNumber);
     query.addBindValue(runId);
-    Run(query);
+    if (SetDurable(true) && Run(query))
+        SetDurable(false);
     m_active.remove(runId);
 }
 
@@ -754,7 +770,8 @@ qint64 HistoryStore::PruneOlderThan(int days)
     if (!m_open)
         return -1;
     const QString cutoff = TimeText(QDateTime::currentDateTimeUtc().addDays(-days));
-    const QString notRunning = QStringLiteral("run IN (SELECT id FROM runs WHERE state != "
+    // Written so that SQLite walks the time index, not every row.
+    const QString notRunning = QStringLiteral("run NOT IN (SELECT id FROM runs WHERE state = "
                                               "'running')");
     if (!Run(QStringLiteral("BEGIN IMMEDIATE")))
         return -1;
@@ -769,7 +786,6 @@ qint64 HistoryStore::PruneOlderThan(int days)
     for (const QString& statement : {
              QStringLiteral("DELETE FROM rows WHERE arrived < ? AND %1").arg(notRunning),
              QStringLiteral("DELETE FROM requests WHERE sent < ? AND %1").arg(notRunning),
-             QStringLiteral("DELETE FROM searches WHERE started < ? AND %1").arg(notRunning),
          }) {
         QSqlQuery query;
         if (!Prepare(query, statement))

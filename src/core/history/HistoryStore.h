@@ -142,8 +142,9 @@ public:
     // run does not exist or on failure.
     bool LoadRun(qint64 runId, QStringList& keywordLines, ResultsModel& model);
     DeleteResult DeleteRun(qint64 runId);
-    // Deletes runs started more than days days ago whole, and rows and requests older than
-    // that; runs still going on stay. The number of runs deleted, or -1 on failure.
+    // Deletes runs started more than days days ago whole (their search responses with them),
+    // and rows and requests older than that; runs still going on stay. The number of runs deleted,
+    // or -1 on failure.
     qint64 PruneOlderThan(int days);
     // Where a continuation of the run starts: the first line not handled to its end, the
     // running number before it, its kept search response (when its search got 200) and the
@@ -171,6 +172,12 @@ private:
     bool Run(QSqlQuery& query, const QString& statement);
     bool Run(const QString& statement);
     bool Prepare(QSqlQuery& query, const QString& statement);
+    // In WAL mode at synchronous NORMAL a commit survives a kill, but not a power cut: that
+    // needs the disk to confirm (FULL), which costs several milliseconds. Search responses (the
+    // scarce quota) and a run's end wait for the disk; their sync also covers every commit
+    // before them, so a power cut loses at most the rows of the keyword being fetched, and a
+    // resume fetches only those again.
+    bool SetDurable(bool durable);
     QString LockFileName(const QString& token) const;
     // A new token and its lock, held while this store writes the run.
     std::unique_ptr<FileLock> TakeOwnerLock(QString& token);

@@ -158,7 +158,9 @@ private Q_SLOTS:
         store.RecordRequest(run, RequestKind::Search, QStringLiteral("cats"), 200, "{\"items\":[]}",
                             120, Fingerprint);
         for (int rank = 1; rank <= 3; ++rank) {
-            appended.push_back(FullRecord(rank, QStringLiteral("cats")));
+            // The second record is new: empty texts, zero numbers.
+            appended.push_back(rank == 2 ? std::make_unique<TYouTubeItem>()
+                                         : FullRecord(rank, QStringLiteral("cats")));
             store.RecordRequest(run, RequestKind::Details, appended.back()->id, 200, "{}", 80,
                                 Fingerprint);
             store.RecordRow(run, *appended.back());
@@ -166,6 +168,7 @@ private Q_SLOTS:
 
         // Another program sees every row at once, while the run still goes on.
         RawConnection raw(FileName());
+        QVERIFY2(store.IsOpen(), qPrintable(store.Problem()));
         QCOMPARE(raw.Value(QStringLiteral("SELECT COUNT(*) FROM rows")).toInt(), 3);
         QCOMPARE(raw.Value(QStringLiteral("SELECT COUNT(*) FROM requests")).toInt(), 4);
         QCOMPARE(raw.Value(QStringLiteral("SELECT body FROM searches")).toByteArray(),

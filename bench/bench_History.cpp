@@ -202,8 +202,6 @@ struct BigHistory
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase("big");
-        if (qEnvironmentVariableIsSet("KEEPBIG"))
-            QFile::copy(fileName, qEnvironmentVariable("KEEPBIG"));
     }
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/PendingEventsApi.h"
+#include "search/SearchRun.h"
 
 #include <QDateTime>
 #include <QList>

@@ -313,6 +313,7 @@ RunOutcome RunSearch(const QStringList& lines, const QString& apiKey, HttpClient
     const RunParts run{apiKey, client, host, apiBase};
     RunOutcome outcome;
     int32_t runningNumber = resume ? resume->runningNumber : 0;
+    int32_t numberBeforeLine = runningNumber;
     qsizetype lineIndex = resume ? std::max<qsizetype>(resume->lineIndex, 0) : 0;
     try {
         for (; lineIndex < lines.size(); ++lineIndex) {
@@ -321,10 +322,12 @@ RunOutcome RunSearch(const QStringList& lines, const QString& apiKey, HttpClient
             if (keyword.isEmpty())
                 continue;
 
+            numberBeforeLine = runningNumber;
             host.ProcessEvents();
             if (host.StopRequested()) {
                 outcome.end = RunEnd::Stopped;
                 outcome.nextLine = lineIndex;
+                outcome.nextRunningNumber = runningNumber;
                 return outcome;
             }
 
@@ -334,6 +337,7 @@ RunOutcome RunSearch(const QStringList& lines, const QString& apiKey, HttpClient
                 Outcome::Leave) {
                 outcome.end = RunEnd::Declined;
                 outcome.nextLine = lineIndex;
+                outcome.nextRunningNumber = numberBeforeLine;
                 return outcome;
             }
             ++outcome.keywordsDone;
@@ -342,9 +346,11 @@ RunOutcome RunSearch(const QStringList& lines, const QString& apiKey, HttpClient
         outcome.end = RunEnd::Failed;
         outcome.message = error.Message();
         outcome.nextLine = lineIndex;
+        outcome.nextRunningNumber = numberBeforeLine;
         return outcome;
     }
     outcome.end = RunEnd::Completed;
     outcome.nextLine = lines.size();
+    outcome.nextRunningNumber = runningNumber;
     return outcome;
 }

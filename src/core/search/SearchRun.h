@@ -44,10 +44,11 @@ enum class RunEnd
 struct RunOutcome
 {
     RunEnd end = RunEnd::Completed;
-    QString message;        // Failed: the error box's message (no full stop added)
-    int keywordsDone = 0;   // non-blank lines handled to their end in this call
-    qsizetype nextLine = 0; // index of the first line not handled to its end (lines.size()
-                            // when Completed): where a continuation starts
+    QString message;               // Failed: the error box's message (no full stop added)
+    int keywordsDone = 0;          // non-blank lines handled to their end in this call
+    qsizetype nextLine = 0;        // index of the first line not handled to its end (lines.size()
+                                   // when Completed): where a continuation starts
+    int32_t nextRunningNumber = 0; // the running number before nextLine
 };
 
 // Where a continued run picks up. Without one the run starts at line 0 with number 0.

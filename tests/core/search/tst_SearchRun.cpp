@@ -618,31 +618,34 @@ void tst_SearchRun::outcomeOfEachEnd_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("keywordsDone");
     QTest::addColumn<int>("nextLine");
+    QTest::addColumn<int>("nextNumber"); // the running number before nextLine
 
     // one: a1, a2. two: b1. bad: status 500. broken: not the API's JSON. lost: a1, gone (404).
     const QStringList three = {"one", "", "two"};
-    QTest::newRow("completed") << three << -1 << false << RunEnd::Completed << QString() << 2 << 3;
+    QTest::newRow("completed") << three << -1 << false << RunEnd::Completed << QString() << 2 << 3
+                               << 3;
     QTest::newRow("completed, blank lines last")
         << QStringList({"", "one", " \t", ""}) << -1 << false << RunEnd::Completed << QString() << 1
-        << 4;
+        << 4 << 2;
     QTest::newRow("no lines") << QStringList() << -1 << false << RunEnd::Completed << QString() << 0
-                              << 0;
+                              << 0 << 0;
     QTest::newRow("stopped before the first keyword")
-        << QStringList({"", "one"}) << 0 << false << RunEnd::Stopped << QString() << 0 << 1;
+        << QStringList({"", "one"}) << 0 << false << RunEnd::Stopped << QString() << 0 << 1 << 0;
     QTest::newRow("stopped during a keyword: it is finished")
-        << three << 1 << false << RunEnd::Stopped << QString() << 1 << 2;
+        << three << 1 << false << RunEnd::Stopped << QString() << 1 << 2 << 2;
     QTest::newRow("stopped during the last keyword: completed")
-        << three << 3 << false << RunEnd::Completed << QString() << 2 << 3;
+        << three << 3 << false << RunEnd::Completed << QString() << 2 << 3 << 3;
     QTest::newRow("declined") << QStringList({"one", "bad", "two"}) << -1 << false
-                              << RunEnd::Declined << QString() << 1 << 1;
+                              << RunEnd::Declined << QString() << 1 << 1 << 2;
     QTest::newRow("failed search answered Yes counts as done")
         << QStringList({"one", "bad", "two"}) << -1 << true << RunEnd::Completed << QString() << 3
-        << 3;
+        << 3 << 3;
     QTest::newRow("video No leaves the keyword, which counts as done")
-        << QStringList({"lost", "two"}) << -1 << false << RunEnd::Completed << QString() << 2 << 2;
+        << QStringList({"lost", "two"}) << -1 << false << RunEnd::Completed << QString() << 2 << 2
+        << 3;
     QTest::newRow("failed with its message")
         << QStringList({"one", "", "broken", "two"}) << -1 << false << RunEnd::Failed
-        << QStringLiteral(R"(The search response has no "pageInfo" value)") << 1 << 2;
+        << QStringLiteral(R"(The search response has no "pageInfo" value)") << 1 << 2 << 2;
 }
 
 void tst_SearchRun::outcomeOfEachEnd()
@@ -654,6 +657,7 @@ void tst_SearchRun::outcomeOfEachEnd()
     QFETCH(QString, message);
     QFETCH(int, keywordsDone);
     QFETCH(int, nextLine);
+    QFETCH(int, nextNumber);
 
     m_searches["one"] = Response::Json(SearchBodyFor({"a1", "a2"}));
     m_searches["two"] = Response::Json(SearchBodyFor({"b1"}));
@@ -673,6 +677,7 @@ void tst_SearchRun::outcomeOfEachEnd()
     QCOMPARE(outcome.message, message);
     QCOMPARE(outcome.keywordsDone, keywordsDone);
     QCOMPARE(outcome.nextLine, qsizetype(nextLine));
+    QCOMPARE(outcome.nextRunningNumber, nextNumber);
 }
 
 void tst_SearchRun::eventsInOrder()

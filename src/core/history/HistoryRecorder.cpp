@@ -1,0 +1,77 @@
+#include "history/HistoryRecorder.h"
+
+HistoryRecorder::HistoryRecorder(HistoryStore* store, SearchHost& inner)
+    : ForwardingHost(inner), m_store(store)
+{
+}
+
+void HistoryRecorder::Begin(RunSource source, const QStringList& keywordLines,
+                            const QString& apiKey)
+{
+    m_fingerprint = KeyFingerprint(apiKey);
+    m_runId = m_store ? m_store->BeginRun(source, keywordLines, m_fingerprint) : 0;
+}
+
+bool HistoryRecorder::Continue(qint64 runId, const QString& apiKey)
+{
+    m_fingerprint = KeyFingerprint(apiKey);
+    m_runId = 0;
+    if (!m_store || !m_store->ContinueRun(runId))
+        return false;
+    m_runId = runId;
+    return true;
+}
+
+void HistoryRecorder::Finish(const RunOutcome& outcome)
+{
+    if (m_store)
+        m_store->FinishRun(m_runId, RunStateOf(outcome.end), outcome.message, outcome.nextLine,
+                           outcome.nextRunningNumber);
+}
+
+void HistoryRecorder::KeywordStarting(qsizetype lineIndex, const QString& keyword,
+                                      int32_t runningNumber)
+{
+    if (m_store)
+        m_store->RecordKeywordStarting(m_runId, lineIndex, runningNumber);
+    ForwardingHost::KeywordStarting(lineIndex, keyword, runningNumber);
+}
+
+void HistoryRecorder::RequestFinished(RequestKind kind, const QString& subject, int status,
+                                      const QByteArray& body, qint64 elapsedMs)
+{
+    if (m_store)
+        m_store->RecordRequest(m_runId, kind, subject, status, body, elapsedMs, m_fingerprint);
+    ForwardingHost::RequestFinished(kind, subject, status, body, elapsedMs);
+}
+
+void HistoryRecorder::AppendRow(std::unique_ptr<TYouTubeItem> record)
+{
+    if (m_store)
+        m_store->RecordRow(m_runId, *record);
+    ForwardingHost::AppendRow(std::move(record));
+}
+
+RunState RunStateOf(RunEnd end)
+{
+    switch (end) {
+    case RunEnd::Completed:
+        return RunState::Completed;
+    case RunEnd::Stopped:
+        return RunState::Stopped;
+    case RunEnd::Declined:
+        return RunState::Declined;
+    case RunEnd::Failed:
+        return RunState::Failed;
+    }
+    return RunState::Failed;
+}
+
+RunOutcome RunRecordedSearch(HistoryRecorder& recorder, RunSource source, const QStringList& lines,
+                             const QString& apiKey, HttpClient& client, const QString& apiBase)
+{
+    recorder.Begin(source, lines, apiKey);
+    const RunOutcome outcome = RunSearch(lines, apiKey, client, recorder, apiBase);
+    recorder.Finish(outcome);
+    return outcome;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "history/HistoryStore.h"
+#include "search/SearchRun.h"
+
+class HttpClient;
+
+// Keeps a run in the history as it goes. It stands between the run and its host: it records the
+// keyword starts, every finished request (a search's body with it when it got 200) and every row
+// before the host takes it, and forwards every call. With no store, or a store that failed, it
+// only forwards; nothing it does ever stops or fails the run.
+class HistoryRecorder : public ForwardingHost
+{
+public:
+    // store: may be null (the history is off). It must outlive the recorder.
+    HistoryRecorder(HistoryStore* store, SearchHost& inner);
+
+    // Starts a new run record.
+    void Begin(RunSource source, const QStringList& keywordLines, const QString& apiKey);
+    // Goes on with a kept run (resume). False when the store is off, the run does not exist or
+    // another program is at it.
+    bool Continue(qint64 runId, const QString& apiKey);
+    // Records how the run ended.
+    void Finish(const RunOutcome& outcome);
+    // The run being recorded; 0 when none.
+    qint64 RunId() const { return m_runId; }
+
+    void KeywordStarting(qsizetype lineIndex, const QString& keyword,
+                         int32_t runningNumber) override;
+    void RequestFinished(RequestKind kind, const QString& subject, int status,
+                         const QByteArray& body, qint64 elapsedMs) override;
+    void AppendRow(std::unique_ptr<TYouTubeItem> record) override;
+
+private:
+    HistoryStore* m_store;
+    qint64 m_runId = 0;
+    QString m_fingerprint;
+};
+
+// RunState of a run's end.
+RunState RunStateOf(RunEnd end);
+
+// A new run with the recorder in between: Begin, RunSearch, Finish.
+RunOutcome RunRecordedSearch(HistoryRecorder& recorder, RunSource source, const QStringList& lines,
+                             const QString& apiKey, HttpClient& client,
+                             const QString& apiBase = ApiBase());

@@ -1,0 +1,292 @@
+#include "ApiResponses.h"
+#include "TestHttpsServer.h"
+#include "files/ProjectFile.h"
+#include "history/HistoryRecorder.h"
+#include "platform/HttpClient.h"
+#include "table/ResultsModel.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include <functional>
+#include <map>
+
+using Response = TestHttpsServer::Response;
+
+namespace {
+
+const QString Key = QStringLiteral("KEY");
+
+// Stands for the program being killed: thrown by the host, it passes through the run.
+struct Killed
+{
+};
+
+// A host that puts rows into a model, answers Yes, and can be "killed" at a chosen event
+// ("row <n>": as the n-th row arrives, "start <kind> <subject>", "finish <kind> <subject>").
+class ModelHost : public SearchHost
+{
+public:
+    explicit ModelHost(ResultsModel& model) : m_model(model) {}
+
+    void ProcessEvents() override {}
+    bool StopRequested() const override
+    {
+        return stopAtRows >= 0 && m_model.RowCount() >= stopAtRows;
+    }
+    bool AskYesNo(const QString&, const FailedRequest&) override { return true; }
+    void ShowMessage(const QString& text) override { messages.append(text); }
+    void AppendRow(std::unique_ptr<TYouTubeItem> record) override
+    {
+        m_model.AddResultRow(std::move(record));
+        Event(QStringLiteral("row %1").arg(m_model.RowCount()));
+    }
+    void RequestStarting(RequestKind kind, const QString& subject) override
+    {
+        Event(QStringLiteral("start %1 %2").arg(Kind(kind), subject));
+    }
+    void RequestFinished(RequestKind kind, const QString& subject, int, const QByteArray&,
+                         qint64) override
+    {
+        Event(QStringLiteral("finish %1 %2").arg(Kind(kind), subject));
+    }
+
+    QString killAt;
+    int stopAtRows = -1;
+    QStringList messages;
+
+private:
+    static QString Kind(RequestKind kind)
+    {
+        return kind == RequestKind::Search ? QStringLiteral("search") : QStringLiteral("details");
+    }
+    void Event(const QString& event)
+    {
+        if (event == killAt)
+            throw Killed();
+    }
+
+    ResultsModel& m_model;
+};
+
+QList<QList<QVariant>> RowsOf(const ResultsModel& model)
+{
+    QList<QList<QVariant>> rows;
+    for (int r = 0; r < model.RowCount(); ++r) {
+        QList<QVariant> fields;
+        for (int i = 0; i < StoredFieldCount; ++i)
+            fields.append(StoredFieldValue(*model.Row(r).record, i));
+        rows.append(fields);
+    }
+    return rows;
+}
+
+} // namespace
+
+class HistoryRecorderTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<TestHttpsServer> m_server;
+    std::unique_ptr<HttpClient> m_client;
+    std::map<QByteArray, Response> m_searches;
+    std::map<QByteArray, Response> m_details;
+    const QStringList m_lines = {QStringLiteral("rock"), QString(), QStringLiteral("jazz"),
+                                 QStringLiteral("pop")};
+
+    QString FileName() const { return m_dir.filePath(QStringLiteral("history.sqlite")); }
+
+    RunOutcome Run(HistoryStore* store, ModelHost& host)
+    {
+        HistoryRecorder recorder(store, host);
+        return RunRecordedSearch(recorder, RunSource::CommandLine, m_lines, Key, *m_client,
+                                 m_server->BaseAddress());
+    }
+
+    int SearchesSent(const QByteArray& keyword) const
+    {
+        int count = 0;
+        for (const TestHttpsServer::Request& request : m_server->Requests())
+            count += request.target.contains("/search?") &&
+                     request.target.contains("&q=" + keyword + "&");
+        return count;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_server = std::make_unique<TestHttpsServer>();
+        m_client = std::make_unique<HttpClient>(m_server->CaFile());
+        // rock: r1 to r3. jazz: j1, a gone video, j3. pop: p1, p2.
+        m_searches["rock"] = Response::Json(SearchBodyFor({"r1", "r2", "r3"}, "300"));
+        m_searches["jazz"] = Response::Json(SearchBodyFor({"j1", "gone", "j3"}, "200"));
+        m_searches["pop"] = Response::Json(SearchBodyFor({"p1", "p2"}, "100"));
+        for (const QByteArray id : {"r1", "r2", "r3", "j1", "j3", "p1", "p2"})
+            m_details[id] = Response::Json(DetailsBody(VideoJson(id, {}, FullStatistics)));
+        m_details["gone"] = Response::Json(DetailsBody(VideoJson("gone"), "0"));
+        m_server->SetHandler([this](const TestHttpsServer::Request& request) {
+            const QUrlQuery query(QUrl::fromEncoded("http://x" + request.target));
+            const bool search = request.target.startsWith("/youtube/v3/search?");
+            const auto& table = search ? m_searches : m_details;
+            const QByteArray name =
+                query.queryItemValue(search ? QStringLiteral("q") : QStringLiteral("id")).toUtf8();
+            const auto found = table.find(name);
+            return found == table.end() ? Response::Status(404) : found->second;
+        });
+    }
+
+    void init()
+    {
+        QFile::remove(FileName());
+        QFile::remove(FileName() + QStringLiteral("-wal"));
+        QFile::remove(FileName() + QStringLiteral("-shm"));
+        m_server->ClearRecords();
+    }
+
+    void wholeRunIsKept()
+    {
+        HistoryStore store(FileName());
+        ResultsModel model;
+        ModelHost host(model);
+        const RunOutcome outcome = Run(&store, host);
+        QCOMPARE(outcome.end, RunEnd::Completed);
+        QCOMPARE(model.RowCount(), 7);
+
+        const QList<RunSummary> runs = store.ListRuns();
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(runs[0].state, RunState::Completed);
+        QCOMPARE(runs[0].source, RunSource::CommandLine);
+        QCOMPARE(runs[0].keywordLines, m_lines);
+        QCOMPARE(runs[0].rowCount, 7);
+        QStringList lines;
+        ResultsModel kept;
+        QVERIFY(store.LoadRun(runs[0].id, lines, kept));
+        QCOMPARE(RowsOf(kept), RowsOf(model));
+
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "look");
+        db.setDatabaseName(FileName());
+        QVERIFY(db.open());
+        {
+            QSqlQuery requests(QStringLiteral("SELECT kind, subject, status, key_fingerprint FROM "
+                                              "requests ORDER BY id"),
+                               db);
+            QStringList seen;
+            while (requests.next()) {
+                seen.append(QStringList({requests.value(0).toString(), requests.value(1).toString(),
+                                         requests.value(2).toString()})
+                                .join(QLatin1Char(' ')));
+                QCOMPARE(requests.value(3).toString(), KeyFingerprint(Key));
+            }
+            QCOMPARE(seen, QStringList({"search rock 200", "details r1 200", "details r2 200",
+                                        "details r3 200", "search jazz 200", "details j1 200",
+                                        "details gone 200", "details j3 200", "search pop 200",
+                                        "details p1 200", "details p2 200"}));
+            QSqlQuery searches(QStringLiteral("SELECT line, number_before, body FROM searches "
+                                              "ORDER BY line"),
+                               db);
+            QVERIFY(searches.next());
+            QCOMPARE(searches.value(2).toByteArray(), m_searches["rock"].body);
+            QVERIFY(searches.next());
+            QCOMPARE(searches.value(0).toInt(), 2);
+            QCOMPARE(searches.value(1).toInt(), 3);
+            QCOMPARE(searches.value(2).toByteArray(), m_searches["jazz"].body);
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("look");
+    }
+
+    void withoutStoreOnlyForwards()
+    {
+        ResultsModel model;
+        ModelHost host(model);
+        QCOMPARE(Run(nullptr, host).end, RunEnd::Completed);
+        QCOMPARE(model.RowCount(), 7);
+        QCOMPARE(host.messages, QStringList({QStringLiteral("Video with ID = gone not exists")}));
+        QVERIFY(!QFile::exists(FileName()));
+    }
+
+    void cutOffRunResumesToTheSameRows_data()
+    {
+        QTest::addColumn<QString>("killAt");
+        QTest::addColumn<int>("stopAtRows");
+        QTest::addColumn<RunState>("state");
+
+        QTest::newRow("killed in a keyword's videos") << "row 2" << -1 << RunState::Interrupted;
+        QTest::newRow("killed after a keyword's last row")
+            << "row 3" << -1 << RunState::Interrupted;
+        QTest::newRow("killed before a search was sent")
+            << "start search jazz" << -1 << RunState::Interrupted;
+        QTest::newRow("killed as a search response arrived")
+            << "finish search jazz" << -1 << RunState::Interrupted;
+        QTest::newRow("killed after a video that does not exist")
+            << "finish details j3" << -1 << RunState::Interrupted;
+        QTest::newRow("stopped after a keyword") << QString() << 3 << RunState::Stopped;
+    }
+
+    void cutOffRunResumesToTheSameRows()
+    {
+        QFETCH(QString, killAt);
+        QFETCH(int, stopAtRows);
+        QFETCH(RunState, state);
+
+        ResultsModel whole;
+        {
+            ModelHost host(whole);
+            Run(nullptr, host);
+        }
+        m_server->ClearRecords();
+
+        qint64 runId = 0;
+        {
+            HistoryStore store(FileName());
+            ResultsModel model;
+            ModelHost host(model);
+            host.killAt = killAt;
+            host.stopAtRows = stopAtRows;
+            try {
+                Run(&store, host);
+            } catch (const Killed&) {
+            }
+            runId = *store.LastRunId();
+        }
+
+        HistoryStore store(FileName());
+        QCOMPARE(store.FindRun(runId)->state, state);
+        const std::optional<ResumePoint> point = store.ResumePointOf(runId);
+        QVERIFY(point);
+        QStringList lines;
+        ResultsModel model;
+        QVERIFY(store.LoadRun(runId, lines, model));
+        QCOMPARE(lines, m_lines);
+        ModelHost host(model);
+        HistoryRecorder recorder(&store, host);
+        QVERIFY(recorder.Continue(runId, Key));
+        const RunOutcome outcome =
+            RunSearch(lines, Key, *m_client, recorder, m_server->BaseAddress(), &*point);
+        recorder.Finish(outcome);
+
+        QCOMPARE(outcome.end, RunEnd::Completed);
+        QCOMPARE(RowsOf(model), RowsOf(whole));
+        // No search was sent twice.
+        for (const QByteArray keyword : {"rock", "jazz", "pop"})
+            QCOMPARE(SearchesSent(keyword), 1);
+
+        const std::optional<RunSummary> summary = store.FindRun(runId);
+        QCOMPARE(summary->state, RunState::Completed);
+        ResultsModel kept;
+        lines.clear();
+        QVERIFY(store.LoadRun(runId, lines, kept));
+        QCOMPARE(RowsOf(kept), RowsOf(whole));
+        QCOMPARE(store.ListRuns().size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(HistoryRecorderTest)
+
+#include "tst_HistoryRecorder.moc"

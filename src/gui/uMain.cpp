@@ -3,6 +3,8 @@
 #include "UserError.h"
 #include "files/Exports.h"
 #include "files/ProjectFile.h"
+#include "history/HistoryRecorder.h"
+#include "history/HistorySettings.h"
 #include "platform/FileDialog.h"
 #include "platform/HttpClient.h"
 #include "platform/MessageBox.h"
@@ -348,6 +350,9 @@ void TMain::btnSearchClick()
     // chime.
     if (outcome && outcome->end != RunEnd::Failed)
         PlayChime();
+    // A history that could not keep the run says so once per program start, after the run.
+    if (const QString warning = TakeHistoryWarning(); !warning.isEmpty())
+        MessageBox::ShowPlain(this, warning);
     SetRunning(false);
 }
 
@@ -356,7 +361,15 @@ RunOutcome TMain::RunSearch()
     // The client is made at the first run, not at start-up; it then serves every run.
     if (!m_http)
         m_http = std::make_unique<HttpClient>(m_options.extraCaFile);
-    return ::RunSearch(MemoLines(), m_apiKey, *m_http, *this, m_options.apiBase);
+    // Each run opens the history anew, so a problem fixed meanwhile is picked up.
+    const HistorySettings history = LoadHistorySettings();
+    std::unique_ptr<HistoryStore> store;
+    if (history.windowEnabled)
+        store =
+            std::make_unique<HistoryStore>(HistoryStore::DefaultFileName(), history.retentionDays);
+    HistoryRecorder recorder(store.get(), *this);
+    return RunRecordedSearch(recorder, RunSource::Window, MemoLines(), m_apiKey, *m_http,
+                             m_options.apiBase);
 }
 
 void TMain::btnCancelClick()

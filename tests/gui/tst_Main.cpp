@@ -1,5 +1,7 @@
 #include "ApiResponses.h"
 #include "TestHttpsServer.h"
+#include "files/ProjectFile.h"
+#include "history/HistoryStore.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/SecretStore.h"
@@ -16,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QtTest>
 
 #include <functional>
@@ -68,6 +71,9 @@ private slots:
     void openRefusesSpecialFiles();
     void memoHasNoHorizontalScrollBar();
     void closeDuringRunEndsProgram();
+    void runIsKeptInTheHistory();
+    void historyOffBySetting();
+    void historyProblemWarnsOnceAfterTheRun();
 
 private:
     std::unique_ptr<TMain> NewWindow();
@@ -598,6 +604,76 @@ void tst_Main::memoHasNoHorizontalScrollBar()
     QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
     QVERIFY(memo->verticalScrollBar()->isVisible());
     QVERIFY(!memo->horizontalScrollBar()->isVisible());
+}
+
+void tst_Main::runIsKeptInTheHistory()
+{
+    auto window = NewWindow();
+    SetKey(*window, QStringLiteral("K"));
+    Find<QPlainTextEdit>(*window, "mKeywords")->setPlainText(QStringLiteral("one\n\ntwo"));
+    window->btnSearchClick();
+    QCOMPARE(window->Results().RowCount(), 5);
+
+    HistoryStore store;
+    QVERIFY2(store.IsOpen(), qPrintable(store.Problem()));
+    const RunSummary run = store.ListRuns().value(0);
+    QCOMPARE(run.source, RunSource::Window);
+    QCOMPARE(run.keywordLines, QStringList({"one", "", "two"}));
+    QCOMPARE(run.state, RunState::Completed);
+    QCOMPARE(run.rowCount, 5);
+    QStringList lines;
+    ResultsModel kept;
+    QVERIFY(store.LoadRun(run.id, lines, kept));
+    for (int r = 0; r < 5; ++r) {
+        for (int i = 0; i < StoredFieldCount; ++i)
+            QCOMPARE(StoredFieldValue(*kept.Row(r).record, i),
+                     StoredFieldValue(*window->Results().Row(r).record, i));
+    }
+    QVERIFY(MessageBox::TakeRecords().isEmpty());
+}
+
+void tst_Main::historyOffBySetting()
+{
+    const auto runsNow = [] { return HistoryStore().ListRuns().size(); };
+    const qsizetype before = runsNow();
+    QSettings settings(QStringLiteral("Pelmont"), QStringLiteral("Korvelo"));
+    settings.setValue(QStringLiteral("History/Enabled"), false);
+    settings.sync();
+    auto window = NewWindow();
+    SetKey(*window, QStringLiteral("K"));
+    Find<QPlainTextEdit>(*window, "mKeywords")->setPlainText(QStringLiteral("two"));
+    window->btnSearchClick();
+    settings.remove(QStringLiteral("History"));
+    settings.sync();
+    QCOMPARE(window->Results().RowCount(), 2);
+    QCOMPARE(runsNow(), before);
+}
+
+void tst_Main::historyProblemWarnsOnceAfterTheRun()
+{
+    // The data folder's path runs through a file: no history can be made there.
+    const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(blocker));
+    auto window = NewWindow();
+    SetKey(*window, QStringLiteral("K"));
+    Find<QPlainTextEdit>(*window, "mKeywords")->setPlainText(QStringLiteral("one\ntwo"));
+    window->btnSearchClick();
+    const QList<MessageBox::Record> first = MessageBox::TakeRecords();
+    window->btnSearchClick();
+    const QList<MessageBox::Record> second = MessageBox::TakeRecords();
+    qputenv("XDG_DATA_HOME", dataHome);
+
+    QCOMPARE(window->Results().RowCount(), 5);
+    QCOMPARE(first.size(), 1);
+    QCOMPARE(first[0].kind, MessageBox::Kind::Plain);
+    QVERIFY2(first[0].text.startsWith(QStringLiteral("The research history is off: the folder \"") +
+                                      blocker),
+             qPrintable(first[0].text));
+    QVERIFY(second.isEmpty());
 }
 
 QTEST_MAIN(tst_Main)

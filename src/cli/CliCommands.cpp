@@ -2,10 +2,13 @@
 
 #include "UserError.h"
 #include "cli/CliHost.h"
+#include "cli/HistoryCommands.h"
 #include "cli/Outputs.h"
 #include "cli/Terminal.h"
 #include "files/ProjectFile.h"
 #include "files/TextFile.h"
+#include "history/HistoryRecorder.h"
+#include "history/HistoryStore.h"
 #include "platform/HttpClient.h"
 #include "platform/SecretStore.h"
 #include "search/SearchRun.h"
@@ -42,6 +45,28 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
         return ExitUsage;
     }
 
+    // The run is kept as it goes unless --no-history; a history that cannot be used has said so
+    // (one line) and the run goes on without it.
+    std::unique_ptr<HistoryStore> history;
+    if (!options.noHistory)
+        history = OpenCliHistory();
+
+    // --resume: the kept run's keyword lines and rows, and where it goes on.
+    std::optional<qint64> resumeId;
+    if (options.resumeRun && !history) {
+        WriteError(QStringLiteral("--resume needs the history: leave out --no-history.\n"));
+        return ExitUsage;
+    }
+    if (options.resumeRun) {
+        resumeId = FindCliRun(*history, *options.resumeRun);
+        if (!resumeId)
+            return history->IsOpen() ? ExitUsage : ExitFailure;
+        if (history->FindRun(*resumeId)->state == RunState::Running) {
+            WriteError(QStringLiteral("Run %1 is still going on.\n").arg(*resumeId));
+            return ExitFailure;
+        }
+    }
+
     // Both checked, so that every output that cannot be made is reported.
     const bool outputsCreatable = CheckOutputsCreatable(options.outputs);
     if (!CheckOutputsCreatable(options.summaryOutputs) || !outputsCreatable)
@@ -49,13 +74,23 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
 
     const bool keywordsFromInput = options.keywordsFile == QLatin1String("-");
     QStringList lines;
-    try {
-        const TextLines text = keywordsFromInput ? ReadTextLines(ReadAllStandardInput())
-                                                 : ReadTextFile(options.keywordsFile);
-        lines = text.ToStringList();
-    } catch (const UserError& error) {
-        ReportFailure(error.Message());
-        return ExitFailure;
+    ResultsModel model;
+    std::optional<ResumePoint> resumePoint;
+    if (resumeId) {
+        resumePoint = history->ResumePointOf(*resumeId);
+        if (!resumePoint || !history->LoadRun(*resumeId, lines, model)) {
+            ReportHistoryWarning();
+            return ExitFailure;
+        }
+    } else {
+        try {
+            const TextLines text = keywordsFromInput ? ReadTextLines(ReadAllStandardInput())
+                                                     : ReadTextFile(options.keywordsFile);
+            lines = text.ToStringList();
+        } catch (const UserError& error) {
+            ReportFailure(error.Message());
+            return ExitFailure;
+        }
     }
 
     const FailureAnswer mode =
@@ -65,22 +100,36 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
     if (mode == FailureAnswer::Ask)
         answers.emplace(keywordsFromInput);
 
-    ResultsModel model;
     CliHost host(lines, model, mode, answers ? &*answers : nullptr, IsTerminal(stderr));
     CliHost::InstallInterruptHandler();
+    HistoryRecorder recorder(history.get(), host);
+    if (resumeId) {
+        if (!recorder.Continue(*resumeId, apiKey)) {
+            ReportHistoryWarning();
+            WriteError(QStringLiteral("Run %1 could not be taken up.\n").arg(*resumeId));
+            return ExitFailure;
+        }
+    } else {
+        recorder.Begin(RunSource::CommandLine, lines, apiKey);
+    }
 
     RunOutcome outcome;
     try {
         HttpClient client(connection.extraCaFile);
-        outcome = RunSearch(lines, apiKey, client, host, connection.apiBase);
+        outcome = RunSearch(lines, apiKey, client, recorder, connection.apiBase,
+                            resumePoint ? &*resumePoint : nullptr);
     } catch (const UserError& error) {
-        // The client could not be made.
+        // The client could not be made: nothing was done.
         outcome.end = RunEnd::Failed;
         outcome.message = error.Message();
+        outcome.nextLine = resumePoint ? resumePoint->lineIndex : 0;
+        outcome.nextRunningNumber = resumePoint ? resumePoint->runningNumber : 0;
     }
+    recorder.Finish(outcome);
     host.FinishProgress();
     if (outcome.end == RunEnd::Failed)
         ReportFailure(outcome.message);
+    ReportHistoryWarning();
 
     // A Ctrl+C during the last keyword, which the run then finished, is reported as a stop too.
     const bool stopped = outcome.end == RunEnd::Stopped || host.StopRequested();

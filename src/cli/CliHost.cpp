@@ -37,6 +37,14 @@ CliHost::CliHost(const QStringList& lines, ResultsModel& model, FailureAnswer mo
     : m_keywordCount(::KeywordCount(lines)), m_model(model), m_mode(mode), m_answers(answers),
       m_showProgress(showProgress)
 {
+    // A continued run starts at a later line: its keywords keep their numbers in the list.
+    int number = 0;
+    m_keywordNumbers.reserve(size_t(lines.size()));
+    for (const QString& line : lines) {
+        if (!KeywordOfLine(line).isEmpty())
+            ++number;
+        m_keywordNumbers.push_back(number);
+    }
 }
 
 CliHost::~CliHost()
@@ -56,10 +64,9 @@ void CliHost::ProcessEvents()
 
 void CliHost::KeywordStarting(qsizetype lineIndex, const QString& keyword, int32_t runningNumber)
 {
-    Q_UNUSED(lineIndex);
     Q_UNUSED(runningNumber);
     // Shown with the request that follows.
-    ++m_keywordIndex;
+    m_keywordIndex = m_keywordNumbers[size_t(lineIndex)];
     m_keyword = keyword;
 }
 

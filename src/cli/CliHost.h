@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 class AnswerInput;
 class ResultsModel;
 
@@ -29,7 +31,8 @@ public:
                          int32_t runningNumber) override;
     void RequestStarting(RequestKind kind, const QString& subject) override;
 
-    // Keywords the run started.
+    // The number in the list of the last keyword started (keywords before a continued run's
+    // start count as started).
     int KeywordsStarted() const { return m_keywordIndex; }
     // Keywords the run would search in all.
     int KeywordCount() const { return m_keywordCount; }
@@ -54,5 +57,6 @@ private:
     bool m_showProgress;
     bool m_progressShown = false;
     int m_keywordIndex = 0;
+    std::vector<int> m_keywordNumbers; // per line: the number of its keyword (or the one before)
     int m_requests = 0;
 };

@@ -57,6 +57,16 @@ QDate AsOfDateOf(const QString& text)
     return date;
 }
 
+std::optional<RunReference> RunReferenceOf(const QString& text)
+{
+    if (text == QLatin1String("last"))
+        return RunReference{};
+    int id = 0;
+    if (!ReadArgumentInt(text, id) || id <= 0)
+        return std::nullopt;
+    return RunReference{id};
+}
+
 std::optional<int> ColumnOfName(const QString& text)
 {
     int index = 0;

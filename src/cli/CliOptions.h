@@ -46,18 +46,33 @@ struct SummaryOutputFile
     SummaryFormat format;
 };
 
+// A run of the history as the command line names it: its id, or the newest run ("last").
+struct RunReference
+{
+    std::optional<qint64> id; // empty: the newest run
+};
+
 // Every command's values; the command table (CommandTable.cpp) fills the fields its commands use.
 struct CliOptions
 {
     // search
     QString keywordsFile; // "-" reads standard input
     std::optional<FailureAnswer> onFailure;
+    std::optional<RunReference> resumeRun; // --resume RUN
+    bool noHistory = false;                // --no-history
 
     // convert
     QString projectFile;
+
+    // convert and history export
     QList<int> sortColumns; // one header click per entry, in order
 
-    // search and convert
+    // history export and history delete
+    std::optional<RunReference> historyRun;
+    // history prune
+    int olderThanDays = 0;
+
+    // search, convert and history export
     QList<OutputFile> outputs;
 
     // summary (its outputs) and search (--summary)
@@ -97,6 +112,9 @@ SummaryOutputFile SummaryOutputFileOf(const QString& fileName);
 // A date given as YYYY-MM-DD. Throws UsageError "--as-of takes a date as YYYY-MM-DD, not 'TEXT'"
 // for anything else, an impossible day included.
 QDate AsOfDateOf(const QString& text);
+
+// "last", or a run id (an argument number above 0). Nothing for any other text.
+std::optional<RunReference> RunReferenceOf(const QString& text);
 
 // A results column by caption ("Views", letter case ignored) or by index ("7").
 std::optional<int> ColumnOfName(const QString& text);

@@ -1,5 +1,7 @@
 #include "cli/CommandTable.h"
 
+#include "NumberText.h"
+#include "cli/HistoryCommands.h"
 #include "uYouTubeData.h"
 
 #include <CLI/CLI.hpp>
@@ -107,12 +109,32 @@ CLI::Option* AddSummaryOutputs(CLI::App& command, CliOptions& options, const std
         description);
 }
 
+// A run of the history, given as its id or "last"; set takes it.
+CLI::Option* AddRun(CLI::App& command, const std::string& name,
+                    std::function<void(const RunReference&)> set, const std::string& description)
+{
+    return command
+        .add_option_function<std::string>(
+            name,
+            [set](const std::string& value) {
+                const std::optional<RunReference> run = RunReferenceOf(Text(value));
+                if (!run)
+                    throw UsageError(QStringLiteral("'%1' is not a run: give a run id that "
+                                                    "'korvelo-cli history list' shows, or last")
+                                         .arg(Text(value)));
+                set(*run);
+            },
+            description)
+        ->type_name("RUN");
+}
+
 void DeclareSearch(CLI::App& command, CliOptions& options)
 {
-    AddText(command, "--keywords", options.keywordsFile, "the keyword file name is empty",
-            "The keyword list, one keyword per line; \"-\" reads standard input.")
-        ->type_name("FILE")
-        ->required();
+    CLI::Option* keywords =
+        AddText(command, "--keywords", options.keywordsFile, "the keyword file name is empty",
+                "The keyword list, one keyword per line; \"-\" reads standard input.")
+            ->type_name("FILE")
+            ->required();
     AddOutputs(command, options,
                "An output file; its extension picks the format: .kvo (a project file with the "
                "keyword list and the rows), .csv, .html or .htm.");
@@ -128,15 +150,29 @@ void DeclareSearch(CLI::App& command, CliOptions& options)
                       "extension picks the form: .csv (the table), .html or .htm (the table and "
                       "the chart) or .svg (the chart).")
         ->type_name("FILE");
+    CLI::Option* noHistory =
+        command.add_flag("--no-history", options.noHistory, "Keep this run out of the history.");
+    // The option callbacks run before CLI11 checks what is required: a continued run takes the
+    // kept run's keyword list, so --keywords is not required then.
+    AddRun(
+        command, "--resume",
+        [&options, keywords, noHistory](const RunReference& run) {
+            if (keywords->count() > 0)
+                throw UsageError(QStringLiteral("--resume goes on with the kept run's keyword "
+                                                "list: leave out --keywords"));
+            if (noHistory->count() > 0)
+                throw UsageError(
+                    QStringLiteral("--resume needs the history: leave out --no-history"));
+            keywords->required(false);
+            options.resumeRun = run;
+        },
+        "Go on with a run of the history that did not complete (its id, or last), instead of "
+        "--keywords.");
 }
 
-void DeclareConvert(CLI::App& command, CliOptions& options)
+// --sort, which convert and history export share.
+void AddSort(CLI::App& command, CliOptions& options)
 {
-    AddText(command, "PROJECT.kvo", options.projectFile, "the project file name is empty",
-            "The project file to convert.")
-        ->required();
-    AddOutputs(command, options,
-               "An output file; its extension picks the format: .kvo, .csv, .html or .htm.");
     AddRepeated(
         command, "--sort",
         [&options](const QString& name) {
@@ -174,6 +210,53 @@ void DeclareSummary(CLI::App& command, CliOptions& options)
         ->type_name("YYYY-MM-DD");
 }
 
+void DeclareConvert(CLI::App& command, CliOptions& options)
+{
+    AddText(command, "PROJECT.kvo", options.projectFile, "the project file name is empty",
+            "The project file to convert.")
+        ->required();
+    AddOutputs(command, options,
+               "An output file; its extension picks the format: .kvo, .csv, .html or .htm.");
+    AddSort(command, options);
+}
+
+void DeclareHistoryExport(CLI::App& command, CliOptions& options)
+{
+    AddRun(
+        command, "RUN", [&options](const RunReference& run) { options.historyRun = run; },
+        "The run to export.")
+        ->required();
+    AddOutputs(command, options,
+               "An output file; its extension picks the format: .kvo, .csv, .html or .htm.");
+    AddSort(command, options);
+}
+
+void DeclareHistoryDelete(CLI::App& command, CliOptions& options)
+{
+    AddRun(
+        command, "RUN", [&options](const RunReference& run) { options.historyRun = run; },
+        "The run to delete.")
+        ->required();
+}
+
+void DeclareHistoryPrune(CLI::App& command, CliOptions& options)
+{
+    command
+        .add_option_function<std::string>(
+            "--older-than",
+            [&options](const std::string& value) {
+                int days = 0;
+                if (!ReadArgumentInt(Text(value), days) || days < 0)
+                    throw UsageError(QStringLiteral("--older-than takes a number of days, not "
+                                                    "'%1'")
+                                         .arg(Text(value)));
+                options.olderThanDays = days;
+            },
+            "Delete the runs started more than this many days ago.")
+        ->type_name("DAYS")
+        ->required();
+}
+
 const CliCommandEntry Table[] = {
     {"",
      "Researches video keywords with the YouTube Data API v3 and writes the same files as the "
@@ -192,9 +275,15 @@ const CliCommandEntry Table[] = {
      "Questions and messages go to standard error, and so does the progress while standard "
      "error is a terminal. Ctrl+C stops the run before the next keyword; the outputs are still "
      "written.\n\n"
+     "The run is kept in the research history as it goes ('korvelo-cli history --help'), unless "
+     "--no-history is given. A history that cannot be used never stops the run: one line on "
+     "standard error says why. --resume goes on with a run that did not complete: its keyword "
+     "list and rows come from the history, a search whose response is kept is not sent again, "
+     "and only the videos whose rows are missing are fetched. The outputs then hold the whole "
+     "run.\n\n"
      "Exit status: 0 every keyword was handled; 1 the run ended early (a failure, a No to a "
      "keyword's question, Ctrl+C) or an output could not be written, and the outputs hold the "
-     "rows so far; 2 a usage error or no API key.",
+     "rows so far; 2 a usage error, no API key or a run the history does not hold.",
      DeclareSearch,
      [](const CliOptions& options, const CliConnection& connection) {
          return RunSearchCommand(options, connection);
@@ -223,6 +312,54 @@ const CliCommandEntry Table[] = {
      DeclareSummary,
      [](const CliOptions& options, const CliConnection&) { return RunSummaryCommand(options); },
      "unexpected argument '%1': only one project file is summarized at a time"},
+
+    {"history", "List, export, delete or prune the research history.",
+     "Every search is kept in the research history as it goes, from the Korvelo window and from "
+     "korvelo-cli alike: its keyword list, each request, each search response and each row as it "
+     "arrives. A run cut off (Ctrl+C twice, a kill, a power cut) keeps every row it had. The "
+     "history is one file, history.sqlite, in the per-user data folder; runs older than 30 days "
+     "(the setting RetentionDays of the group History) are deleted when a program opens it. A "
+     "RUN is a run id, as 'history list' shows it, or last for the newest run.",
+     nullptr, nullptr},
+
+    {"history list", "List the runs of the history, newest first.",
+     "One line per run, tab-separated: run id, start time (ISO 8601, local time), source "
+     "(window or cli), the keywords (\"; \" between them), rows, and how it ended: completed, "
+     "stopped, declined (No after a failed search), failed, interrupted (its program ended "
+     "without finishing it) or running.\n\n"
+     "Exit status: 0 success; 1 the history could not be read; 2 a usage error.",
+     nullptr, [](const CliOptions&, const CliConnection&) { return RunHistoryListCommand(); }},
+
+    {"history export", "Write a run's keyword list and rows as a project file, CSV or HTML.",
+     "Writes the run's keyword list and rows to each output file, byte for byte as the run's own "
+     "--output would have written them, optionally sorted as convert sorts.\n\n"
+     "Exit status: 0 success; 1 the history could not be read or an output could not be "
+     "written; 2 a usage error or an unknown run.",
+     DeclareHistoryExport,
+     [](const CliOptions& options, const CliConnection&) {
+         return RunHistoryExportCommand(*options.historyRun, options.outputs, options.sortColumns);
+     },
+     "unexpected argument '%1': only one run is exported at a time"},
+
+    {"history delete", "Delete a run from the history.",
+     "Deletes the run with its requests, search responses and rows. A run still going on is "
+     "not deleted.\n\n"
+     "Exit status: 0 success; 1 the run is still going on or the history could not be "
+     "changed; 2 a usage error or an unknown run.",
+     DeclareHistoryDelete,
+     [](const CliOptions& options, const CliConnection&) {
+         return RunHistoryDeleteCommand(*options.historyRun);
+     },
+     "unexpected argument '%1': only one run is deleted at a time"},
+
+    {"history prune", "Delete the runs older than a number of days.",
+     "Deletes the runs started more than DAYS days ago, and rows and requests older than that; "
+     "runs still going on stay. 0 deletes every run that is not going on.\n\n"
+     "Exit status: 0 success; 1 the history could not be changed; 2 a usage error.",
+     DeclareHistoryPrune,
+     [](const CliOptions& options, const CliConnection&) {
+         return RunHistoryPruneCommand(options.olderThanDays);
+     }},
 
     {"key", "Store or remove the API key.",
      "The key is never taken from the command line: it would show in process lists.", nullptr,

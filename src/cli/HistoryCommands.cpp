@@ -1,0 +1,139 @@
+#include "cli/HistoryCommands.h"
+
+#include "cli/CliCommands.h"
+#include "cli/Outputs.h"
+#include "cli/Terminal.h"
+#include "history/HistorySettings.h"
+#include "history/HistoryStore.h"
+#include "platform/TerminalText.h"
+#include "table/ResultsModel.h"
+#include "table/Sorting.h"
+
+void ReportHistoryWarning()
+{
+    const QString warning = TakeHistoryWarning();
+    if (!warning.isEmpty())
+        WriteError(EscapeControlCharacters(warning) + QLatin1Char('\n'));
+}
+
+std::unique_ptr<HistoryStore> OpenCliHistory()
+{
+    auto store = std::make_unique<HistoryStore>(HistoryStore::DefaultFileName(),
+                                                LoadHistorySettings().retentionDays);
+    ReportHistoryWarning();
+    return store;
+}
+
+std::optional<qint64> FindCliRun(HistoryStore& store, const RunReference& run)
+{
+    std::optional<qint64> id = run.id;
+    if (!id) {
+        id = store.LastRunId();
+        if (!id) {
+            if (store.IsOpen())
+                WriteError(QStringLiteral("The history holds no runs.\n"));
+            return std::nullopt;
+        }
+    }
+    if (!store.FindRun(*id)) {
+        if (store.IsOpen())
+            WriteError(QStringLiteral("There is no run %1 in the history.\n").arg(*id));
+        return std::nullopt;
+    }
+    return id;
+}
+
+namespace {
+
+// ISO 8601 in local time with its offset from UTC ("Z" where that is 0).
+QString LocalTimeText(const QDateTime& time)
+{
+    const QDateTime local = time.toLocalTime();
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+// The exit status after FindCliRun found nothing.
+int NotFoundStatus(const HistoryStore& store)
+{
+    if (store.IsOpen())
+        return ExitUsage;
+    ReportHistoryWarning();
+    return ExitFailure;
+}
+
+} // namespace
+
+int RunHistoryListCommand()
+{
+    const std::unique_ptr<HistoryStore> store = OpenCliHistory();
+    const QList<RunSummary> runs = store->ListRuns();
+    if (!store->IsOpen()) {
+        ReportHistoryWarning();
+        return ExitFailure;
+    }
+    QString text;
+    for (const RunSummary& run : runs) {
+        text += QStringList({QString::number(run.id), LocalTimeText(run.startedUtc),
+                             RunSourceName(run.source),
+                             EscapeControlCharacters(run.Keywords().join(QLatin1String("; "))),
+                             QString::number(run.rowCount), RunStateName(run.state)})
+                    .join(QLatin1Char('\t')) +
+                QLatin1Char('\n');
+    }
+    WriteOutput(text);
+    return ExitSuccess;
+}
+
+int RunHistoryExportCommand(const RunReference& run, const QList<OutputFile>& outputs,
+                            const QList<int>& sortColumns)
+{
+    const std::unique_ptr<HistoryStore> store = OpenCliHistory();
+    const std::optional<qint64> id = FindCliRun(*store, run);
+    if (!id)
+        return NotFoundStatus(*store);
+    QStringList keywordLines;
+    ResultsModel model;
+    if (!store->LoadRun(*id, keywordLines, model)) {
+        ReportHistoryWarning();
+        return ExitFailure;
+    }
+    SortState sortState;
+    for (int column : sortColumns)
+        SortResults(model, column, sortState);
+    return WriteOutputs(outputs, keywordLines, model) ? ExitSuccess : ExitFailure;
+}
+
+int RunHistoryDeleteCommand(const RunReference& run)
+{
+    const std::unique_ptr<HistoryStore> store = OpenCliHistory();
+    const std::optional<qint64> id = FindCliRun(*store, run);
+    if (!id)
+        return NotFoundStatus(*store);
+    switch (store->DeleteRun(*id)) {
+    case DeleteResult::Deleted:
+        return ExitSuccess;
+    case DeleteResult::NotFound:
+        WriteError(QStringLiteral("There is no run %1 in the history.\n").arg(*id));
+        return ExitUsage;
+    case DeleteResult::Running:
+        WriteError(QStringLiteral("Run %1 is still going on.\n").arg(*id));
+        return ExitFailure;
+    case DeleteResult::Failed:
+        break;
+    }
+    ReportHistoryWarning();
+    return ExitFailure;
+}
+
+int RunHistoryPruneCommand(int days)
+{
+    const std::unique_ptr<HistoryStore> store = OpenCliHistory();
+    const qint64 deleted = store->PruneOlderThan(days);
+    if (deleted < 0) {
+        ReportHistoryWarning();
+        return ExitFailure;
+    }
+    WriteOutput(deleted == 1 ? QStringLiteral("1 run deleted.\n")
+                             : QStringLiteral("%1 runs deleted.\n").arg(deleted));
+    return ExitSuccess;
+}

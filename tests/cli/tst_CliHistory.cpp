@@ -1,0 +1,563 @@
+// The research history through korvelo-cli as a separate process against the local HTTPS server:
+// a run killed with SIGKILL shows as interrupted, exports what it kept byte for byte and resumes
+// to the files an uninterrupted run writes; list, export, delete, prune; a history that cannot
+// be used never stops a run.
+
+#include "ApiResponses.h"
+#include "TestHttpsServer.h"
+
+#include <QtTest>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+#include <atomic>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+using Response = TestHttpsServer::Response;
+
+namespace {
+
+const QString Program = QStringLiteral(KORVELO_CLI_PROGRAM);
+const QByteArray Key("Hist-Key_77b1e0");
+const QStringList Outputs = {"--output", "out.kvo", "--output", "out.csv", "--output", "out.html"};
+
+struct Result
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+QByteArray ReadAll(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The lines of a file written with CR LF.
+QList<QByteArray> Lines(const QByteArray& bytes)
+{
+    QList<QByteArray> lines = bytes.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// A connection of the test's own to a history file.
+class HistoryFile
+{
+public:
+    explicit HistoryFile(const QString& fileName)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(fileName);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.open();
+    }
+    ~HistoryFile()
+    {
+        QSqlDatabase::database(m_name).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QSqlQuery Exec(const QString& statement)
+    {
+        QSqlQuery query(QSqlDatabase::database(m_name));
+        query.exec(statement);
+        return query;
+    }
+    qint64 Count(const QString& statement)
+    {
+        QSqlQuery query = Exec(statement);
+        return query.next() ? query.value(0).toLongLong() : -1;
+    }
+
+private:
+    QString m_name = QStringLiteral("look-%1").arg(++s_count);
+    static inline int s_count = 0;
+};
+
+} // namespace
+
+class tst_CliHistory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup() { QVERIFY2(!m_keyShown, "the key shows in the program's output or history"); }
+
+    void killedRunIsInterruptedExportsAndResumes();
+    void listShowsRunsNewestFirst();
+    void exportIsByteIdentical();
+    void unknownRun_data();
+    void unknownRun();
+    void deleteAndPrune();
+    void noHistoryKeepsNothing();
+    void unusableHistoryNeverStopsTheRun_data();
+    void unusableHistoryNeverStopsTheRun();
+    void retentionAtStart();
+
+private:
+    Result Run(const QStringList& arguments, const QStringList& wrapper = {});
+    QProcess* Start(const QStringList& arguments);
+    QProcessEnvironment Environment() const;
+    QString Path(const QString& name) const { return m_dir->filePath(name); }
+    QString HistoryFileName() const
+    {
+        return m_data->path() + QStringLiteral("/Pelmont/Korvelo/history.sqlite");
+    }
+    QString KeywordFile();
+    // The outputs of a run that kept no history: what every run of this API must write.
+    void WriteExpected();
+    QByteArray Expected(const QString& extension) const { return m_expected.value(extension); }
+    int SearchesFor(const QByteArray& keyword) const;
+
+    std::unique_ptr<TestHttpsServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_data;
+    std::unique_ptr<QTemporaryDir> m_config;
+    QHash<QString, QByteArray> m_expected;
+    bool m_keyShown = false;
+    std::shared_ptr<std::atomic<int>> m_detailsDelay = std::make_shared<std::atomic<int>>(0);
+};
+
+void tst_CliHistory::initTestCase()
+{
+    QVERIFY2(QFileInfo::exists(Program), qPrintable(Program));
+    m_server = std::make_unique<TestHttpsServer>();
+    // alpha: a1 to a4. beta: b1, a channel, a video that does not exist, b4. gamma: g1 to g3.
+    QHash<QString, Response> searches;
+    searches.insert("alpha", Response::Json(SearchBodyFor({"a1", "a2", "a3", "a4"}, "4000")));
+    searches.insert(
+        "beta", Response::Json(SearchBody({SearchElement("b1"),
+                                           R"({"kind":"youtube#channel","id":{"channelId":"c"}})",
+                                           SearchElement("gone"), SearchElement("b4")},
+                                          "300")));
+    searches.insert("gamma", Response::Json(SearchBodyFor({"g1", "g2", "g3"}, "20")));
+    QHash<QString, Response> details;
+    for (const QByteArray id : {"a1", "a2", "a3", "a4", "b1", "b4", "g1", "g2", "g3"})
+        details.insert(QString::fromLatin1(id),
+                       Response::Json(DetailsBody(VideoJson(
+                           id, R"("tags":["x","y"],"categoryId":"10")", FullStatistics))));
+    details.insert("gone", Response::Json(DetailsBody(VideoJson("gone"), "0")));
+    const auto delay = m_detailsDelay;
+    m_server->SetHandler([searches, details, delay](const TestHttpsServer::Request& request) {
+        const QUrl url = QUrl::fromEncoded("https://host" + request.target);
+        const QUrlQuery query(url);
+        if (url.path() == QLatin1String("/youtube/v3/search"))
+            return searches.value(query.queryItemValue("q"), Response::Json(SearchBody({}, "0")));
+        Response response = details.value(query.queryItemValue("id"), Response::Status(404));
+        response.delayMs = delay->load();
+        return response;
+    });
+}
+
+void tst_CliHistory::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_data = std::make_unique<QTemporaryDir>();
+    m_config = std::make_unique<QTemporaryDir>();
+    m_detailsDelay->store(0);
+    m_server->ClearRecords();
+    WriteExpected();
+    m_server->ClearRecords();
+}
+
+QProcessEnvironment tst_CliHistory::Environment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("KORVELO_API_KEY", QString::fromLatin1(Key));
+    environment.insert("LC_ALL", "en_US.UTF-8");
+    environment.insert("LANG", "en_US.UTF-8");
+    environment.insert("TZ", "UTC");
+    environment.insert("XDG_DATA_HOME", m_data->path());
+    environment.insert("XDG_CONFIG_HOME", m_config->path());
+    environment.insert("KORVELO_TEST_API_BASE", m_server->BaseAddress());
+    environment.insert("KORVELO_TEST_CA_FILE", m_server->CaFile());
+    return environment;
+}
+
+Result tst_CliHistory::Run(const QStringList& arguments, const QStringList& wrapper)
+{
+    QProcess process;
+    process.setProcessEnvironment(Environment());
+    process.setWorkingDirectory(m_dir->path());
+    if (wrapper.isEmpty())
+        process.start(Program, arguments);
+    else
+        process.start(wrapper.first(), wrapper.mid(1) + QStringList(Program) + arguments);
+    Result result;
+    if (!process.waitForStarted(10000))
+        return result;
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    // The key shows nowhere: not in what the program says, not in the history.
+    for (const QByteArray& bytes : {result.out, result.err, ReadAll(HistoryFileName()),
+                                    ReadAll(HistoryFileName() + QStringLiteral("-wal"))})
+        m_keyShown = m_keyShown || bytes.contains(Key);
+    return result;
+}
+
+QProcess* tst_CliHistory::Start(const QStringList& arguments)
+{
+    auto* process = new QProcess(this);
+    process->setProcessEnvironment(Environment());
+    process->setWorkingDirectory(m_dir->path());
+    process->start(Program, arguments);
+    process->waitForStarted(10000);
+    process->closeWriteChannel();
+    return process;
+}
+
+QString tst_CliHistory::KeywordFile()
+{
+    const QString fileName = Path(QStringLiteral("keywords.txt"));
+    QFile file(fileName);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write("alpha\n\n  Beta \t\ngamma\n");
+    return fileName;
+}
+
+void tst_CliHistory::WriteExpected()
+{
+    const Result result =
+        Run(QStringList({"search", "--no-history", "--keywords", KeywordFile()}) + Outputs);
+    QCOMPARE(result.exitCode, 0);
+    for (const QString& extension : QStringList{"kvo", "csv", "html"}) {
+        m_expected.insert(extension, ReadAll(Path("out." + extension)));
+        QFile::remove(Path("out." + extension));
+    }
+    QCOMPARE(Lines(Expected("kvo")).size(), 1 + 4 + 1 + 9);
+    QVERIFY(!QFileInfo::exists(HistoryFileName()));
+}
+
+int tst_CliHistory::SearchesFor(const QByteArray& keyword) const
+{
+    int count = 0;
+    for (const TestHttpsServer::Request& request : m_server->Requests())
+        count += request.target.startsWith("/youtube/v3/search?") &&
+                 request.target.contains("&q=" + keyword + "&");
+    return count;
+}
+
+void tst_CliHistory::killedRunIsInterruptedExportsAndResumes()
+{
+    // Each video's details take a while, so the kill lands in the middle of the run.
+    m_detailsDelay->store(150);
+    QProcess* process = Start(QStringList({"search", "--keywords", KeywordFile()}) + Outputs);
+    qint64 rowsAtKill = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 60000) {
+        if (QFileInfo::exists(HistoryFileName())) {
+            HistoryFile history(HistoryFileName());
+            rowsAtKill = history.Count(QStringLiteral("SELECT COUNT(*) FROM rows"));
+        }
+        if (rowsAtKill >= 5)
+            break;
+        QThread::msleep(20);
+    }
+    QVERIFY2(rowsAtKill >= 5, "the run kept no rows");
+    process->kill();
+    QVERIFY(process->waitForFinished(10000));
+    QCOMPARE(process->exitStatus(), QProcess::CrashExit);
+    QVERIFY(!QFileInfo::exists(Path("out.kvo")));
+    const QList<TestHttpsServer::Request> beforeKill = m_server->Requests();
+    m_detailsDelay->store(0);
+
+    const Result list = Run({"history", "list"});
+    QCOMPARE(list.exitCode, 0);
+    const QList<QByteArray> fields = list.out.trimmed().split('\t');
+    QCOMPARE(fields.size(), 6);
+    QCOMPARE(fields[5], QByteArray("interrupted"));
+    const qint64 kept = fields[4].toLongLong();
+    QVERIFY2(kept >= rowsAtKill, fields[4].constData());
+
+    // Every row whose details answer was taken in was kept (the one being read at the kill may
+    // be missing): the history's answered details requests, less at most one.
+    {
+        HistoryFile history(HistoryFileName());
+        const qint64 answered = history.Count(
+            QStringLiteral("SELECT COUNT(*) FROM requests WHERE kind = 'details' AND status = "
+                           "200 AND subject != 'gone'"));
+        QVERIFY2(kept == answered || kept == answered - 1,
+                 qPrintable(QStringLiteral("%1 rows, %2 answered").arg(kept).arg(answered)));
+    }
+
+    // The export holds the kept rows, byte for byte as an uninterrupted run writes them.
+    const Result exported = Run({"history", "export", "last", "--output", "part.kvo", "--output",
+                                 "part.csv", "--output", "part.html"});
+    QCOMPARE(exported.exitCode, 0);
+    const QList<QByteArray> whole = Lines(Expected("kvo"));
+    const QList<QByteArray> part = Lines(ReadAll(Path("part.kvo")));
+    QCOMPARE(part.size(), 1 + 4 + 1 + kept);
+    QCOMPARE(part.mid(0, 5), whole.mid(0, 5));
+    QCOMPARE(part[5], QByteArray::number(kept) + '\r');
+    QCOMPARE(part.mid(6), whole.mid(6, kept));
+    const QList<QByteArray> csv = Lines(ReadAll(Path("part.csv")));
+    QCOMPARE(csv, Lines(Expected("csv")).mid(0, 1 + kept));
+    const QByteArray html = ReadAll(Path("part.html"));
+    QCOMPARE(html.count("<tr>"), kept);
+    QVERIFY(Expected("html").startsWith(html.left(html.indexOf("</table>"))));
+
+    // The resume completes to the files an uninterrupted run writes, spending no search twice.
+    const Result resumed = Run(QStringList({"search", "--resume", "last"}) + Outputs);
+    QCOMPARE(resumed.exitCode, 0);
+    // A video that does not exist is fetched again when the kill fell within its keyword.
+    QVERIFY2(resumed.err.isEmpty() || resumed.err == "Video with ID = gone not exists\n",
+             resumed.err.constData());
+    for (const QString& extension : QStringList{"kvo", "csv", "html"})
+        QCOMPARE(ReadAll(Path("out." + extension)), Expected(extension));
+    // A search whose answer never arrived before the kill is sent again; no other.
+    QByteArray unanswered;
+    if (!beforeKill.isEmpty() && beforeKill.last().target.startsWith("/youtube/v3/search?"))
+        unanswered = QUrlQuery(QUrl::fromEncoded("https://h" + beforeKill.last().target))
+                         .queryItemValue("q")
+                         .toUtf8();
+    for (const QByteArray keyword : {"alpha", "beta", "gamma"})
+        QCOMPARE(SearchesFor(keyword), keyword == unanswered ? 2 : 1);
+
+    const Result after = Run({"history", "list"});
+    QVERIFY2(after.out.endsWith("\t9\tcompleted\n"), after.out.constData());
+    QCOMPARE(after.out.count('\n'), 1);
+}
+
+void tst_CliHistory::listShowsRunsNewestFirst()
+{
+    QCOMPARE(Run(QStringList({"search", "--keywords", KeywordFile()}) + Outputs).exitCode, 0);
+    QFile keywords(Path("two.txt"));
+    QVERIFY(keywords.open(QIODevice::WriteOnly));
+    keywords.write("gamma\r\n\tTab\there\r\n");
+    keywords.close();
+    QCOMPARE(Run({"search", "--keywords", Path("two.txt"), "--output", "two.csv"}).exitCode, 0);
+
+    const Result list = Run({"history", "list"});
+    QCOMPARE(list.exitCode, 0);
+    QCOMPARE(list.err, QByteArray());
+    const QList<QByteArray> lines = list.out.split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[2], QByteArray());
+    const QString time =
+        QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d(Z|[+-]\\d\\d:\\d\\d)");
+    // A tab inside a keyword is shown escaped, so the line keeps its six fields.
+    QVERIFY2(QRegularExpression(
+                 QStringLiteral("^2\\t%1\\tcli\\tgamma; Tab\\\\x09here\\t3\\tcompleted$").arg(time))
+                 .match(QString::fromUtf8(lines[0]))
+                 .hasMatch(),
+             lines[0].constData());
+    QVERIFY2(QRegularExpression(
+                 QStringLiteral("^1\\t%1\\tcli\\talpha; Beta; gamma\\t9\\tcompleted$").arg(time))
+                 .match(QString::fromUtf8(lines[1]))
+                 .hasMatch(),
+             lines[1].constData());
+}
+
+void tst_CliHistory::exportIsByteIdentical()
+{
+    QCOMPARE(Run(QStringList({"search", "--keywords", KeywordFile()}) + Outputs).exitCode, 0);
+    const Result exported =
+        Run({"history", "export", "1", "--output", "e.kvo", "-o", "e.csv", "--output", "e.html"});
+    QCOMPARE(exported.exitCode, 0);
+    QCOMPARE(exported.out + exported.err, QByteArray());
+    QCOMPARE(ReadAll(Path("e.kvo")), Expected("kvo"));
+    QCOMPARE(ReadAll(Path("e.csv")), Expected("csv"));
+    QCOMPARE(ReadAll(Path("e.html")), Expected("html"));
+
+    // Sorted as convert sorts.
+    QCOMPARE(Run({"history", "export", "last", "--output", "sorted.csv", "--sort", "Views",
+                  "--sort", "Title"})
+                 .exitCode,
+             0);
+    QCOMPARE(Run({"convert", "out.kvo", "--output", "converted.csv", "--sort", "Views", "--sort",
+                  "Title"})
+                 .exitCode,
+             0);
+    QCOMPARE(ReadAll(Path("sorted.csv")), ReadAll(Path("converted.csv")));
+}
+
+void tst_CliHistory::unknownRun_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("err");
+
+    const QByteArray noRun = "There is no run 7 in the history.\n";
+    QTest::newRow("export") << QStringList({"history", "export", "7", "--output", "x.kvo"})
+                            << noRun;
+    QTest::newRow("delete") << QStringList({"history", "delete", "7"}) << noRun;
+    QTest::newRow("resume") << QStringList({"search", "--resume", "7", "--output", "x.kvo"})
+                            << noRun;
+    QTest::newRow("last of an empty history")
+        << QStringList({"history", "export", "last", "--output", "x.kvo"})
+        << QByteArray("The history holds no runs.\n");
+}
+
+void tst_CliHistory::unknownRun()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, err);
+    if (!err.contains("no runs"))
+        QCOMPARE(Run(QStringList({"search", "--keywords", KeywordFile()}) + Outputs).exitCode, 0);
+    const Result result = Run(arguments);
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.err, err);
+    QVERIFY(!QFileInfo::exists(Path("x.kvo")));
+}
+
+void tst_CliHistory::deleteAndPrune()
+{
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(Run(QStringList({"search", "--keywords", KeywordFile()}) + Outputs).exitCode, 0);
+    QCOMPARE(Run({"history", "delete", "2"}).exitCode, 0);
+    Result list = Run({"history", "list"});
+    QCOMPARE(list.out.count('\n'), 2);
+    QVERIFY(list.out.startsWith("3\t"));
+    QVERIFY(list.out.contains("\n1\t"));
+    {
+        HistoryFile history(HistoryFileName());
+        QCOMPARE(history.Count("SELECT COUNT(*) FROM rows WHERE run = 2"), 0);
+        QCOMPARE(history.Count("SELECT COUNT(*) FROM requests WHERE run = 2"), 0);
+        const QString old =
+            QDateTime::currentDateTimeUtc().addDays(-12).toString(Qt::ISODateWithMs);
+        history.Exec(QStringLiteral("UPDATE runs SET started = '%1' WHERE id = 1").arg(old));
+    }
+    const Result pruned = Run({"history", "prune", "--older-than", "10"});
+    QCOMPARE(pruned.exitCode, 0);
+    QCOMPARE(pruned.out, QByteArray("1 run deleted.\n"));
+    list = Run({"history", "list"});
+    QCOMPARE(list.out.count('\n'), 1);
+    QVERIFY(list.out.startsWith("3\t"));
+    QCOMPARE(Run({"history", "prune", "--older-than", "0"}).out, QByteArray("1 run deleted.\n"));
+    QCOMPARE(Run({"history", "list"}).out, QByteArray());
+}
+
+void tst_CliHistory::noHistoryKeepsNothing()
+{
+    QCOMPARE(Run({"history", "list"}).exitCode, 0);
+    QVERIFY(QFileInfo::exists(HistoryFileName()));
+    QCOMPARE(Run(QStringList({"search", "--no-history", "--keywords", KeywordFile()}) + Outputs)
+                 .exitCode,
+             0);
+    QCOMPARE(Run({"history", "list"}).out, QByteArray());
+}
+
+void tst_CliHistory::unusableHistoryNeverStopsTheRun_data()
+{
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("warning");
+    // One warning, before the run's own message.
+    const QString Message = QStringLiteral("Video with ID = gone not exists\\n$");
+
+    QTest::newRow("read-only data folder")
+        << QStringLiteral("read-only")
+        << QStringLiteral("^The research history is off: .* cannot be created \\(.*\\)\\. "
+                          "Searches run as usual but are not kept\\.\\n") +
+               Message;
+    QTest::newRow("damaged file")
+        << QStringLiteral("damaged")
+        << QStringLiteral("^The research history file \".*history\\.sqlite\" was damaged\\. It "
+                          "was moved to \".*history\\.sqlite\\.corrupt-\\d{8}-\\d{6}\" and a new "
+                          "one is started\\.\\n") +
+               Message;
+    QTest::newRow("locked by another program")
+        << QStringLiteral("locked")
+        << QStringLiteral("^The research history is off: \".*history\\.sqlite\" cannot be used "
+                          "\\(another program keeps it locked\\)\\. Searches run as usual but "
+                          "are not kept\\.\\n") +
+               Message;
+}
+
+void tst_CliHistory::unusableHistoryNeverStopsTheRun()
+{
+    QFETCH(QString, problem);
+    QFETCH(QString, warning);
+
+    const QString folder = QFileInfo(HistoryFileName()).path();
+    QVERIFY(QDir().mkpath(folder));
+    QStringList wrapper;
+    std::unique_ptr<HistoryFile> locker;
+    if (problem == QLatin1String("read-only")) {
+#ifdef Q_OS_UNIX
+        if (geteuid() == 0) {
+            // Modes do not stop root: a read-only mount of the folder, in a mount namespace of
+            // the program's own.
+            if (QProcess::execute("unshare", {"--mount", "true"}) != 0)
+                QSKIP("root cannot make a read-only folder here (no mount namespace)");
+            wrapper = {
+                "unshare", "--mount", "sh", "-c", "mount --bind -o ro \"$0\" \"$0\" && exec \"$@\"",
+                folder};
+        } else {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+#else
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+#endif
+    } else if (problem == QLatin1String("damaged")) {
+        QFile file(HistoryFileName());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(20000, 'k'));
+    } else {
+        QCOMPARE(Run({"history", "list"}).exitCode, 0);
+        locker = std::make_unique<HistoryFile>(HistoryFileName());
+        locker->Exec(QStringLiteral("BEGIN IMMEDIATE"));
+        locker->Exec(QStringLiteral("DELETE FROM runs"));
+    }
+
+    const Result result =
+        Run(QStringList({"search", "--keywords", KeywordFile()}) + Outputs, wrapper);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    locker.reset();
+    QCOMPARE(result.exitCode, 0);
+    for (const QString& extension : QStringList{"kvo", "csv", "html"})
+        QCOMPARE(ReadAll(Path("out." + extension)), Expected(extension));
+    QVERIFY2(QRegularExpression(warning).match(QString::fromUtf8(result.err)).hasMatch(),
+             result.err.constData());
+}
+
+void tst_CliHistory::retentionAtStart()
+{
+    QCOMPARE(Run(QStringList({"search", "--keywords", KeywordFile()}) + Outputs).exitCode, 0);
+    QCOMPARE(Run(QStringList({"search", "--keywords", KeywordFile()}) + Outputs).exitCode, 0);
+    {
+        HistoryFile history(HistoryFileName());
+        const QString old =
+            QDateTime::currentDateTimeUtc().addDays(-31).toString(Qt::ISODateWithMs);
+        history.Exec(QStringLiteral("UPDATE runs SET started = '%1' WHERE id = 1").arg(old));
+        history.Exec(QStringLiteral("UPDATE rows SET arrived = '%1' WHERE run = 1").arg(old));
+        history.Exec(QStringLiteral("UPDATE requests SET sent = '%1' WHERE run = 1").arg(old));
+    }
+    // A longer limit in the settings keeps the old run.
+    {
+        QSettings settings(m_config->filePath(QStringLiteral("Pelmont/Korvelo.conf")),
+                           QSettings::IniFormat);
+        settings.setValue(QStringLiteral("History/RetentionDays"), 40);
+    }
+    QCOMPARE(Run({"history", "list"}).out.count('\n'), 2);
+    QFile::remove(m_config->filePath(QStringLiteral("Pelmont/Korvelo.conf")));
+    const Result list = Run({"history", "list"});
+    QCOMPARE(list.out.count('\n'), 1);
+    QVERIFY(list.out.startsWith("2\t"));
+    HistoryFile history(HistoryFileName());
+    QCOMPARE(history.Count("SELECT COUNT(*) FROM rows WHERE run = 1"), 0);
+    QCOMPARE(history.Count("SELECT COUNT(*) FROM rows"), 9);
+}
+
+QTEST_GUILESS_MAIN(tst_CliHistory)
+#include "tst_CliHistory.moc"

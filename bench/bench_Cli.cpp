@@ -1,5 +1,6 @@
 // A 50-keyword run of korvelo-cli against the local test server, every response held back by
-// 20 ms: 50 searches and 1,000 details requests, so the floor is 1,050 x 20 ms = 21 s. The peer
+// 20 ms: 50 searches and 1,000 details requests, so the floor is 1,050 x 20 ms = 21 s. The run
+// keeps its history as by default, and once more with --no-history. The peer
 // is the plain curl command line, one process per request, as a shell script would do it (it
 // only fetches; it reads no response).
 
@@ -124,17 +125,23 @@ void RunTimed(benchmark::State& state, Fixture& fixture, const QString& program,
     state.counters["requests"] = expectedRequests;
 }
 
-void CliSearchRun(benchmark::State& state, int delayMs)
+// The run keeps its history (the default) in a data folder of the fixture's own, or not at all
+// (--no-history).
+void CliSearchRun(benchmark::State& state, int delayMs, bool history = true)
 {
     Fixture& fixture = SharedFixture(delayMs);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("KORVELO_API_KEY", QString::fromLatin1(ApiKey));
     environment.insert("KORVELO_TEST_API_BASE", fixture.server.BaseAddress());
     environment.insert("KORVELO_TEST_CA_FILE", fixture.server.CaFile());
-    RunTimed(state, fixture, QStringLiteral(KORVELO_CLI_PROGRAM),
-             {"search", "--keywords", fixture.keywordsFile, "--output", "run.kvo", "--output",
-              "run.csv", "--output", "run.html", "--on-failure", "stop"},
-             environment, RequestCount, delayMs > 0);
+    environment.insert("XDG_DATA_HOME", fixture.dir.filePath("data"));
+    QStringList arguments = {
+        "search",  "--keywords", fixture.keywordsFile, "--output",     "run.kvo", "--output",
+        "run.csv", "--output",   "run.html",           "--on-failure", "stop"};
+    if (!history)
+        arguments.append("--no-history");
+    RunTimed(state, fixture, QStringLiteral(KORVELO_CLI_PROGRAM), arguments, environment,
+             RequestCount, delayMs > 0);
 }
 
 void BM_CliSearchRun(benchmark::State& state)
@@ -142,11 +149,21 @@ void BM_CliSearchRun(benchmark::State& state)
     CliSearchRun(state, DelayMs);
 }
 
+void BM_CliSearchRunNoHistory(benchmark::State& state)
+{
+    CliSearchRun(state, DelayMs, false);
+}
+
 // The same run without the server's delay: what the program itself costs, with the server on
 // the same machine.
 void BM_CliSearchRunWithoutDelay(benchmark::State& state)
 {
     CliSearchRun(state, 0);
+}
+
+void BM_CliSearchRunWithoutDelayNoHistory(benchmark::State& state)
+{
+    CliSearchRun(state, 0, false);
 }
 
 // The same 1,050 requests from one HttpClient in this process, reading nothing: the part of the
@@ -183,7 +200,12 @@ void BM_CurlProcessPerRequest(benchmark::State& state)
 }
 
 BENCHMARK(BM_CliSearchRun)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_CliSearchRunNoHistory)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_CliSearchRunWithoutDelay)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CliSearchRunWithoutDelayNoHistory)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

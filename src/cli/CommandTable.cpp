@@ -316,7 +316,7 @@ const CliCommandEntry Table[] = {
     {"history", "List, export, delete or prune the research history.",
      "Every search is kept in the research history as it goes, from the Korvelo window and from "
      "korvelo-cli alike: its keyword list, each request, each search response and each row as it "
-     "arrives. A run cut off (Ctrl+C twice, a kill, a power cut) keeps every row it had. The "
+     "arrives. A run cut off (Ctrl+C twice, a kill) keeps every row it had. The "
      "history is one file, history.sqlite, in the per-user data folder; runs older than 30 days "
      "(the setting RetentionDays of the group History) are deleted when a program opens it. A "
      "RUN is a run id, as 'history list' shows it, or last for the newest run.",

@@ -28,6 +28,9 @@ constexpr int SchemaVersion = 1;
 // good costs a run one short wait before it goes on without the history.
 constexpr int BusyTimeoutMs = 1000;
 
+// At most this long between commits that wait for the disk (see HistoryStore::Commit).
+constexpr qint64 DurableEveryMs = 2000;
+
 // SQLite's primary result codes that the store tells apart.
 constexpr int SqliteBusy = 5;
 constexpr int SqliteLocked = 6;
@@ -264,12 +267,13 @@ QString TakeHistoryWarning()
 
 QString HistoryStore::DefaultFileName()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-           QStringLiteral("/history.sqlite");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/history.sqlite");
 }
 
 HistoryStore::HistoryStore(const QString& fileName, int retentionDays)
-    : m_fileName(QFileInfo(fileName).absoluteFilePath()), m_connectionName(NewConnectionName())
+    : m_fileName(fileName.isEmpty() ? QString() : QFileInfo(fileName).absoluteFilePath()),
+      m_connectionName(NewConnectionName())
 {
     Open(retentionDays);
 }
@@ -296,6 +300,8 @@ void HistoryStore::Open(int retentionDays)
 
 bool HistoryStore::OpenFile()
 {
+    if (m_fileName.isEmpty())
+        return FailWith(OffWarning(QStringLiteral("there is no per-user data folder")));
     const QFileInfo info(m_fileName);
     if (!QDir().mkpath(info.absolutePath()))
         return FailWith(OffWarning(
@@ -467,6 +473,20 @@ bool HistoryStore::SetDurable(bool durable)
                        : QStringLiteral("PRAGMA synchronous = NORMAL"));
 }
 
+bool HistoryStore::Commit(const std::function<bool()>& write, bool durable)
+{
+    durable = durable || !m_sinceDurable.isValid() || m_sinceDurable.hasExpired(DurableEveryMs);
+    if (durable && !SetDurable(true))
+        return false;
+    if (!write())
+        return false;
+    if (durable) {
+        m_sinceDurable.restart();
+        return SetDurable(false);
+    }
+    return true;
+}
+
 QString HistoryStore::LockFileName(const QString& token) const
 {
     return QFileInfo(m_fileName).absolutePath() + QStringLiteral("/history-locks/") + token +
@@ -531,7 +551,7 @@ qint64 HistoryStore::BeginRun(RunSource source, const QStringList& keywordLines,
     query.addBindValue(LinesText(keywordLines));
     query.addBindValue(TextValue(keyFingerprint));
     query.addBindValue(token);
-    if (!Run(query))
+    if (!Commit([&] { return Run(query); }))
         return 0;
     const qint64 id = query.lastInsertId().toLongLong();
     auto active = std::make_shared<ActiveRun>();
@@ -586,7 +606,7 @@ void HistoryStore::RecordKeywordStarting(qint64 runId, qsizetype lineIndex, int3
     query.addBindValue(qint64(lineIndex));
     query.addBindValue(runningNumber);
     query.addBindValue(NowText());
-    if (Run(query))
+    if (Commit([&] { return Run(query); }))
         active->lastLine = lineIndex;
 }
 
@@ -597,35 +617,34 @@ void HistoryStore::RecordRequest(qint64 runId, RequestKind kind, const QString& 
     const auto active = m_active.value(runId);
     if (!m_open || !active)
         return;
+    // A search's request and its response are kept together.
     const bool keepSearch = kind == RequestKind::Search && active->lastLine >= 0;
-    if (keepSearch && (!SetDurable(true) || !Run(QStringLiteral("BEGIN"))))
-        return;
-
-    QSqlQuery& insert = *m_insertRequest;
-    insert.bindValue(0, runId);
-    insert.bindValue(1, TimeText(QDateTime::currentDateTimeUtc().addMSecs(-elapsedMs)));
-    insert.bindValue(2, KindName(kind));
-    insert.bindValue(3, TextValue(subject));
-    insert.bindValue(4, status);
-    insert.bindValue(5, elapsedMs);
-    insert.bindValue(6, TextValue(keyFingerprint));
-    if (!Run(insert))
-        return;
-
-    if (keepSearch) {
+    Commit([&] {
+        if (keepSearch && !Run(QStringLiteral("BEGIN")))
+            return false;
+        QSqlQuery& insert = *m_insertRequest;
+        insert.bindValue(0, runId);
+        insert.bindValue(1, TimeText(QDateTime::currentDateTimeUtc().addMSecs(-elapsedMs)));
+        insert.bindValue(2, KindName(kind));
+        insert.bindValue(3, TextValue(subject));
+        insert.bindValue(4, status);
+        insert.bindValue(5, elapsedMs);
+        insert.bindValue(6, TextValue(keyFingerprint));
+        if (!Run(insert))
+            return false;
+        if (!keepSearch)
+            return true;
         QSqlQuery update;
         if (!Prepare(update, QStringLiteral("UPDATE searches SET status = ?, body = ? WHERE "
                                             "run = ? AND line = ?")))
-            return;
+            return false;
         update.addBindValue(status);
         update.addBindValue(status == 200 ? QVariant(body)
                                           : QVariant(QMetaType(QMetaType::QByteArray)));
         update.addBindValue(runId);
         update.addBindValue(qint64(active->lastLine));
-        if (!Run(update) || !Run(QStringLiteral("COMMIT")))
-            return;
-        SetDurable(false);
-    }
+        return Run(update) && Run(QStringLiteral("COMMIT"));
+    });
 }
 
 void HistoryStore::RecordRow(qint64 runId, const TYouTubeItem& record)
@@ -642,7 +661,7 @@ void HistoryStore::RecordRow(qint64 runId, const TYouTubeItem& record)
         insert.bindValue(3 + i, value.typeId() == QMetaType::QString ? TextValue(value.toString())
                                                                      : value);
     }
-    if (Run(insert))
+    if (Commit([&] { return Run(insert); }))
         ++active->nextPosition;
 }
 
@@ -663,8 +682,7 @@ void HistoryStore::FinishRun(qint64 runId, RunState end, const QString& message,
     query.addBindValue(qint64(nextLine));
     query.addBindValue(nextRunningNumber);
     query.addBindValue(runId);
-    if (SetDurable(true) && Run(query))
-        SetDurable(false);
+    Commit([&] { return Run(query); }, true);
     m_active.remove(runId);
 }
 

@@ -3,6 +3,7 @@
 #include "search/SearchRun.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QSqlDatabase>
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -91,7 +93,8 @@ class HistoryStore
 public:
     static constexpr int DefaultRetentionDays = 30;
 
-    // "history.sqlite" in the per-user data folder (QStandardPaths::AppDataLocation).
+    // "history.sqlite" in the per-user data folder (QStandardPaths::AppDataLocation); empty
+    // when the system gives none.
     static QString DefaultFileName();
 
     // Opens the file, creating it (mode 0600) and its folder when missing, marks runs whose
@@ -172,12 +175,14 @@ private:
     bool Run(QSqlQuery& query, const QString& statement);
     bool Run(const QString& statement);
     bool Prepare(QSqlQuery& query, const QString& statement);
-    // In WAL mode at synchronous NORMAL a commit survives a kill, but not a power cut: that
-    // needs the disk to confirm (FULL), which costs several milliseconds. Search responses (the
-    // scarce quota) and a run's end wait for the disk; their sync also covers every commit
-    // before them, so a power cut loses at most the rows of the keyword being fetched, and a
-    // resume fetches only those again.
     bool SetDurable(bool durable);
+    // Runs write, which makes one commit. In WAL mode at synchronous NORMAL a commit survives a
+    // kill of the program at once, but a power cut only once the disk has it: making sure of
+    // that (FULL) costs several milliseconds, as much as the rest of a run's commits together.
+    // So a commit waits for the disk when durable is set (a run's end) or when the last one that
+    // did is 2 seconds old; that sync covers every commit before it too, so a power cut loses at
+    // most the last 2 seconds, which a resume fetches again.
+    bool Commit(const std::function<bool()>& write, bool durable = false);
     QString LockFileName(const QString& token) const;
     // A new token and its lock, held while this store writes the run.
     std::unique_ptr<FileLock> TakeOwnerLock(QString& token);
@@ -189,6 +194,7 @@ private:
     QSqlDatabase m_db;
     bool m_open = false;
     bool m_putAside = false;
+    QElapsedTimer m_sinceDurable;
     QString m_problem;
     std::unique_ptr<QSqlQuery> m_insertRow;
     std::unique_ptr<QSqlQuery> m_insertRequest;

@@ -508,6 +508,8 @@ private Q_SLOTS:
         // A folder where no file can be made, even by root.
         QTest::newRow("read-only folder")
             << QStringLiteral("/proc/self/history.sqlite") << QStringLiteral("cannot be created");
+        QTest::newRow("no data folder")
+            << QString() << QStringLiteral("there is no per-user data folder");
         QTest::newRow("folder is a file")
             << QStringLiteral("FILE/sub/history.sqlite") << QStringLiteral("cannot be created");
     }

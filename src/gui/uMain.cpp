@@ -1,5 +1,6 @@
 #include "uMain.h"
 
+#include "HistoryDialog.h"
 #include "UserError.h"
 #include "files/Exports.h"
 #include "files/ProjectFile.h"
@@ -237,6 +238,8 @@ void TMain::SetUpMenu()
     Open1->setObjectName(QStringLiteral("Open1"));
     Save1 = File1->addAction(QStringLiteral("&Save..."), this, &TMain::Save1Click);
     Save1->setObjectName(QStringLiteral("Save1"));
+    History1 = File1->addAction(QStringLiteral("&History..."), this, &TMain::History1Click);
+    History1->setObjectName(QStringLiteral("History1"));
     File1->addSeparator()->setObjectName(QStringLiteral("N1"));
     Export1 = File1->addMenu(QStringLiteral("&Export Results"));
     Export1->setObjectName(QStringLiteral("Export1"));
@@ -332,6 +335,7 @@ void TMain::SetRunning(bool running)
     Export1->menuAction()->setEnabled(!running);
     Save1->setEnabled(!running);
     Open1->setEnabled(!running);
+    History1->setEnabled(!running);
 }
 
 void TMain::btnSearchClick()
@@ -460,18 +464,39 @@ void TMain::Open1Click()
         // The file is read first: one that cannot be opened leaves the current work
         // untouched.
         const TextLines lines = ReadProjectFile(fileName);
-        mKeywords->clear();
-        m_results->Clear();
-        QStringList keywords;
-        try {
-            LoadProject(lines, keywords, *m_results);
-        } catch (...) {
-            mKeywords->setPlainText(KeywordText(keywords));
-            throw;
-        }
-        mKeywords->setPlainText(KeywordText(keywords));
-        EnableRunButtons(true);
+        ReplaceWork([&](QStringList& keywords) { LoadProject(lines, keywords, *m_results); });
     });
+}
+
+void TMain::History1Click()
+{
+    Guarded([this] {
+        HistoryDialog dialog(this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        // The dialog has read the run in full: the current work is replaced only now.
+        const ResultsModel& rows = dialog.OpenedRows();
+        ReplaceWork([&](QStringList& keywords) {
+            keywords = dialog.OpenedKeywordLines();
+            for (int i = 0; i < rows.RowCount(); ++i)
+                m_results->AddResultRow(std::make_unique<TYouTubeItem>(*rows.Row(i).record));
+        });
+    });
+}
+
+void TMain::ReplaceWork(const std::function<void(QStringList& keywordLines)>& load)
+{
+    mKeywords->clear();
+    m_results->Clear();
+    QStringList keywords;
+    try {
+        load(keywords);
+    } catch (...) {
+        mKeywords->setPlainText(KeywordText(keywords));
+        throw;
+    }
+    mKeywords->setPlainText(KeywordText(keywords));
+    EnableRunButtons(true);
 }
 
 void TMain::oCSV1Click()

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class HttpClient;
@@ -65,6 +66,7 @@ public Q_SLOTS:
     void BitBtn2Click();
     void Open1Click();
     void Save1Click();
+    void History1Click();
     void oCSV1Click();
     void oHTML1Click();
     void Exit1Click();
@@ -91,6 +93,10 @@ private:
     void ShowKeyEditor(bool shown);
     // The memo's lines (KeywordLines) from its text as typed, no-break spaces included.
     QStringList MemoLines() const;
+    // Replaces the keyword list and the table as Open does: empties both, lets load append the
+    // keyword lines and the rows, shows the lines in the memo (also when load fails, which then
+    // passes on) and calls EnableRunButtons(true) after a load without failure.
+    void ReplaceWork(const std::function<void(QStringList& keywordLines)>& load);
     // Runs a handler; a failure that escapes it is shown in the standard error
     // box.
     template <typename Handler> void Guarded(Handler&& handler);
@@ -127,6 +133,7 @@ private:
     QMenu* File1 = nullptr;
     QAction* Open1 = nullptr;
     QAction* Save1 = nullptr;
+    QAction* History1 = nullptr;
     QMenu* Export1 = nullptr;
     QAction* oCSV1 = nullptr;
     QAction* oHTML1 = nullptr;

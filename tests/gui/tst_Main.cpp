@@ -166,7 +166,8 @@ void tst_Main::layoutAndNames()
     QStringList menu;
     for (QAction* action : Find<QMenu>(*window, "File1")->actions())
         menu.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-    QCOMPARE(menu, QStringList({"&Open...", "&Save...", "-", "&Export Results", "-", "E&xit"}));
+    QCOMPARE(menu, QStringList({"&Open...", "&Save...", "&History...", "-", "&Export Results", "-",
+                                "E&xit"}));
 }
 
 void tst_Main::firstStartWithoutKey()

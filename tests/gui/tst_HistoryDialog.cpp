@@ -1,0 +1,535 @@
+#include "ApiResponses.h"
+#include "HistoryDialog.h"
+#include "TestHttpsServer.h"
+#include "history/HistoryStore.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/SecretStore.h"
+#include "search/KeywordList.h"
+#include "table/ResultsModel.h"
+#include "table/ResultsView.h"
+#include "uMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+
+using Response = TestHttpsServer::Response;
+
+namespace {
+
+// One video whose description runs over two lines: the history keeps the record as it
+// arrived, line break included.
+QByteArray VideoWithLines(const QByteArray& id, int views)
+{
+    return R"({"kind":"youtube#video","id":")" + id +
+           R"(","snippet":{"publishedAt":"2024-03-05T10:00:00Z","title":"Title of )" + id +
+           R"(","description":"About )" + id + R"(\nsecond line","tags":["x","y"]},)" +
+           R"("contentDetails":{"duration":"PT1M5S"},"statistics":{"viewCount":")" +
+           QByteArray::number(views) + R"(","likeCount":"2","commentCount":"1"}})";
+}
+
+QString HistoryFile()
+{
+    return HistoryStore::DefaultFileName();
+}
+
+// The project file's bytes for what the window shows, written through File > Save.
+QByteArray SavedProject(TMain& window, const QString& fileName)
+{
+    FileDialog::SetNextFileName(fileName);
+    window.Save1Click();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace
+
+class tst_HistoryDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void menuItemFollowsSaveAndIsOffDuringRun();
+    void openGivesTheRunsMemoAndRows();
+    void listShowsRunsNewestFirst();
+    void runEndInPlainWords_data();
+    void runEndInPlainWords();
+    void deleteAsksAndRemoves();
+    void runGoingOnIsNotDeleted();
+    void closingChangesNothing();
+    void missingHistoryIsEmptyAndNotMade();
+    void damagedHistoryIsMovedAsideAndSaid();
+    void unusableHistoryIsSaidInPlainWords();
+
+private:
+    std::unique_ptr<TMain> NewWindow();
+    QPlainTextEdit* Memo(TMain& window)
+    {
+        return window.findChild<QPlainTextEdit*>(QStringLiteral("mKeywords"));
+    }
+    // Runs the window's search over memo; the window keeps it in the history. The run's id, or
+    // 0 when the newest run in the history is not that run, whole.
+    qint64 RunAndKeep(TMain& window, const QString& memo);
+    // Opens File > History... and runs steps while the dialog is shown; a dialog that steps
+    // leave open is closed with Esc.
+    void WithHistoryDialog(TMain& window, const std::function<void(HistoryDialog&)>& steps);
+
+    std::unique_ptr<TestHttpsServer> m_server;
+    QTemporaryDir m_dir;
+};
+
+void tst_HistoryDialog::initTestCase()
+{
+    // The history file lives in the test session's private data folder.
+    QVERIFY2(qEnvironmentVariableIsSet("XDG_DATA_HOME"), "run inside scripts/test-session.sh");
+    QVERIFY(HistoryFile().startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
+
+    m_server = std::make_unique<TestHttpsServer>();
+    m_server->SetResponse("/youtube/v3/search?key=K&part=snippet&q=one&maxResults=20&type=video",
+                          Response::Json(SearchBodyFor({"a1", "a2", "a3"}, "77")));
+    m_server->SetResponse("/youtube/v3/search?key=K&part=snippet&q=two&maxResults=20&type=video",
+                          Response::Json(SearchBodyFor({"b1", "b2"}, "77")));
+    int views = 5;
+    for (const QByteArray id : {"a1", "a2", "a3", "b1", "b2"})
+        m_server->SetResponse("/youtube/v3/videos?id=" + id +
+                                  "&key=K&part=snippet,contentDetails,statistics,status",
+                              Response::Json(DetailsBody(VideoWithLines(id, views += 7))));
+}
+
+void tst_HistoryDialog::init()
+{
+    ClearApiKey();
+    MessageBox::ResetSeam();
+    FileDialog::ResetSeam();
+    MessageBox::SetAutoAnswer(true);
+    // Each test starts without a history.
+    const QString file = HistoryFile();
+    QDir(file).removeRecursively(); // made a folder by unusableHistoryIsSaidInPlainWords
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
+    const QDir folder = QFileInfo(file).dir();
+    for (const QString& aside : folder.entryList({QStringLiteral("history.sqlite.corrupt-*")}))
+        QFile::remove(folder.filePath(aside));
+    QDir(folder.filePath(QStringLiteral("history-locks"))).removeRecursively();
+    QVERIFY(!QFileInfo::exists(file));
+}
+
+void tst_HistoryDialog::cleanup()
+{
+    MessageBox::ResetSeam();
+    FileDialog::ResetSeam();
+}
+
+std::unique_ptr<TMain> tst_HistoryDialog::NewWindow()
+{
+    TMain::Options options;
+    options.apiBase = m_server->BaseAddress();
+    options.extraCaFile = m_server->CaFile();
+    auto window = std::make_unique<TMain>(options);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    if (!QTest::qWaitForWindowActive(window.get()))
+        qWarning("window not active");
+    window->btSetAPIkeyClick();
+    window->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("K"));
+    window->BitBtn1Click();
+    return window;
+}
+
+qint64 tst_HistoryDialog::RunAndKeep(TMain& window, const QString& memo)
+{
+    Memo(window)->setPlainText(memo);
+    window.btnSearchClick();
+    HistoryStore store(HistoryFile());
+    const RunSummary run = store.ListRuns().value(0);
+    const bool kept = run.keywordLines == KeywordLines(memo) && run.state == RunState::Completed &&
+                      run.rowCount == window.Results().RowCount();
+    return kept ? run.id : 0;
+}
+
+void tst_HistoryDialog::WithHistoryDialog(TMain& window,
+                                          const std::function<void(HistoryDialog&)>& steps)
+{
+    bool shown = false;
+    QTimer::singleShot(0, &window, [&] {
+        auto* dialog = window.findChild<HistoryDialog*>();
+        if (!dialog) {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+            return;
+        }
+        shown = true;
+        // The offscreen platform activates no window by itself.
+        QApplication::setActiveWindow(dialog);
+        if (!QTest::qWaitForWindowActive(dialog))
+            qWarning("dialog not active");
+        steps(*dialog);
+        if (dialog->isVisible())
+            QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QAction* history = window.findChild<QAction*>(QStringLiteral("History1"));
+    QVERIFY(history && history->isEnabled());
+    history->trigger();
+    QVERIFY(shown);
+    QVERIFY(!window.findChild<HistoryDialog*>());
+}
+
+void tst_HistoryDialog::menuItemFollowsSaveAndIsOffDuringRun()
+{
+    auto window = NewWindow();
+    QStringList menu;
+    for (QAction* action : window->findChild<QMenu*>(QStringLiteral("File1"))->actions())
+        menu.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    QCOMPARE(menu, QStringList({"&Open...", "&Save...", "&History...", "-", "&Export Results", "-",
+                                "E&xit"}));
+
+    QAction* history = window->findChild<QAction*>(QStringLiteral("History1"));
+    QVERIFY(history->isEnabled());
+    QList<bool> enabledAtRows;
+    connect(&window->Results(), &QAbstractItemModel::rowsInserted, this, [&] {
+        enabledAtRows.append(history->isEnabled());
+        // A trigger while the item is off opens nothing.
+        history->trigger();
+    });
+    Memo(*window)->setPlainText(QStringLiteral("one"));
+    window->btnSearchClick();
+    QCOMPARE(enabledAtRows, QList<bool>({false, false, false}));
+    QVERIFY(!window->findChild<HistoryDialog*>());
+    QVERIFY(history->isEnabled());
+}
+
+void tst_HistoryDialog::openGivesTheRunsMemoAndRows()
+{
+    auto window = NewWindow();
+    // Lines as typed: a blank line and blanks around a keyword stay in the memo.
+    const QString memo = QStringLiteral("one\n\n  two ");
+    const qint64 runId = RunAndKeep(*window, memo);
+    QVERIFY(runId > 0);
+    QCOMPARE(window->Results().RowCount(), 5);
+    const QByteArray afterRun = SavedProject(*window, m_dir.filePath(QStringLiteral("run.kvo")));
+    QVERIFY(!afterRun.isEmpty());
+
+    // Other work in the window, sorted: Open replaces it with the run's rows in arrival order.
+    window->findChild<ResultsView*>(QStringLiteral("lv"))->lvColumnClick(ColumnRank);
+    QCOMPARE(window->Results().Row(0).cells[ColumnRank], QStringLiteral("5"));
+    Memo(*window)->setPlainText(QStringLiteral("something else"));
+
+    WithHistoryDialog(*window, [&](HistoryDialog& dialog) {
+        auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("runs"));
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(dialog.ChosenRun(), runId);
+        QVERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(!dialog.isVisible());
+    });
+
+    QCOMPARE(Memo(*window)->toPlainText(), memo);
+    QCOMPARE(window->Results().RowCount(), 5);
+    const QStringList ids = {"a1", "a2", "a3", "b1", "b2"};
+    for (int i = 0; i < ids.size(); ++i) {
+        const ResultRow& row = window->Results().Row(i);
+        QCOMPARE(row.record->id, ids[i]);
+        QCOMPARE(row.cells[ColumnRank], QString::number(i + 1));
+        QCOMPARE(row.record->description, QStringLiteral("About %1\nsecond line").arg(ids[i]));
+    }
+    QCOMPARE(SavedProject(*window, m_dir.filePath(QStringLiteral("opened.kvo"))), afterRun);
+    // EnableRunButtons(true), as after File > Open.
+    QVERIFY(window->findChild<QPushButton*>(QStringLiteral("btnSearch"))->isEnabled());
+    QVERIFY(window->findChild<QPushButton*>(QStringLiteral("btnClearAll"))->isEnabled());
+    QVERIFY(!window->findChild<QPushButton*>(QStringLiteral("btnCancel"))->isEnabled());
+    QVERIFY(MessageBox::TakeRecords().isEmpty());
+
+    // A double click opens too.
+    window->btnClearAllClick();
+    WithHistoryDialog(*window, [&](HistoryDialog& dialog) {
+        auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("runs"));
+        const QRect line = list->visualItemRect(list->topLevelItem(0));
+        // Qt Test's double click sends the second press only.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line.center());
+    });
+    QCOMPARE(Memo(*window)->toPlainText(), memo);
+    QCOMPARE(window->Results().RowCount(), 5);
+}
+
+void tst_HistoryDialog::listShowsRunsNewestFirst()
+{
+    auto window = NewWindow();
+    const qint64 first = RunAndKeep(*window, QStringLiteral("two"));
+    const qint64 second = RunAndKeep(*window, QStringLiteral("one\n\n two\n"));
+    QVERIFY(first > 0 && second > first);
+    QList<RunSummary> runs;
+    {
+        HistoryStore store(HistoryFile());
+        runs = store.ListRuns();
+    }
+    QCOMPARE(runs.size(), 2);
+
+    WithHistoryDialog(*window, [&](HistoryDialog& dialog) {
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Korvelo - History"));
+        auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("runs"));
+        QVERIFY(!dialog.findChild<QLabel*>(QStringLiteral("note"))->isVisible());
+        QCOMPARE(list->accessibleName(), QStringLiteral("Runs"));
+        QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("open"))->accessibleName(),
+                 QStringLiteral("Open run"));
+        QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("delete"))->accessibleName(),
+                 QStringLiteral("Delete run"));
+        QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("close"))->accessibleName(),
+                 QStringLiteral("Close history"));
+        QStringList headers;
+        for (int column = 0; column < list->columnCount(); ++column)
+            headers.append(list->headerItem()->text(column));
+        QCOMPARE(headers, QStringList({"Started", "Keywords", "Rows", "How it ended"}));
+
+        QCOMPARE(list->topLevelItemCount(), 2);
+        const QList<qint64> ids = {second, first};
+        const QStringList keywords = {"one, two", "two"};
+        const QStringList rows = {"5", "2"};
+        for (int i = 0; i < 2; ++i) {
+            const QTreeWidgetItem* item = list->topLevelItem(i);
+            QCOMPARE(item->data(0, Qt::UserRole).toLongLong(), ids[i]);
+            QCOMPARE(item->text(0), QLocale::system().toString(runs[i].startedUtc.toLocalTime(),
+                                                               QLocale::ShortFormat));
+            QCOMPARE(item->text(1), keywords[i]);
+            QCOMPARE(item->text(2), rows[i]);
+            QCOMPARE(item->text(3), QStringLiteral("Completed"));
+        }
+        // The newest is chosen; the arrow keys move the choice.
+        QCOMPARE(dialog.ChosenRun(), second);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(dialog.ChosenRun(), first);
+    });
+}
+
+void tst_HistoryDialog::runEndInPlainWords_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("completed") << int(RunState::Completed) << QString()
+                               << QStringLiteral("Completed");
+    QTest::newRow("stopped") << int(RunState::Stopped) << QString() << QStringLiteral("Stopped");
+    QTest::newRow("declined") << int(RunState::Declined) << QString()
+                              << QStringLiteral("Ended after a failed search");
+    QTest::newRow("failed") << int(RunState::Failed)
+                            << QStringLiteral(R"(The search response has no "items" value)")
+                            << QStringLiteral(
+                                   R"(Failed: The search response has no "items" value)");
+    QTest::newRow("interrupted") << int(RunState::Interrupted) << QString()
+                                 << QStringLiteral("Interrupted");
+}
+
+void tst_HistoryDialog::runEndInPlainWords()
+{
+    QFETCH(int, state);
+    QFETCH(QString, message);
+    QFETCH(QString, text);
+    {
+        HistoryStore store(HistoryFile());
+        const qint64 runId = store.BeginRun(RunSource::CommandLine, {QStringLiteral("k")},
+                                            KeyFingerprint(QStringLiteral("K")));
+        if (RunState(state) != RunState::Interrupted)
+            store.FinishRun(runId, RunState(state), message, 1, 0);
+        // Otherwise the store ends with the run unfinished: its program is gone.
+    }
+    auto window = NewWindow();
+    WithHistoryDialog(*window, [&](HistoryDialog& dialog) {
+        auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("runs"));
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(list->topLevelItem(0)->text(3), text);
+        QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("0"));
+    });
+}
+
+void tst_HistoryDialog::deleteAsksAndRemoves()
+{
+    auto window = NewWindow();
+    const qint64 older = RunAndKeep(*window, QStringLiteral("two"));
+    const qint64 newer = RunAndKeep(*window, QStringLiteral("one"));
+    QVERIFY(older > 0 && newer > older);
+    const QString memo = Memo(*window)->toPlainText();
+
+    WithHistoryDialog(*window, [&](HistoryDialog& dialog) {
+        auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("runs"));
+        QCOMPARE(dialog.ChosenRun(), newer);
+        const QString started = list->topLevelItem(0)->text(0);
+
+        // No keeps it.
+        MessageBox::SetNextAnswer(QMessageBox::No);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QList<MessageBox::Record> asked = MessageBox::TakeRecords();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].kind, MessageBox::Kind::Question);
+        QCOMPARE(asked[0].caption, QStringLiteral("Confirm"));
+        QCOMPARE(asked[0].text,
+                 QStringLiteral("Delete the run started %1 from the history?\nKeywords: one\n"
+                                "Rows: 3")
+                     .arg(started));
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(dialog.ChosenRun(), newer);
+
+        // Yes removes it from the list and from the file; the next run is chosen.
+        MessageBox::SetNextAnswer(QMessageBox::Yes);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(MessageBox::TakeRecords().size(), 1);
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(dialog.ChosenRun(), older);
+        {
+            HistoryStore store(HistoryFile());
+            QVERIFY(!store.FindRun(newer));
+            QVERIFY(store.FindRun(older));
+        }
+
+        // The Delete button asks the same way; the last run gone leaves nothing to choose.
+        MessageBox::SetNextAnswer(QMessageBox::Yes);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("delete")), Qt::LeftButton);
+        QCOMPARE(MessageBox::TakeRecords().size(), 1);
+        QCOMPARE(list->topLevelItemCount(), 0);
+        QCOMPARE(dialog.ChosenRun(), 0);
+        QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("open"))->isEnabled());
+        QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("delete"))->isEnabled());
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("note"))->text(),
+                 QStringLiteral("The history holds no runs yet."));
+        QTest::keyClick(list, Qt::Key_Delete);
+        QVERIFY(MessageBox::TakeRecords().isEmpty());
+    });
+    // Deleting changes nothing in the window.
+    QCOMPARE(Memo(*window)->toPlainText(), memo);
+    QCOMPARE(window->Results().RowCount(), 3);
+    HistoryStore store(HistoryFile());
+    QVERIFY(store.ListRuns().isEmpty());
+}
+
+void tst_HistoryDialog::runGoingOnIsNotDeleted()
+{
+    // A run of another program that is still at it.
+    HistoryStore running(HistoryFile());
+    const qint64 runId = running.BeginRun(RunSource::CommandLine, {QStringLiteral("one")},
+                                          KeyFingerprint(QStringLiteral("K")));
+    auto window = NewWindow();
+    WithHistoryDialog(*window, [&](HistoryDialog& dialog) {
+        auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("runs"));
+        QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("Still going on"));
+        MessageBox::SetNextAnswer(QMessageBox::Yes);
+        QTest::keyClick(list, Qt::Key_Delete);
+        const QList<MessageBox::Record> records = MessageBox::TakeRecords();
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[1].kind, MessageBox::Kind::Plain);
+        QCOMPARE(records[1].text,
+                 QStringLiteral("This run is still going on. It can be deleted once it ends."));
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(dialog.ChosenRun(), runId);
+    });
+    QVERIFY(running.FindRun(runId));
+}
+
+void tst_HistoryDialog::closingChangesNothing()
+{
+    auto window = NewWindow();
+    QVERIFY(RunAndKeep(*window, QStringLiteral("one")) > 0);
+    Memo(*window)->setPlainText(QStringLiteral("two"));
+
+    // Esc and Close leave the window as it was.
+    WithHistoryDialog(*window, [&](HistoryDialog& dialog) {
+        QTest::keyClick(dialog.findChild<QTreeWidget*>(QStringLiteral("runs")), Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+    });
+    WithHistoryDialog(*window, [&](HistoryDialog& dialog) {
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+    });
+    QCOMPARE(Memo(*window)->toPlainText(), QStringLiteral("two"));
+    QCOMPARE(window->Results().RowCount(), 3);
+    QVERIFY(MessageBox::TakeRecords().isEmpty());
+}
+
+void tst_HistoryDialog::missingHistoryIsEmptyAndNotMade()
+{
+    auto window = NewWindow();
+    WithHistoryDialog(*window, [&](HistoryDialog& dialog) {
+        auto* note = dialog.findChild<QLabel*>(QStringLiteral("note"));
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->text(), QStringLiteral("The history holds no runs yet."));
+        QCOMPARE(dialog.findChild<QTreeWidget*>(QStringLiteral("runs"))->topLevelItemCount(), 0);
+        QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("open"))->isEnabled());
+        QVERIFY(dialog.findChild<QPushButton*>(QStringLiteral("close"))->hasFocus());
+        // Enter with nothing to open does nothing; Esc closes.
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    });
+    QVERIFY(!QFileInfo::exists(HistoryFile()));
+    QVERIFY(MessageBox::TakeRecords().isEmpty());
+}
+
+void tst_HistoryDialog::damagedHistoryIsMovedAsideAndSaid()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(HistoryFile()).absolutePath()));
+    QFile file(HistoryFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(8192, 'x'));
+    file.close();
+    auto window = NewWindow();
+    WithHistoryDialog(*window, [&](HistoryDialog& dialog) {
+        auto* note = dialog.findChild<QLabel*>(QStringLiteral("note"));
+        QVERIFY(note->isVisible());
+        QVERIFY2(note->text().startsWith(QStringLiteral("The research history file \"") +
+                                         HistoryFile() + QStringLiteral("\" was damaged.")),
+                 qPrintable(note->text()));
+        QCOMPARE(dialog.findChild<QTreeWidget*>(QStringLiteral("runs"))->topLevelItemCount(), 0);
+    });
+    const QStringList aside =
+        QFileInfo(HistoryFile()).dir().entryList({QStringLiteral("history.sqlite.corrupt-*")});
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(QDir(QFileInfo(HistoryFile()).absolutePath()).remove(aside[0]));
+
+    // The fresh file keeps the next run.
+    QVERIFY(RunAndKeep(*window, QStringLiteral("two")) > 0);
+    QVERIFY(MessageBox::TakeRecords().isEmpty());
+}
+
+void tst_HistoryDialog::unusableHistoryIsSaidInPlainWords()
+{
+    auto window = NewWindow();
+    Memo(*window)->setPlainText(QStringLiteral("kept"));
+    // A folder where the file should be: it cannot be opened as a database.
+    QVERIFY(QDir().mkpath(HistoryFile()));
+
+    WithHistoryDialog(*window, [&](HistoryDialog& dialog) {
+        auto* note = dialog.findChild<QLabel*>(QStringLiteral("note"));
+        QVERIFY(note->isVisible());
+        QVERIFY2(note->text().startsWith(QStringLiteral("The history cannot be shown.\nThe "
+                                                        "research history is off: \"") +
+                                         HistoryFile() + QLatin1Char('"')),
+                 qPrintable(note->text()));
+        QCOMPARE(note->textFormat(), Qt::PlainText);
+        QCOMPARE(dialog.findChild<QTreeWidget*>(QStringLiteral("runs"))->topLevelItemCount(), 0);
+        QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("open"))->isEnabled());
+        QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("delete"))->isEnabled());
+    });
+    QCOMPARE(Memo(*window)->toPlainText(), QStringLiteral("kept"));
+    QVERIFY(MessageBox::TakeRecords().isEmpty());
+
+    // The dialog has told the problem: the run that follows goes on without the history and
+    // does not tell it again.
+    Memo(*window)->setPlainText(QStringLiteral("two"));
+    window->btnSearchClick();
+    QCOMPARE(window->Results().RowCount(), 2);
+    QVERIFY(MessageBox::TakeRecords().isEmpty());
+}
+
+QTEST_MAIN(tst_HistoryDialog)
+#include "tst_HistoryDialog.moc"

@@ -75,7 +75,7 @@ struct CliOptions
     // search, convert and history export
     QList<OutputFile> outputs;
 
-    // summary (its outputs) and search (--summary)
+    // summary (its outputs), search and history export (--summary)
     QList<SummaryOutputFile> summaryOutputs;
     // summary: the day the ages count to; today when not given
     std::optional<QDate> asOf;

@@ -73,13 +73,13 @@ CLI::Option* AddRepeated(CLI::App& command, const std::string& name,
         ->allow_extra_args(false);
 }
 
-// --output, which search and convert share.
-void AddOutputs(CLI::App& command, CliOptions& options, const std::string& description)
+// --output, which search, convert and history export share.
+CLI::Option* AddOutputs(CLI::App& command, CliOptions& options, const std::string& description)
 {
-    AddRepeated(
-        command, "-o,--output",
-        [&options](const QString& name) { options.outputs.append(OutputFileOf(name)); },
-        description)
+    return AddRepeated(
+               command, "-o,--output",
+               [&options](const QString& name) { options.outputs.append(OutputFileOf(name)); },
+               description)
         ->type_name("FILE")
         ->required();
 }
@@ -226,8 +226,17 @@ void DeclareHistoryExport(CLI::App& command, CliOptions& options)
         command, "RUN", [&options](const RunReference& run) { options.historyRun = run; },
         "The run to export.")
         ->required();
-    AddOutputs(command, options,
-               "An output file; its extension picks the format: .kvo, .csv, .html or .htm.");
+    CLI::Option* outputs = AddOutputs(
+        command, options,
+        "An output file; its extension picks the format: .kvo, .csv, .html or .htm. Not needed "
+        "when --summary is given.");
+    // The option callbacks run before CLI11 checks what is required: a summary alone is enough.
+    AddSummaryOutputs(command, options, "--summary",
+                      "A file for the keyword summary of the run's rows; its extension picks the "
+                      "form: .csv (the table), .html or .htm (the table and the chart) or .svg "
+                      "(the chart).")
+        ->type_name("FILE")
+        ->each([outputs](const std::string&) { outputs->required(false); });
     AddSort(command, options);
 }
 
@@ -330,14 +339,19 @@ const CliCommandEntry Table[] = {
      "Exit status: 0 success; 1 the history could not be read; 2 a usage error.",
      nullptr, [](const CliOptions&, const CliConnection&) { return RunHistoryListCommand(); }},
 
-    {"history export", "Write a run's keyword list and rows as a project file, CSV or HTML.",
+    {"history export",
+     "Write a run's keyword list and rows as a project file, CSV or HTML, and its keyword summary.",
      "Writes the run's keyword list and rows to each output file, byte for byte as the run's own "
      "--output would have written them, optionally sorted as convert sorts.\n\n"
+     "--summary writes the keyword summary of the same rows as 'korvelo-cli summary' does, the "
+     "videos' ages counted to the day the rows were fetched: the local date of the time the "
+     "run's newest row arrived (for a run without rows, the day it started).\n\n"
      "Exit status: 0 success; 1 the history could not be read or an output could not be "
      "written; 2 a usage error or an unknown run.",
      DeclareHistoryExport,
      [](const CliOptions& options, const CliConnection&) {
-         return RunHistoryExportCommand(*options.historyRun, options.outputs, options.sortColumns);
+         return RunHistoryExportCommand(*options.historyRun, options.outputs,
+                                        options.summaryOutputs, options.sortColumns);
      },
      "unexpected argument '%1': only one run is exported at a time"},
 

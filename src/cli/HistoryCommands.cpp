@@ -85,6 +85,7 @@ int RunHistoryListCommand()
 }
 
 int RunHistoryExportCommand(const RunReference& run, const QList<OutputFile>& outputs,
+                            const QList<SummaryOutputFile>& summaryOutputs,
                             const QList<int>& sortColumns)
 {
     const std::unique_ptr<HistoryStore> store = OpenCliHistory();
@@ -97,10 +98,18 @@ int RunHistoryExportCommand(const RunReference& run, const QList<OutputFile>& ou
         ReportHistoryWarning();
         return ExitFailure;
     }
+    const QDate fetchDay = store->FetchDay(*id);
+    if (!fetchDay.isValid()) {
+        ReportHistoryWarning();
+        return ExitFailure;
+    }
     SortState sortState;
     for (int column : sortColumns)
         SortResults(model, column, sortState);
-    return WriteOutputs(outputs, keywordLines, model) ? ExitSuccess : ExitFailure;
+    // Both written even when one fails, each failure reported.
+    const bool written = WriteOutputs(outputs, keywordLines, model);
+    const bool summaryWritten = WriteSummaryOutputs(summaryOutputs, model, fetchDay);
+    return written && summaryWritten ? ExitSuccess : ExitFailure;
 }
 
 int RunHistoryDeleteCommand(const RunReference& run)

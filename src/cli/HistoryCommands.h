@@ -26,8 +26,10 @@ void ReportHistoryWarning();
 // source ("window" or "cli"), the keywords ("; " between them), rows, end state.
 int RunHistoryListCommand();
 // Writes the run's keyword lines and rows to each output, as its own search would have, after
-// sorting by the columns given (one header click each).
+// sorting by the columns given (one header click each), and the keyword summary of its rows to
+// each summary output, ages counted to the day the rows were fetched (HistoryStore::FetchDay).
 int RunHistoryExportCommand(const RunReference& run, const QList<OutputFile>& outputs,
+                            const QList<SummaryOutputFile>& summaryOutputs,
                             const QList<int>& sortColumns);
 // Deletes the run; one still going on is not deleted (exit 1, "Run %1 is still going on.").
 int RunHistoryDeleteCommand(const RunReference& run);

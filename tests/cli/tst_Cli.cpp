@@ -693,6 +693,13 @@ void tst_Cli::usageErrors_data()
     QTest::newRow("search: summary extension")
         << QStringList{"search", "--keywords", "k.txt", "-o", "a.csv", "--summary", "s.kvo"}
         << QByteArray("korvelo-cli: cannot tell the format of summary output 's.kvo'");
+    QTest::newRow("history export without outputs")
+        << QStringList{"history", "export", "1"}
+        << QByteArray("korvelo-cli: at least one --output FILE is required\n"
+                      "Try 'korvelo-cli history export --help'.\n");
+    QTest::newRow("history export: summary extension")
+        << QStringList{"history", "export", "1", "--summary", "s.kvo"}
+        << QByteArray("korvelo-cli: cannot tell the format of summary output 's.kvo'");
     QTest::newRow("convert takes no summary")
         << QStringList{"convert", "p.kvo", "-o", "a.csv", "--summary", "s.csv"}
         << QByteArray("korvelo-cli: unknown option '--summary'\n");

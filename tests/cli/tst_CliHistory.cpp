@@ -99,6 +99,8 @@ private slots:
     void killedRunIsInterruptedExportsAndResumes();
     void listShowsRunsNewestFirst();
     void exportIsByteIdentical();
+    void exportWritesSummaryAsOfFetchDay_data();
+    void exportWritesSummaryAsOfFetchDay();
     void unknownRun_data();
     void unknownRun();
     void deleteAndPrune();
@@ -111,6 +113,8 @@ private:
     Result Run(const QStringList& arguments, const QStringList& wrapper = {});
     QProcess* Start(const QStringList& arguments);
     QProcessEnvironment Environment() const;
+    // The time zone the program runs in.
+    QString m_timeZone = QStringLiteral("UTC");
     QString Path(const QString& name) const { return m_dir->filePath(name); }
     QString HistoryFileName() const
     {
@@ -168,6 +172,7 @@ void tst_CliHistory::init()
     m_data = std::make_unique<QTemporaryDir>();
     m_config = std::make_unique<QTemporaryDir>();
     m_detailsDelay->store(0);
+    m_timeZone = QStringLiteral("UTC");
     m_server->ClearRecords();
     WriteExpected();
     m_server->ClearRecords();
@@ -179,7 +184,7 @@ QProcessEnvironment tst_CliHistory::Environment() const
     environment.insert("KORVELO_API_KEY", QString::fromLatin1(Key));
     environment.insert("LC_ALL", "en_US.UTF-8");
     environment.insert("LANG", "en_US.UTF-8");
-    environment.insert("TZ", "UTC");
+    environment.insert("TZ", m_timeZone);
     environment.insert("XDG_DATA_HOME", m_data->path());
     environment.insert("XDG_CONFIG_HOME", m_config->path());
     environment.insert("KORVELO_TEST_API_BASE", m_server->BaseAddress());
@@ -390,6 +395,95 @@ void tst_CliHistory::exportIsByteIdentical()
                  .exitCode,
              0);
     QCOMPARE(ReadAll(Path("sorted.csv")), ReadAll(Path("converted.csv")));
+}
+
+void tst_CliHistory::exportWritesSummaryAsOfFetchDay_data()
+{
+    // Days are counted from five days ago, so that the retention keeps every row.
+    QTest::addColumn<QString>("timeZone");
+    QTest::addColumn<int>("arrivedDay");      // every row's arrival day
+    QTest::addColumn<QString>("arrivedTime"); // and time (UTC)
+    QTest::addColumn<int>("latePosition");    // the row that arrived later
+    QTest::addColumn<int>("lateDay");
+    QTest::addColumn<QString>("lateTime");
+    QTest::addColumn<int>("fetchDay");
+
+    QTest::newRow("the newest row's day") << QStringLiteral("UTC") << -2 << QStringLiteral("12:00")
+                                          << 8 << 0 << QStringLiteral("12:00") << 0;
+    QTest::newRow("newest by time, not by position")
+        << QStringLiteral("UTC") << -2 << QStringLiteral("12:00") << 0 << -1
+        << QStringLiteral("23:59:59.999") << -1;
+    // 20:00 UTC is 05:00 the next morning in Tokyo.
+    QTest::newRow("the local date") << QStringLiteral("Asia/Tokyo") << -1 << QStringLiteral("20:00")
+                                    << 4 << 0 << QStringLiteral("20:00") << 1;
+}
+
+void tst_CliHistory::exportWritesSummaryAsOfFetchDay()
+{
+    QFETCH(QString, timeZone);
+    QFETCH(int, arrivedDay);
+    QFETCH(QString, arrivedTime);
+    QFETCH(int, latePosition);
+    QFETCH(int, lateDay);
+    QFETCH(QString, lateTime);
+    QFETCH(int, fetchDay);
+
+    const QDate base = QDateTime::currentDateTimeUtc().date().addDays(-5);
+    const auto timeText = [&](int day, const QString& time) {
+        return QDateTime(base.addDays(day), QTime::fromString(time, Qt::ISODateWithMs), Qt::UTC)
+            .toString(Qt::ISODateWithMs);
+    };
+    const QDate asOf = base.addDays(fetchDay);
+
+    m_timeZone = timeZone;
+    QCOMPARE(Run(QStringList({"search", "--keywords", KeywordFile()}) + Outputs).exitCode, 0);
+    {
+        HistoryFile history(HistoryFileName());
+        history.Exec(QStringLiteral("UPDATE rows SET arrived = '%1'")
+                         .arg(timeText(arrivedDay, arrivedTime)));
+        history.Exec(QStringLiteral("UPDATE rows SET arrived = '%1' WHERE position = %2")
+                         .arg(timeText(lateDay, lateTime))
+                         .arg(latePosition));
+        QCOMPARE(history.Count(QStringLiteral("SELECT COUNT(DISTINCT arrived) FROM rows")), 2);
+    }
+
+    // --summary alone is enough.
+    const QStringList forms = {"csv", "html", "svg"};
+    QStringList arguments = {"history", "export", "last"};
+    for (const QString& form : forms)
+        arguments << "--summary"
+                  << "run." + form;
+    const Result exported = Run(arguments);
+    QCOMPARE(exported.out + exported.err, QByteArray());
+    QCOMPARE(exported.exitCode, 0);
+
+    // Byte for byte the summary of the run's project file as of the fetch day, and not of the
+    // day before.
+    const auto summarize = [&](const QDate& day, const QString& prefix) {
+        QStringList summary = {"summary", "out.kvo", "--as-of", day.toString(Qt::ISODate)};
+        for (const QString& form : forms)
+            summary << "-o" << prefix + form;
+        return Run(summary).exitCode;
+    };
+    QCOMPARE(summarize(asOf, "project."), 0);
+    QCOMPARE(summarize(asOf.addDays(-1), "before."), 0);
+    for (const QString& form : forms) {
+        const QByteArray bytes = ReadAll(Path("run." + form));
+        QVERIFY(!bytes.isEmpty());
+        QCOMPARE(bytes, ReadAll(Path("project." + form)));
+    }
+    QVERIFY(ReadAll(Path("run.csv")) != ReadAll(Path("before.csv")));
+
+    // With outputs and a sort, the summary follows the sorted rows, as summary of the sorted
+    // project file does.
+    const Result both = Run({"history", "export", "1", "--output", "sorted.kvo", "--sort", "Views",
+                             "--summary", "sorted.csv"});
+    QCOMPARE(both.exitCode, 0);
+    QCOMPARE(
+        Run({"summary", "sorted.kvo", "-o", "expected.csv", "--as-of", asOf.toString(Qt::ISODate)})
+            .exitCode,
+        0);
+    QCOMPARE(ReadAll(Path("sorted.csv")), ReadAll(Path("expected.csv")));
 }
 
 void tst_CliHistory::unknownRun_data()

@@ -765,6 +765,19 @@ bool HistoryStore::LoadRun(qint64 runId, QStringList& keywordLines, ResultsModel
     return m_open;
 }
 
+QDate HistoryStore::FetchDay(qint64 runId)
+{
+    // Times are kept as UTC ISO 8601 text of one length, so the largest text is the latest.
+    QSqlQuery query;
+    if (!Prepare(query, QStringLiteral("SELECT COALESCE((SELECT MAX(arrived) FROM rows WHERE run "
+                                       "= r.id), r.started) FROM runs r WHERE r.id = ?")))
+        return {};
+    query.addBindValue(runId);
+    if (!Run(query) || !query.next())
+        return {};
+    return TimeOfText(query.value(0)).toLocalTime().date();
+}
+
 DeleteResult HistoryStore::DeleteRun(qint64 runId)
 {
     const std::optional<RunSummary> run = FindRun(runId);

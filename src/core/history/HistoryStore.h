@@ -2,6 +2,7 @@
 
 #include "search/SearchRun.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QList>
@@ -144,6 +145,10 @@ public:
     // Appends the run's keyword lines and its rows, in the order they arrived. False when the
     // run does not exist or on failure.
     bool LoadRun(qint64 runId, QStringList& keywordLines, ResultsModel& model);
+    // The day the run's rows were fetched, the as-of day of its keyword summary: the local date
+    // of the time its newest row arrived; for a run without rows, of the time it started.
+    // Invalid when the run does not exist or on failure.
+    QDate FetchDay(qint64 runId);
     DeleteResult DeleteRun(qint64 runId);
     // Deletes runs started more than days days ago whole (their search responses with them),
     // and rows and requests older than that; runs still going on stay. The number of runs deleted,

@@ -235,6 +235,35 @@ private Q_SLOTS:
             QDir(m_dir.filePath(QStringLiteral("history-locks"))).entryList(QDir::Files).isEmpty());
     }
 
+    void fetchDayIsWhenTheNewestRowArrived()
+    {
+        HistoryStore store(FileName());
+        const qint64 empty = store.BeginRun(RunSource::Window, {QStringLiteral("a")}, Fingerprint);
+        const qint64 run = store.BeginRun(RunSource::Window, {QStringLiteral("b")}, Fingerprint);
+        for (int rank = 1; rank <= 3; ++rank)
+            store.RecordRow(run, *FullRecord(rank, QStringLiteral("b")));
+        const QDate today = QDate::currentDate();
+        QCOMPARE(store.FetchDay(run), today);
+
+        // Noon UTC is the same day in nearly every zone; the first row arrived last.
+        const QDateTime noon(today.addDays(-3), QTime(12, 0), Qt::UTC);
+        {
+            RawConnection raw(FileName());
+            raw.Query(QStringLiteral("UPDATE rows SET arrived = '%1'")
+                          .arg(noon.toString(Qt::ISODateWithMs)));
+            raw.Query(QStringLiteral("UPDATE rows SET arrived = '%1' WHERE position = 0")
+                          .arg(noon.addDays(1).toString(Qt::ISODateWithMs)));
+            raw.Query(QStringLiteral("UPDATE runs SET started = '%1' WHERE id = %2")
+                          .arg(noon.addDays(-1).toString(Qt::ISODateWithMs))
+                          .arg(empty));
+        }
+        QCOMPARE(store.FetchDay(run), noon.addDays(1).toLocalTime().date());
+        // A run without rows: the day it started.
+        QCOMPARE(store.FetchDay(empty), noon.addDays(-1).toLocalTime().date());
+        QVERIFY(!store.FetchDay(run + 1).isValid());
+        QVERIFY(store.IsOpen());
+    }
+
     void resumePoint_data()
     {
         QTest::addColumn<QString>("script");

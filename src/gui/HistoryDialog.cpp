@@ -226,6 +226,7 @@ void HistoryDialog::OpenClick()
     m_keywordLines.clear();
     m_rows->Clear();
     if (m_store->LoadRun(runId, m_keywordLines, *m_rows)) {
+        m_fetchDay = m_store->FetchDay(runId);
         accept();
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDialog>
 #include <QStringList>
 
@@ -38,6 +39,9 @@ public:
     // and its rows in the order they arrived.
     const QStringList& OpenedKeywordLines() const { return m_keywordLines; }
     const ResultsModel& OpenedRows() const { return *m_rows; }
+    // The day the opened run's rows were fetched (HistoryStore::FetchDay); invalid when the
+    // history could not tell.
+    const QDate& OpenedFetchDay() const { return m_fetchDay; }
 
     // The chosen run's id; 0 when none is chosen.
     qint64 ChosenRun() const;
@@ -57,6 +61,7 @@ private:
     std::unique_ptr<HistoryStore> m_store;
     QString m_fileName;
     QStringList m_keywordLines;
+    QDate m_fetchDay;
     ResultsModel* m_rows = nullptr;
 
     QLabel* m_note = nullptr;

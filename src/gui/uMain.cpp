@@ -346,6 +346,7 @@ void TMain::btnSearchClick()
     m_stopRequested = false;
     SetRunning(true);
     m_results->Clear();
+    m_summaryAsOf = QDate();
     std::optional<RunOutcome> outcome;
     Guarded([this, &outcome] { outcome = RunSearch(); });
     if (outcome && outcome->end == RunEnd::Failed)
@@ -386,6 +387,7 @@ void TMain::btnClearAllClick()
     mKeywords->clear();
     mKeywords->setFocus();
     m_results->Clear();
+    m_summaryAsOf = QDate();
     EnableRunButtons(false);
 }
 
@@ -481,6 +483,9 @@ void TMain::History1Click()
             for (int i = 0; i < rows.RowCount(); ++i)
                 m_results->AddResultRow(std::make_unique<TYouTubeItem>(*rows.Row(i).record));
         });
+        // The summary counts ages to the day the rows were fetched; it recomputes after the
+        // rows' change, so it sees this day.
+        m_summaryAsOf = dialog.OpenedFetchDay();
     });
 }
 
@@ -488,6 +493,7 @@ void TMain::ReplaceWork(const std::function<void(QStringList& keywordLines)>& lo
 {
     mKeywords->clear();
     m_results->Clear();
+    m_summaryAsOf = QDate();
     QStringList keywords;
     try {
         load(keywords);
@@ -525,8 +531,11 @@ void TMain::oHTML1Click()
 
 void TMain::Summary1Click()
 {
-    if (!m_summaryWindow)
+    if (!m_summaryWindow) {
         m_summaryWindow = new SummaryWindow(*m_results, this);
+        m_summaryWindow->SetAsOf(
+            [this] { return m_summaryAsOf.isValid() ? m_summaryAsOf : QDate::currentDate(); });
+    }
     m_summaryWindow->show();
     m_summaryWindow->raise();
     m_summaryWindow->activateWindow();

@@ -4,6 +4,7 @@
 #include "search/SearchRun.h"
 #include "table/Sorting.h"
 
+#include <QDate>
 #include <QMainWindow>
 
 #include <functional>
@@ -93,9 +94,10 @@ private:
     void ShowKeyEditor(bool shown);
     // The memo's lines (KeywordLines) from its text as typed, no-break spaces included.
     QStringList MemoLines() const;
-    // Replaces the keyword list and the table as Open does: empties both, lets load append the
-    // keyword lines and the rows, shows the lines in the memo (also when load fails, which then
-    // passes on) and calls EnableRunButtons(true) after a load without failure.
+    // Replaces the keyword list and the table as Open does: empties both (the summary's ages
+    // count to today again), lets load append the keyword lines and the rows, shows the lines in
+    // the memo (also when load fails, which then passes on) and calls EnableRunButtons(true)
+    // after a load without failure.
     void ReplaceWork(const std::function<void(QStringList& keywordLines)>& load);
     // Runs a handler; a failure that escapes it is shown in the standard error
     // box.
@@ -141,4 +143,7 @@ private:
     QMenu* View1 = nullptr;
     QAction* Summary1 = nullptr;
     SummaryWindow* m_summaryWindow = nullptr;
+    // The day the summary's ages count to: the fetch day of a run opened from the history;
+    // invalid (today) after Open, Clear and a new run.
+    QDate m_summaryAsOf;
 };

@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/SecretStore.h"
 #include "search/KeywordList.h"
+#include "summary/SummaryWindow.h"
 #include "table/ResultsModel.h"
 #include "table/ResultsView.h"
 #include "uMain.h"
@@ -17,6 +18,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -66,6 +69,7 @@ private slots:
 
     void menuItemFollowsSaveAndIsOffDuringRun();
     void openGivesTheRunsMemoAndRows();
+    void summaryOfOpenedRunCountsToItsFetchDay();
     void listShowsRunsNewestFirst();
     void runEndInPlainWords_data();
     void runEndInPlainWords();
@@ -265,6 +269,78 @@ void tst_HistoryDialog::openGivesTheRunsMemoAndRows()
     });
     QCOMPARE(Memo(*window)->toPlainText(), memo);
     QCOMPARE(window->Results().RowCount(), 5);
+}
+
+void tst_HistoryDialog::summaryOfOpenedRunCountsToItsFetchDay()
+{
+    auto window = NewWindow();
+    window->findChild<QAction*>(QStringLiteral("Summary1"))->trigger();
+    SummaryWindow* summary = window->Summary();
+    QVERIFY(summary && summary->isVisible());
+    // Every video was uploaded on 3/5/24; the summary's first keyword's median age in days.
+    const QDate uploaded(2024, 3, 5);
+    const auto age = [&] {
+        QApplication::processEvents();
+        const std::vector<KeywordSummary>& summaries = summary->Summaries();
+        return summaries.empty() ? -1 : int(summaries.front().medianAgeDays.value_or(-1));
+    };
+    const int today = int(uploaded.daysTo(QDate::currentDate()));
+
+    const qint64 runId = RunAndKeep(*window, QStringLiteral("one"));
+    QVERIFY(runId > 0);
+    QCOMPARE(age(), today);
+    const QString project = m_dir.filePath(QStringLiteral("fetched.kvo"));
+    QVERIFY(!SavedProject(*window, project).isEmpty());
+
+    // The run's rows arrived twelve days ago, the last one late in that day (UTC here).
+    const QDate fetchDay = QDate::currentDate().addDays(-12);
+    {
+        const QString connection = QStringLiteral("look");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(HistoryFile());
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("UPDATE rows SET arrived = '%1'")
+                                   .arg(QDateTime(fetchDay.addDays(-1), QTime(9, 0), Qt::UTC)
+                                            .toString(Qt::ISODateWithMs))));
+            QVERIFY(query.exec(
+                QStringLiteral("UPDATE rows SET arrived = '%1' WHERE position = 2")
+                    .arg(QDateTime(fetchDay, QTime(23, 30), Qt::UTC).toString(Qt::ISODateWithMs))));
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+    const auto openRun = [&] {
+        WithHistoryDialog(*window, [&](HistoryDialog& dialog) {
+            QVERIFY(dialog.ChooseRun(runId));
+            dialog.OpenClick();
+        });
+    };
+
+    openRun();
+    QCOMPARE(window->Results().RowCount(), 3);
+    QCOMPARE(age(), int(uploaded.daysTo(fetchDay)));
+    // A sort keeps the run's day.
+    window->findChild<ResultsView*>(QStringLiteral("lv"))->lvColumnClick(ColumnViews);
+    QCOMPARE(age(), int(uploaded.daysTo(fetchDay)));
+
+    // File > Open and a new run go back to today; Clear empties the summary.
+    window->btnClearAllClick();
+    QCOMPARE(age(), -1);
+    openRun();
+    QCOMPARE(age(), int(uploaded.daysTo(fetchDay)));
+    FileDialog::SetNextFileName(project);
+    window->Open1Click();
+    QCOMPARE(window->Results().RowCount(), 3);
+    QCOMPARE(age(), today);
+
+    openRun();
+    QCOMPARE(age(), int(uploaded.daysTo(fetchDay)));
+    Memo(*window)->setPlainText(QStringLiteral("one"));
+    window->btnSearchClick();
+    QCOMPARE(window->Results().RowCount(), 3);
+    QCOMPARE(age(), today);
+    QVERIFY(MessageBox::TakeRecords().isEmpty());
 }
 
 void tst_HistoryDialog::listShowsRunsNewestFirst()

@@ -5,11 +5,10 @@
 // only fetches; it reads no response).
 
 #include "ApiResponses.h"
+#include "BenchMain.h"
 #include "TestHttpsServer.h"
 #include "platform/HttpClient.h"
 #include "search/RequestBuilding.h"
-
-#include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -217,10 +216,5 @@ BENCHMARK(BM_CurlProcessPerRequest)->UseManualTime()->Iterations(1)->Unit(benchm
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

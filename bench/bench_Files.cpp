@@ -2,11 +2,10 @@
 // to or from a real file; and the floor for open, reading the same file into memory and cutting
 // its lines.
 
+#include "BenchMain.h"
 #include "files/Exports.h"
 #include "files/ProjectFile.h"
 #include "table/ResultsModel.h"
-
-#include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -150,8 +149,5 @@ BENCHMARK(BM_ExportToHTML)->Unit(benchmark::kMillisecond)->Iterations(5);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

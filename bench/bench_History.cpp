@@ -5,13 +5,12 @@
 //   20 rows): listing the runs, and exporting its 2,000-row run to a project file, a CSV and an
 //   HTML file; the file's size per 1,000 rows (counter bytes_per_1000_rows of BM_BigHistorySize).
 
+#include "BenchMain.h"
 #include "RealisticRows.h"
 #include "files/Exports.h"
 #include "files/ProjectFile.h"
 #include "history/HistoryStore.h"
 #include "table/ResultsModel.h"
-
-#include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -288,8 +287,5 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Pelmont"));
     QCoreApplication::setApplicationName(QStringLiteral("Korvelo"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

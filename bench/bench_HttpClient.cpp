@@ -2,10 +2,10 @@
 // a plain libcurl loop on one reused handle, which is the floor for any client over libcurl.
 
 #include "ApiResponses.h"
+#include "BenchMain.h"
 #include "TestHttpsServer.h"
 #include "platform/HttpClient.h"
 
-#include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
 #include <QCoreApplication>
@@ -187,10 +187,5 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     Server().SetResponse(Target, TestHttpsServer::Response::Json(SearchResponseBody()));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

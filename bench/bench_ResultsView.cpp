@@ -1,11 +1,10 @@
 // Painting a full screen of the 100,000-row table (996 x 380, offscreen): a repaint where it
 // stands, a repaint after scrolling to another place, and rendering into a pixmap.
 
+#include "BenchMain.h"
 #include "RealisticRows.h"
 #include "table/ResultsView.h"
 #include "table/Sorting.h"
-
-#include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QLocale>
@@ -100,10 +99,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -1,10 +1,9 @@
 // Header clicks on a 100,000-row table: Views, Title and Uploaded, first and second click, with
 // the debug lines off. And the peak memory of such a table with 1,000-character descriptions.
 
+#include "BenchMain.h"
 #include "RealisticRows.h"
 #include "table/Sorting.h"
-
-#include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -91,10 +90,5 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -2,12 +2,11 @@
 // appends them, and scattered, as after a sort by another column); the chart's layout and its SVG
 // text for 500 keywords.
 
+#include "BenchMain.h"
 #include "RealisticRows.h"
 #include "summary/KeywordSummary.h"
 #include "summary/SummaryChart.h"
 #include "summary/SummaryExports.h"
-
-#include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -86,10 +85,5 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

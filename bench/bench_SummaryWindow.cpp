@@ -3,12 +3,11 @@
 // mouse moves over it), the chart drawn anew, and the update after one more row arrives in the
 // 100,000-row table (summary, table and chart laid out anew, then painted).
 
+#include "BenchMain.h"
 #include "RealisticRows.h"
 #include "summary/ChartPainter.h"
 #include "summary/ChartWidget.h"
 #include "summary/SummaryWindow.h"
-
-#include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
@@ -99,10 +98,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "quota/QuotaDay.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// A failed request in plain words: our own line for the API's reason, and the API's message.
+
+// True for the reasons that have words of their own: quotaExceeded, dailyLimitExceeded,
+// keyInvalid, API_KEY_INVALID, accessNotConfigured, forbidden, backendError (exact letter case).
+bool ReasonHasWords(const QString& reason);
+
+// Our words for a reason, empty for any other reason:
+//   quotaExceeded, dailyLimitExceeded:
+//     "The daily quota for this request type is used up; it resets at <clock>."
+//   keyInvalid, API_KEY_INVALID: "The API key is not valid: check it with Set/Change API key."
+//   accessNotConfigured: "YouTube Data API v3 is not enabled for this key's project (after
+//     enabling it, allow a few minutes)."
+//   forbidden: "The API refused this request for this key."
+//   backendError: "A temporary fault at the API; trying again later usually works."
+// <clock> is the next midnight Pacific Time after now, in the display's zone and short time
+// format (ClockText).
+QString ReasonWords(const QString& reason, const QDateTime& now, const TimeDisplay& display);
+
+// What is shown for a failed response's body: our words for its reason (when it has some), then
+// the API's message as plain text (when there is one). Reasons without words show the message
+// alone. Empty for a body without an API error (not JSON, an HTML page, nothing).
+QStringList FailureExplanation(const QByteArray& body, const QDateTime& now,
+                               const TimeDisplay& display);
+
+// The explanation as the question box's informative text: one line each.
+QString FailureInformativeText(const QByteArray& body, const QDateTime& now,
+                               const TimeDisplay& display);
+
+// The explanation as one line for a terminal (no line break at its end).
+QString FailureLine(const QByteArray& body, const QDateTime& now, const TimeDisplay& display);

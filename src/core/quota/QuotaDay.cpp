@@ -1,0 +1,42 @@
+#include "quota/QuotaDay.h"
+
+#include "platform/LocaleFacts.h"
+
+QTimeZone QuotaTimeZone()
+{
+    static const QTimeZone zone = [] {
+        QTimeZone pacific(QByteArrayLiteral("America/Los_Angeles"));
+        return pacific.isValid() ? pacific : QTimeZone(-8 * 3600);
+    }();
+    return zone;
+}
+
+QuotaDay QuotaDayAt(const QDateTime& now)
+{
+    const QTimeZone pacific = QuotaTimeZone();
+    const QDate today = now.toTimeZone(pacific).date();
+    // Midnight never falls in a daylight-saving gap there: the clocks change at 02:00.
+    const QDateTime start(today, QTime(0, 0), pacific);
+    const QDateTime next(today.addDays(1), QTime(0, 0), pacific);
+    return {start.toUTC(), next.toUTC()};
+}
+
+TimeDisplay UserTimeDisplay()
+{
+    return {std::nullopt, CurrentLocale()};
+}
+
+QDateTime ShownTime(const QDateTime& instant, const TimeDisplay& display)
+{
+    return display.zone ? instant.toTimeZone(*display.zone) : instant.toLocalTime();
+}
+
+QString ClockText(const QDateTime& instant, const TimeDisplay& display)
+{
+    return display.locale.toString(ShownTime(instant, display).time(), QLocale::ShortFormat);
+}
+
+QString IsoMinuteText(const QDateTime& instant, const TimeDisplay& display)
+{
+    return ShownTime(instant, display).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}

@@ -1,0 +1,261 @@
+#include "quota/ApiError.h"
+#include "quota/FailureWords.h"
+
+#include <QtTest>
+
+#include "ApiErrorBodies.h"
+
+namespace {
+
+using namespace ErrorBodies;
+
+const QString QuotaMessage =
+    QStringLiteral("The request cannot be completed because you have exceeded your quota.");
+
+} // namespace
+
+class tst_ApiError : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsReasonAndMessage_data();
+    void readsReasonAndMessage();
+    void plainMessageText_data();
+    void plainMessageText();
+    void longMessageIsCut();
+    void explanation_data();
+    void explanation();
+};
+
+void tst_ApiError::readsReasonAndMessage_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("quotaExceeded") << QuotaExceeded << "quotaExceeded" << QuotaMessage;
+    QTest::newRow("dailyLimitExceeded") << DailyLimitExceeded << "dailyLimitExceeded"
+                                        << "Daily Limit Exceeded";
+    QTest::newRow("keyInvalid") << KeyInvalid << "keyInvalid"
+                                << "Bad Request";
+    QTest::newRow("API_KEY_INVALID in details wins over badRequest")
+        << ApiKeyInvalid << "API_KEY_INVALID"
+        << "API key not valid. Please pass a valid API key.";
+    QTest::newRow("accessNotConfigured wins over SERVICE_DISABLED")
+        << AccessNotConfigured << "accessNotConfigured"
+        << "YouTube Data API v3 has not been used in project 123456 before or it is disabled. "
+           "Enable it by visiting "
+           "https://console.developers.google.com/apis/api/youtube.googleapis.com/"
+           "overview?project=123456 then retry.";
+    QTest::newRow("forbidden") << Forbidden << "forbidden"
+                               << "The request is not properly authorized.";
+    QTest::newRow("backendError") << BackendError << "backendError"
+                                  << "The service is currently unavailable.";
+    QTest::newRow("unknown reason: the first one given")
+        << QByteArray(
+               R"({"error":{"code":400,"message":"Invalid value","errors":[{"reason":"invalid"},{"reason":"other"}]}})")
+        << "invalid"
+        << "Invalid value";
+    QTest::newRow("reason in details only")
+        << QByteArray(
+               R"({"error":{"code":400,"message":"API key expired.","details":[{"@type":"x","reason":"API_KEY_EXPIRED"}]}})")
+        << "API_KEY_EXPIRED"
+        << "API key expired.";
+    QTest::newRow("no errors array")
+        << QByteArray(
+               R"({"error":{"code":500,"message":"Internal error encountered.","status":"INTERNAL"}})")
+        << ""
+        << "Internal error encountered.";
+    QTest::newRow("letter case of a reason counts")
+        << WithMessage("QuotaExceeded", R"("m")") << "QuotaExceeded"
+        << "m";
+    QTest::newRow("message from the first error when the top one is missing")
+        << QByteArray(R"({"error":{"errors":[{"reason":"forbidden","message":"Nope &amp; no"}]}})")
+        << "forbidden"
+        << "Nope & no";
+    QTest::newRow("a message that is not a string")
+        << QByteArray(
+               R"({"error":{"message":42,"errors":[{"reason":"forbidden","message":"Text"}]}})")
+        << "forbidden"
+        << "Text";
+    QTest::newRow("a reason that is not a string is none")
+        << QByteArray(
+               R"({"error":{"message":"M","errors":[{"reason":7},{"reason":"backendError"}]}})")
+        << "backendError"
+        << "M";
+    QTest::newRow("errors not an array")
+        << QByteArray(R"({"error":{"message":"M","errors":{"reason":"forbidden"}}})") << ""
+        << "M";
+    QTest::newRow("first of two error members counts")
+        << QByteArray(
+               R"({"error":{"message":"first"},"error":{"message":"second","errors":[{"reason":"forbidden"}]}})")
+        << ""
+        << "first";
+    QTest::newRow("JSON that breaks off keeps what came before")
+        << QByteArray(R"({"error":{"code":403,"message":"Cut","errors":[{"reason":"quotaExceeded")")
+        << "quotaExceeded"
+        << "Cut";
+    QTest::newRow("error is a string") << QByteArray(R"({"error":"invalid_request"})") << ""
+                                       << "";
+    QTest::newRow("a success body")
+        << QByteArray(R"({"pageInfo":{"totalResults":1},"items":[]})") << ""
+        << "";
+    QTest::newRow("an HTML error page") << HtmlPage << ""
+                                        << "";
+    QTest::newRow("not JSON") << QByteArray("Service Unavailable") << ""
+                              << "";
+    QTest::newRow("empty") << QByteArray() << ""
+                           << "";
+    QTest::newRow("invalid UTF-8") << QByteArray("{\"error\":{\"message\":\"a\xff\"}}") << ""
+                                   << "";
+}
+
+void tst_ApiError::readsReasonAndMessage()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, reason);
+    QFETCH(QString, message);
+    const ApiError error = ReadApiError(body);
+    QCOMPARE(error.reason, reason);
+    QCOMPARE(error.message, message);
+}
+
+void tst_ApiError::plainMessageText_data()
+{
+    QTest::addColumn<QString>("markup");
+    QTest::addColumn<QString>("plain");
+
+    QTest::newRow("plain stays") << "Daily Limit Exceeded"
+                                 << "Daily Limit Exceeded";
+    QTest::newRow("a link loses its tags")
+        << R"(exceeded your <a href="/youtube/v3/getting-started#quota">quota</a>.)"
+        << "exceeded your quota.";
+    QTest::newRow("tags in any case, with attributes")
+        << R"(<B>bold</B> <SPAN class='x'>span</SPAN>)"
+        << "bold span";
+    QTest::newRow("line-breaking tags leave a blank") << "one<br>two<br/>three<p>four</p>five"
+                                                      << "one two three four five";
+    QTest::newRow("comments go") << "a<!-- hidden -->b"
+                                 << "ab";
+    QTest::newRow("entities decoded") << "Tom &amp; Jerry &quot;x&quot; &apos;y&apos; a&nbsp;b"
+                                      << "Tom & Jerry \"x\" 'y' a b";
+    QTest::newRow("numeric entities")
+        << "&#39;x&#39; &#x263A; &#X263a;" << QString::fromUtf8("'x' \u263A \u263A");
+    QTest::newRow("encoded markup stays text, never a tag")
+        << "&lt;b&gt;not bold&lt;/b&gt; &lt;script&gt;"
+        << "<b>not bold</b> <script>";
+    QTest::newRow("unknown entity and lone ampersand stay") << "&bogus; A & B &;"
+                                                            << "&bogus; A & B &;";
+    QTest::newRow("entity for an impossible code")
+        << "&#0;&#xD800;&#x110000;" << QString::fromUtf8("\uFFFD\uFFFD\uFFFD");
+    QTest::newRow("a less-than sign that starts no tag") << "a < b and 3<4"
+                                                         << "a < b and 3<4";
+    QTest::newRow("an unclosed tag stays text") << "x <a href"
+                                                << "x <a href";
+    QTest::newRow("white space made one blank") << "  a \t b\r\n\nc  "
+                                                << "a b c";
+    QTest::newRow("control characters escaped")
+        << QStringLiteral("red\x1b[31m bell\x07 del\x7f c1\u009b end")
+        << "red\\x1b[31m bell\\x07 del\\x7f c1\\x9b end";
+    QTest::newRow("an entity that decodes to a control character is escaped")
+        << "a&#27;]0;title&#7;b"
+        << "a\\x1b]0;title\\x07b";
+    QTest::newRow("a backslash stays") << "C:\\x1b"
+                                       << "C:\\x1b";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void tst_ApiError::plainMessageText()
+{
+    QFETCH(QString, markup);
+    QFETCH(QString, plain);
+    QCOMPARE(PlainMessageText(markup), plain);
+}
+
+void tst_ApiError::longMessageIsCut()
+{
+    const QString longText = QString(MaxApiMessageLength + 100, QLatin1Char('x'));
+    const QString cut = PlainMessageText(longText);
+    QCOMPARE(cut.size(), MaxApiMessageLength + 1);
+    QVERIFY(cut.endsWith(QChar(0x2026)));
+
+    // A character outside the basic plane at the cut is never split.
+    const QString emoji = QString::fromUtf8("\U0001F600");
+    const QString pairs = QString(MaxApiMessageLength - 1, QLatin1Char('y')) + emoji + emoji;
+    const QString cutPairs = PlainMessageText(pairs);
+    QCOMPARE(cutPairs, QString(MaxApiMessageLength - 1, QLatin1Char('y')) + QChar(0x2026));
+
+    // A long body with a long message: the explanation stays short.
+    const QByteArray body = WithMessage("forbidden", "\"" + QByteArray(100000, 'z') + "\"");
+    const TimeDisplay display{QTimeZone("UTC"), QLocale(QStringLiteral("en_GB"))};
+    QVERIFY(FailureLine(body, QDateTime::currentDateTimeUtc(), display).size() < 600);
+}
+
+void tst_ApiError::explanation_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString quotaWords =
+        QStringLiteral("The daily quota for this request type is used up; it resets at 09:00.");
+    QTest::newRow("quotaExceeded") << QuotaExceeded << QStringList{quotaWords, QuotaMessage};
+    QTest::newRow("dailyLimitExceeded")
+        << DailyLimitExceeded << QStringList{quotaWords, QStringLiteral("Daily Limit Exceeded")};
+    const QString keyWords =
+        QStringLiteral("The API key is not valid: check it with Set/Change API key.");
+    QTest::newRow("keyInvalid") << KeyInvalid
+                                << QStringList{keyWords, QStringLiteral("Bad Request")};
+    QTest::newRow("API_KEY_INVALID")
+        << ApiKeyInvalid
+        << QStringList{keyWords, QStringLiteral("API key not valid. Please pass a valid API key.")};
+    QTest::newRow("accessNotConfigured")
+        << AccessNotConfigured
+        << QStringList{QStringLiteral("YouTube Data API v3 is not enabled for this key's project "
+                                      "(after enabling it, allow a few minutes)."),
+                       ReadApiError(AccessNotConfigured).message};
+    QTest::newRow("forbidden") << Forbidden
+                               << QStringList{
+                                      QStringLiteral("The API refused this request for this key."),
+                                      QStringLiteral("The request is not properly authorized.")};
+    QTest::newRow("backendError")
+        << BackendError
+        << QStringList{
+               QStringLiteral("A temporary fault at the API; trying again later usually works."),
+               QStringLiteral("The service is currently unavailable.")};
+    QTest::newRow("unknown reason: the message alone")
+        << WithMessage("invalid", R"("Invalid <b>value</b> at 'id'")")
+        << QStringList{QStringLiteral("Invalid value at 'id'")};
+    QTest::newRow("known reason without a message: the words alone")
+        << QByteArray(R"({"error":{"errors":[{"reason":"backendError"}]}})")
+        << QStringList{
+               QStringLiteral("A temporary fault at the API; trying again later usually works.")};
+    QTest::newRow("no errors array: the message alone")
+        << QByteArray(R"({"error":{"code":500,"message":"Internal error encountered."}})")
+        << QStringList{QStringLiteral("Internal error encountered.")};
+    QTest::newRow("an HTML error page: nothing") << HtmlPage << QStringList();
+    QTest::newRow("not JSON: nothing") << QByteArray("Bad Gateway") << QStringList();
+    QTest::newRow("no body: nothing") << QByteArray() << QStringList();
+}
+
+void tst_ApiError::explanation()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, lines);
+    // 15 January, noon UTC: the quota resets at 08:00 UTC, 09:00 in Berlin.
+    const QDateTime now(QDate(2024, 1, 15), QTime(12, 0), Qt::UTC);
+    const TimeDisplay display{QTimeZone("Europe/Berlin"), QLocale(QStringLiteral("en_GB"))};
+    QCOMPARE(FailureExplanation(body, now, display), lines);
+    QCOMPARE(FailureInformativeText(body, now, display), lines.join(QLatin1Char('\n')));
+    QCOMPARE(FailureLine(body, now, display), lines.join(QLatin1Char(' ')));
+    for (const QString& line : lines) {
+        QVERIFY2(!line.contains(QLatin1String("<a")) && !line.contains(QLatin1String("</")),
+                 qPrintable(line));
+        for (const QChar c : line)
+            QVERIFY(c.unicode() >= 0x20 && c.unicode() != 0x7F);
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_ApiError)
+#include "tst_ApiError.moc"

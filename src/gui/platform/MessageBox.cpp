@@ -3,6 +3,7 @@
 #include "UserError.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 
 namespace {
 QList<QMessageBox::StandardButton> g_nextAnswers;
@@ -20,8 +21,14 @@ void MessageBox::ShowError(QWidget* parent, const QString& message)
 
 bool MessageBox::AskYesNo(QWidget* parent, const QString& question)
 {
+    return AskYesNo(parent, question, QString());
+}
+
+bool MessageBox::AskYesNo(QWidget* parent, const QString& question, const QString& informativeText)
+{
     return Show(parent, Kind::Question, QMessageBox::Question, QStringLiteral("Confirm"), question,
-                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+                informativeText) == QMessageBox::Yes;
 }
 
 void MessageBox::ShowPlain(QWidget* parent, const QString& text)
@@ -61,16 +68,27 @@ void MessageBox::ResetSeam()
 QMessageBox::StandardButton MessageBox::Show(QWidget* parent, Kind kind, QMessageBox::Icon icon,
                                              const QString& caption, const QString& text,
                                              QMessageBox::StandardButtons buttons,
-                                             QMessageBox::StandardButton defaultButton)
+                                             QMessageBox::StandardButton defaultButton,
+                                             const QString& informativeText)
 {
     if (!g_nextAnswers.isEmpty() || g_autoAnswer) {
-        g_records.append({kind, caption, text});
+        g_records.append({kind, caption, text, informativeText});
         return g_nextAnswers.isEmpty() ? defaultButton : g_nextAnswers.takeFirst();
     }
     QMessageBox box(icon, caption, text, buttons, parent);
     // Messages carry file names and values from files and responses: never rendered as markup.
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton);
+    if (!informativeText.isEmpty()) {
+        box.setInformativeText(informativeText);
+        // It holds text from a response: shown as it is, never as markup.
+        for (QLabel* label : box.findChildren<QLabel*>()) {
+            if (label->text() == informativeText) {
+                label->setTextFormat(Qt::PlainText);
+                label->setOpenExternalLinks(false);
+            }
+        }
+    }
     const int result = box.exec();
     return QMessageBox::StandardButton(result);
 }

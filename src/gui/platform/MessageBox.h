@@ -25,6 +25,7 @@ public:
         Kind kind;
         QString caption;
         QString text;
+        QString informativeText; // empty when the box has none
     };
 
     // The standard error box: critical icon, caption "Korvelo", one OK button. A full stop is
@@ -32,6 +33,9 @@ public:
     static void ShowError(QWidget* parent, const QString& message);
     // The Yes/No question: caption "Confirm", question icon, Yes the default. True for Yes.
     static bool AskYesNo(QWidget* parent, const QString& question);
+    // The same question with an informative text below it (plain text, never rendered markup);
+    // an empty informative text shows none.
+    static bool AskYesNo(QWidget* parent, const QString& question, const QString& informativeText);
     // A plain message: no icon, one OK button, caption "Korvelo".
     static void ShowPlain(QWidget* parent, const QString& text);
     // An error box with a single Close button, caption "Korvelo".
@@ -50,5 +54,6 @@ private:
     static QMessageBox::StandardButton Show(QWidget* parent, Kind kind, QMessageBox::Icon icon,
                                             const QString& caption, const QString& text,
                                             QMessageBox::StandardButtons buttons,
-                                            QMessageBox::StandardButton defaultButton);
+                                            QMessageBox::StandardButton defaultButton,
+                                            const QString& informativeText = QString());
 };

@@ -43,6 +43,8 @@ private slots:
     void initTestCase() { MessageBox::SetAutoAnswer(false); }
     void textIsPlain_data();
     void textIsPlain();
+    void informativeTextIsPlainText();
+    void seamRecordsInformativeText();
 
 private:
     // Waits for the next message box, notes what it shows and closes it with its escape button.
@@ -108,6 +110,52 @@ void tst_MessageBox::textIsPlain()
     QCOMPARE(seen.buttons, buttons);
     QCOMPARE(seen.format, Qt::PlainText);
     QCOMPARE(seen.text, box == Box::Error ? ErrorText(text) : text);
+}
+
+void tst_MessageBox::informativeTextIsPlainText()
+{
+    const QString informative =
+        QStringLiteral("The daily quota for this request type is used up; it resets at 09:00.\n"
+                       "<b>not bold</b> <a href=\"https://example.invalid/\">not a link</a>");
+    QStringList labels;
+    Qt::TextFormat informativeFormat = Qt::RichText;
+    QString caption;
+    bool shown = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shown = true;
+        caption = box->windowTitle();
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            labels.append(label->text());
+            if (label->text() == informative)
+                informativeFormat = label->textFormat();
+        }
+        box->button(QMessageBox::No)->click();
+    });
+    const bool yes = MessageBox::AskYesNo(nullptr, QStringLiteral("Question?"), informative);
+    QVERIFY(shown);
+    QVERIFY(!yes);
+    QCOMPARE(caption, QStringLiteral("Confirm"));
+    QVERIFY2(labels.contains(informative), qPrintable(labels.join(QLatin1Char('|'))));
+    QCOMPARE(informativeFormat, Qt::PlainText);
+}
+
+void tst_MessageBox::seamRecordsInformativeText()
+{
+    MessageBox::SetNextAnswer(QMessageBox::No);
+    QVERIFY(!MessageBox::AskYesNo(nullptr, QStringLiteral("Q"), QStringLiteral("Why")));
+    MessageBox::SetNextAnswer(QMessageBox::Yes);
+    QVERIFY(MessageBox::AskYesNo(nullptr, QStringLiteral("Q2")));
+    const QList<MessageBox::Record> records = MessageBox::TakeRecords();
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0].kind, MessageBox::Kind::Question);
+    QCOMPARE(records[0].caption, QStringLiteral("Confirm"));
+    QCOMPARE(records[0].text, QStringLiteral("Q"));
+    QCOMPARE(records[0].informativeText, QStringLiteral("Why"));
+    QVERIFY(records[1].informativeText.isEmpty());
+    MessageBox::ResetSeam();
 }
 
 QTEST_MAIN(tst_MessageBox)

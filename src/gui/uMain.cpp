@@ -12,6 +12,7 @@
 #include "platform/SecretStore.h"
 #include "platform/Sound.h"
 #include "platform/VisualStyle.h"
+#include "quota/FailureWords.h"
 #include "search/KeywordList.h"
 #include "summary/SummaryWindow.h"
 #include "table/ResultsModel.h"
@@ -548,8 +549,10 @@ void TMain::ProcessEvents()
 
 bool TMain::AskYesNo(const QString& question, const FailedRequest& failure)
 {
-    Q_UNUSED(failure);
-    return MessageBox::AskYesNo(this, question);
+    // The question stays as it is; what the API said about the failure goes below it.
+    return MessageBox::AskYesNo(
+        this, question,
+        FailureInformativeText(failure.body, QDateTime::currentDateTimeUtc(), UserTimeDisplay()));
 }
 
 void TMain::ShowMessage(const QString& text)

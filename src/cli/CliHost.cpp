@@ -2,6 +2,7 @@
 
 #include "cli/Terminal.h"
 #include "platform/TerminalText.h"
+#include "quota/FailureWords.h"
 #include "search/KeywordList.h"
 #include "table/ResultsModel.h"
 
@@ -85,7 +86,13 @@ bool CliHost::StopRequested() const
 
 bool CliHost::AskYesNo(const QString& question, const FailedRequest& failure)
 {
-    Q_UNUSED(failure);
+    // What the API said about the failure, in one line just before the question.
+    const QString explanation =
+        FailureLine(failure.body, QDateTime::currentDateTimeUtc(), UserTimeDisplay());
+    if (!explanation.isEmpty()) {
+        ClearProgress();
+        WriteError(EscapeControlCharacters(explanation) + QLatin1Char('\n'));
+    }
     return Ask(question);
 }
 

@@ -4,6 +4,7 @@
 #include "ApiResponses.h"
 #include "TestHttpsServer.h"
 #include "files/ProjectFile.h"
+#include "quota/QuotaDay.h"
 #include "summary/KeywordSummary.h"
 #include "summary/SummaryExports.h"
 #include "table/ResultsModel.h"
@@ -460,6 +461,23 @@ void tst_Cli::failuresAndAnswers_data()
     QTest::newRow("required value missing")
         << "no pageInfo" << cont << QByteArray() << 1 << QList<int>{1, 3}
         << QByteArray("The search response has no \"pageInfo\" value.\n");
+    // What the API said comes in one line just before the question.
+    const QTime reset = QuotaDayAt(QDateTime::currentDateTimeUtc()).resetUtc.time(); // TZ=UTC
+    QTest::newRow("search quota used up, stop")
+        << "search quota" << stop << QByteArray() << 1 << QList<int>{}
+        << "The daily quota for this request type is used up; it resets at " +
+               QLocale(QStringLiteral("en_US")).toString(reset, QLocale::ShortFormat).toUtf8() +
+               ". The request cannot be completed because you have exceeded your quota.\n"
+               "Abnormal termination of HTTP Request. Response code: 403.\n"
+               "Would you like to continue to handle next keywords?\n"
+               "No (--on-failure stop)\n";
+    QTest::newRow("details key invalid, continue")
+        << "details key invalid" << cont << QByteArray() << 0 << QList<int>{3, 4}
+        << "The API key is not valid: check it with Set/Change API key. " +
+               KeyInvalidMessage.toUtf8() +
+               "\nAbnormal termination of HTTP Request. Response code: 400.\n"
+               "Would you like to continue to handle next video?\n"
+               "Yes (--on-failure continue)\n";
     QTest::newRow("no connection: -1")
         << "refused" << cont << QByteArray() << 0 << QList<int>{}
         << QByteArray("Abnormal termination of HTTP Request. Response code: -1.\n"
@@ -483,6 +501,10 @@ void tst_Cli::failuresAndAnswers()
     QString apiBase;
     if (failure == "search 500")
         api.searches.insert("cats", Response::Status(500, "{\"error\":{}}"));
+    else if (failure == "search quota")
+        api.searches.insert("cats", Response::Json(QuotaExceededBody(), 403));
+    else if (failure == "details key invalid")
+        api.details.insert("v1", Response::Json(KeyInvalidBody(), 400));
     else if (failure == "details 404")
         api.details.insert("v1", Response::Status(404));
     else if (failure == "not exists")

@@ -226,3 +226,42 @@ inline QByteArray AccessNotConfiguredBody()
 }
 )";
 }
+
+// Status 403, the older form of QuotaExceededBody.
+inline QByteArray DailyLimitExceededBody()
+{
+    return R"({"error":{"errors":[{"domain":"usageLimits","reason":"dailyLimitExceeded","message":"Daily Limit Exceeded"}],"code":403,"message":"Daily Limit Exceeded"}})";
+}
+
+// Status 400: a key that is no API key, in the form where only "details" names the reason.
+inline QByteArray BadRequestKeyInvalidBody()
+{
+    return R"({"error":{"code":400,"message":"API key not valid. Please pass a valid API key.","errors":[{"message":"API key not valid. Please pass a valid API key.","domain":"global","reason":"badRequest"}],"status":"INVALID_ARGUMENT","details":[{"@type":"type.googleapis.com/google.rpc.ErrorInfo","reason":"API_KEY_INVALID","domain":"googleapis.com","metadata":{"service":"youtube.googleapis.com"}}]}})";
+}
+
+// Status 403: the request is refused for this key.
+inline QByteArray ForbiddenBody()
+{
+    return R"({"error":{"code":403,"message":"The request is not properly authorized.","errors":[{"message":"The request is not properly authorized.","domain":"youtube.common","reason":"forbidden"}]}})";
+}
+
+// Status 503: a passing fault at the API.
+inline QByteArray BackendErrorBody()
+{
+    return R"({"error":{"code":503,"message":"The service is currently unavailable.","errors":[{"message":"The service is currently unavailable.","domain":"global","reason":"backendError"}],"status":"UNAVAILABLE"}})";
+}
+
+// An error body with one reason in "errors"; message is the JSON value of "message" as written.
+inline QByteArray ErrorBody(const QByteArray& reason, const QByteArray& message, int code = 400)
+{
+    return R"({"error":{"code":)" + QByteArray::number(code) + R"(,"message":)" + message +
+           R"(,"errors":[{"reason":")" + reason + R"("}]}})";
+}
+
+// Status 502 from a front server: an HTML page, not the API's JSON.
+inline QByteArray ErrorPageBody()
+{
+    return "<!DOCTYPE html>\n<html lang=en><meta charset=utf-8><title>Error 502 (Server "
+           "Error)!!1</title><p><b>502.</b> <ins>That's an error.</ins><p>The server "
+           "encountered a temporary error.";
+}

@@ -3,11 +3,9 @@
 
 #include <QtTest>
 
-#include "ApiErrorBodies.h"
+#include "ApiResponses.h"
 
 namespace {
-
-using namespace ErrorBodies;
 
 const QString QuotaMessage =
     QStringLiteral("The request cannot be completed because you have exceeded your quota.");
@@ -34,23 +32,22 @@ void tst_ApiError::readsReasonAndMessage_data()
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("quotaExceeded") << QuotaExceeded << "quotaExceeded" << QuotaMessage;
-    QTest::newRow("dailyLimitExceeded") << DailyLimitExceeded << "dailyLimitExceeded"
+    QTest::newRow("quotaExceeded") << QuotaExceededBody() << "quotaExceeded" << QuotaMessage;
+    QTest::newRow("dailyLimitExceeded") << DailyLimitExceededBody() << "dailyLimitExceeded"
                                         << "Daily Limit Exceeded";
-    QTest::newRow("keyInvalid") << KeyInvalid << "keyInvalid"
-                                << "Bad Request";
+    QTest::newRow("keyInvalid, API_KEY_INVALID in details too")
+        << KeyInvalidBody() << "keyInvalid" << KeyInvalidMessage;
+    QTest::newRow("keyInvalid, older form")
+        << ErrorBody("keyInvalid", R"("Bad Request")") << "keyInvalid"
+        << "Bad Request";
     QTest::newRow("API_KEY_INVALID in details wins over badRequest")
-        << ApiKeyInvalid << "API_KEY_INVALID"
+        << BadRequestKeyInvalidBody() << "API_KEY_INVALID"
         << "API key not valid. Please pass a valid API key.";
     QTest::newRow("accessNotConfigured wins over SERVICE_DISABLED")
-        << AccessNotConfigured << "accessNotConfigured"
-        << "YouTube Data API v3 has not been used in project 123456 before or it is disabled. "
-           "Enable it by visiting "
-           "https://console.developers.google.com/apis/api/youtube.googleapis.com/"
-           "overview?project=123456 then retry.";
-    QTest::newRow("forbidden") << Forbidden << "forbidden"
+        << AccessNotConfiguredBody() << "accessNotConfigured" << AccessNotConfiguredMessage;
+    QTest::newRow("forbidden") << ForbiddenBody() << "forbidden"
                                << "The request is not properly authorized.";
-    QTest::newRow("backendError") << BackendError << "backendError"
+    QTest::newRow("backendError") << BackendErrorBody() << "backendError"
                                   << "The service is currently unavailable.";
     QTest::newRow("unknown reason: the first one given")
         << QByteArray(
@@ -68,7 +65,7 @@ void tst_ApiError::readsReasonAndMessage_data()
         << ""
         << "Internal error encountered.";
     QTest::newRow("letter case of a reason counts")
-        << WithMessage("QuotaExceeded", R"("m")") << "QuotaExceeded"
+        << ErrorBody("QuotaExceeded", R"("m")") << "QuotaExceeded"
         << "m";
     QTest::newRow("message from the first error when the top one is missing")
         << QByteArray(R"({"error":{"errors":[{"reason":"forbidden","message":"Nope &amp; no"}]}})")
@@ -101,7 +98,7 @@ void tst_ApiError::readsReasonAndMessage_data()
     QTest::newRow("a success body")
         << QByteArray(R"({"pageInfo":{"totalResults":1},"items":[]})") << ""
         << "";
-    QTest::newRow("an HTML error page") << HtmlPage << ""
+    QTest::newRow("an HTML error page") << ErrorPageBody() << ""
                                         << "";
     QTest::newRow("not JSON") << QByteArray("Service Unavailable") << ""
                               << "";
@@ -188,7 +185,7 @@ void tst_ApiError::longMessageIsCut()
     QCOMPARE(cutPairs, QString(MaxApiMessageLength - 1, QLatin1Char('y')) + QChar(0x2026));
 
     // A long body with a long message: the explanation stays short.
-    const QByteArray body = WithMessage("forbidden", "\"" + QByteArray(100000, 'z') + "\"");
+    const QByteArray body = ErrorBody("forbidden", "\"" + QByteArray(100000, 'z') + "\"");
     const TimeDisplay display{QTimeZone("UTC"), QLocale(QStringLiteral("en_GB"))};
     QVERIFY(FailureLine(body, QDateTime::currentDateTimeUtc(), display).size() < 600);
 }
@@ -200,32 +197,32 @@ void tst_ApiError::explanation_data()
 
     const QString quotaWords =
         QStringLiteral("The daily quota for this request type is used up; it resets at 09:00.");
-    QTest::newRow("quotaExceeded") << QuotaExceeded << QStringList{quotaWords, QuotaMessage};
+    QTest::newRow("quotaExceeded") << QuotaExceededBody() << QStringList{quotaWords, QuotaMessage};
     QTest::newRow("dailyLimitExceeded")
-        << DailyLimitExceeded << QStringList{quotaWords, QStringLiteral("Daily Limit Exceeded")};
+        << DailyLimitExceededBody()
+        << QStringList{quotaWords, QStringLiteral("Daily Limit Exceeded")};
     const QString keyWords =
         QStringLiteral("The API key is not valid: check it with Set/Change API key.");
-    QTest::newRow("keyInvalid") << KeyInvalid
-                                << QStringList{keyWords, QStringLiteral("Bad Request")};
+    QTest::newRow("keyInvalid") << KeyInvalidBody() << QStringList{keyWords, KeyInvalidMessage};
     QTest::newRow("API_KEY_INVALID")
-        << ApiKeyInvalid
+        << BadRequestKeyInvalidBody()
         << QStringList{keyWords, QStringLiteral("API key not valid. Please pass a valid API key.")};
     QTest::newRow("accessNotConfigured")
-        << AccessNotConfigured
+        << AccessNotConfiguredBody()
         << QStringList{QStringLiteral("YouTube Data API v3 is not enabled for this key's project "
                                       "(after enabling it, allow a few minutes)."),
-                       ReadApiError(AccessNotConfigured).message};
-    QTest::newRow("forbidden") << Forbidden
+                       AccessNotConfiguredMessage};
+    QTest::newRow("forbidden") << ForbiddenBody()
                                << QStringList{
                                       QStringLiteral("The API refused this request for this key."),
                                       QStringLiteral("The request is not properly authorized.")};
     QTest::newRow("backendError")
-        << BackendError
+        << BackendErrorBody()
         << QStringList{
                QStringLiteral("A temporary fault at the API; trying again later usually works."),
                QStringLiteral("The service is currently unavailable.")};
     QTest::newRow("unknown reason: the message alone")
-        << WithMessage("invalid", R"("Invalid <b>value</b> at 'id'")")
+        << ErrorBody("invalid", R"("Invalid <b>value</b> at 'id'")")
         << QStringList{QStringLiteral("Invalid value at 'id'")};
     QTest::newRow("known reason without a message: the words alone")
         << QByteArray(R"({"error":{"errors":[{"reason":"backendError"}]}})")
@@ -234,7 +231,7 @@ void tst_ApiError::explanation_data()
     QTest::newRow("no errors array: the message alone")
         << QByteArray(R"({"error":{"code":500,"message":"Internal error encountered."}})")
         << QStringList{QStringLiteral("Internal error encountered.")};
-    QTest::newRow("an HTML error page: nothing") << HtmlPage << QStringList();
+    QTest::newRow("an HTML error page: nothing") << ErrorPageBody() << QStringList();
     QTest::newRow("not JSON: nothing") << QByteArray("Bad Gateway") << QStringList();
     QTest::newRow("no body: nothing") << QByteArray() << QStringList();
 }

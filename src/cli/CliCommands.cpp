@@ -11,6 +11,8 @@
 #include "history/HistoryStore.h"
 #include "platform/HttpClient.h"
 #include "platform/SecretStore.h"
+#include "quota/FailureWords.h"
+#include "search/RequestBuilding.h"
 #include "search/SearchRun.h"
 #include "table/ResultsModel.h"
 #include "table/Sorting.h"
@@ -33,17 +35,21 @@ QString FindApiKey()
     return stored.key;
 }
 
+int ReportNoApiKey()
+{
+    WriteError(QStringLiteral(
+        "No API key. Set the environment variable KORVELO_API_KEY, or store a key with\n"
+        "'korvelo-cli key set' or in the Korvelo window.\n"));
+    return ExitUsage;
+}
+
 } // namespace
 
 int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
 {
     const QString apiKey = FindApiKey();
-    if (apiKey.isEmpty()) {
-        WriteError(QStringLiteral(
-            "No API key. Set the environment variable KORVELO_API_KEY, or store a key with\n"
-            "'korvelo-cli key set' or in the Korvelo window.\n"));
-        return ExitUsage;
-    }
+    if (apiKey.isEmpty())
+        return ReportNoApiKey();
 
     // The run is kept as it goes unless --no-history; a history that cannot be used has said so
     // (one line) and the run goes on without it.
@@ -229,5 +235,30 @@ int RunKeyClearCommand()
         ReportFailure(error.Message());
         return ExitFailure;
     }
+    return ExitSuccess;
+}
+
+int RunKeyCheckCommand(const CliConnection& connection)
+{
+    const QString apiKey = FindApiKey();
+    if (apiKey.isEmpty())
+        return ReportNoApiKey();
+    HttpResponse response;
+    try {
+        HttpClient client(connection.extraCaFile);
+        response = client.Get(
+            BuildDetailsAddress(QString::fromUtf16(KeyCheckVideoId), apiKey, connection.apiBase));
+    } catch (const UserError& error) {
+        // The client could not be made.
+        ReportFailure(error.Message());
+        return ExitFailure;
+    }
+    const QString text = KeyCheckText(response.status, response.body,
+                                      QDateTime::currentDateTimeUtc(), UserTimeDisplay());
+    if (response.status != 200) {
+        WriteError(text + QLatin1Char('\n'));
+        return ExitFailure;
+    }
+    WriteOutput(text + QLatin1Char('\n'));
     return ExitSuccess;
 }

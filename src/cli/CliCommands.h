@@ -24,3 +24,4 @@ int RunConvertCommand(const CliOptions& options);
 int RunSummaryCommand(const CliOptions& options);
 int RunKeySetCommand();
 int RunKeyClearCommand();
+int RunKeyCheckCommand(const CliConnection& connection);

@@ -375,7 +375,7 @@ const CliCommandEntry Table[] = {
          return RunHistoryPruneCommand(options.olderThanDays);
      }},
 
-    {"key", "Store or remove the API key.",
+    {"key", "Store, remove or check the API key.",
      "The key is never taken from the command line: it would show in process lists.", nullptr,
      nullptr},
 
@@ -393,6 +393,17 @@ const CliCommandEntry Table[] = {
      [](const CliOptions&, const CliConnection&) { return RunKeyClearCommand(); },
      "'key clear' takes no arguments: the key is read from standard input, never from the "
      "command line"},
+
+    {"key check", "Check the API key with one request.",
+     "Asks the API for the details of one public video with the key (as 'search' finds it), "
+     "which costs 1 unit of the day's quota, and prints \"key: ok\" when the API answers. "
+     "Otherwise it prints why, in plain words, on standard error.\n\n"
+     "Exit status: 0 the key works; 1 it does not, or the API could not be reached; 2 a usage "
+     "error or no API key.",
+     nullptr,
+     [](const CliOptions&, const CliConnection& connection) {
+         return RunKeyCheckCommand(connection);
+     }},
 };
 
 } // namespace

@@ -206,6 +206,8 @@ private slots:
     void failuresAndAnswers();
     void outputsCheckedBeforeTheRun();
     void keyPrecedence();
+    void keyCheck_data();
+    void keyCheck();
     void usageErrors_data();
     void usageErrors();
     void help_data();
@@ -610,6 +612,60 @@ void tst_Cli::keyPrecedence()
     QVERIFY(!QFile::exists(Path("out.csv")));
 }
 
+void tst_Cli::keyCheck_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+
+    QTest::newRow("ok") << "ok" << 0 << QByteArray("key: ok\n") << QByteArray();
+    QTest::newRow("keyInvalid") << "keyInvalid" << 1 << QByteArray()
+                                << "The API key is not valid: check it with Set/Change API key. " +
+                                       KeyInvalidMessage.toUtf8() + '\n';
+    QTest::newRow("accessNotConfigured")
+        << "accessNotConfigured" << 1 << QByteArray()
+        << "YouTube Data API v3 is not enabled for this key's project (after enabling it, allow "
+           "a few minutes). " +
+               AccessNotConfiguredMessage.toUtf8() + '\n';
+    QTest::newRow("a status without the API's error")
+        << "502" << 1 << QByteArray() << QByteArray("the API answered with status 502\n");
+    QTest::newRow("no network") << "refused" << 1 << QByteArray()
+                                << QByteArray("no response from the API: check the network\n");
+}
+
+void tst_Cli::keyCheck()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+
+    FakeApi api = StandardApi();
+    const QString checkedVideo = QStringLiteral("jNQXAC9IVRw");
+    if (answer == "ok")
+        api.details.insert(checkedVideo, Response::Json(DetailsBody(VideoJson("jNQXAC9IVRw"))));
+    else if (answer == "keyInvalid")
+        api.details.insert(checkedVideo, Response::Json(KeyInvalidBody(), 400));
+    else if (answer == "accessNotConfigured")
+        api.details.insert(checkedVideo, Response::Json(AccessNotConfiguredBody(), 403));
+    else if (answer == "502")
+        api.details.insert(checkedVideo, Response::Status(502, ErrorPageBody()));
+    Serve(*m_server, api);
+
+    const Result result =
+        Run({"key", "check"}, {}, EnvironmentKey, "en_US.UTF-8",
+            answer == "refused" ? TestHttpsServer::UnusedBaseAddress() : QString());
+    QCOMPARE(result.err, err);
+    QCOMPARE(result.out, out);
+    QCOMPARE(result.exitCode, exitCode);
+    // One videos.list request, 1 unit.
+    const QList<TestHttpsServer::Request> requests = m_server->Requests();
+    QCOMPARE(requests.size(), answer == "refused" ? 0 : 1);
+    if (!requests.isEmpty())
+        QVERIFY(requests[0].target.startsWith("/youtube/v3/videos?id=jNQXAC9IVRw&key="));
+}
+
 void tst_Cli::usageErrors_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -653,7 +709,7 @@ void tst_Cli::usageErrors_data()
         << QStringList{"convert", "p.kvo", "--output", "a.csv", "--sort", "11"}
         << QByteArray("korvelo-cli: unknown column '11'");
     QTest::newRow("key without action")
-        << QStringList{"key"} << QByteArray("korvelo-cli: 'key' needs 'set' or 'clear'");
+        << QStringList{"key"} << QByteArray("korvelo-cli: 'key' needs 'set', 'clear' or 'check'");
     QTest::newRow("key on the command line")
         << QStringList{"key", "set", "AIzaSecret"}
         << QByteArray("korvelo-cli: 'key set' takes no arguments: the key is read from "
@@ -667,7 +723,7 @@ void tst_Cli::usageErrors_data()
         << QByteArray("korvelo-cli: 'key set' takes no arguments: the key is read from ");
     QTest::newRow("unknown key action")
         << QStringList{"key", "store"}
-        << QByteArray("korvelo-cli: unknown key action 'store': use 'set' or 'clear'\n"
+        << QByteArray("korvelo-cli: unknown key action 'store': use 'set', 'clear' or 'check'\n"
                       "Try 'korvelo-cli key --help'.\n");
     QTest::newRow("help of an unknown command")
         << QStringList{"help", "find"} << QByteArray("korvelo-cli: unknown command 'find'\n");

@@ -86,3 +86,16 @@ QString FailureLine(const QByteArray& body, const QDateTime& now, const TimeDisp
 {
     return FailureExplanation(body, now, display).join(QLatin1Char(' '));
 }
+
+QString KeyCheckText(int status, const QByteArray& body, const QDateTime& now,
+                     const TimeDisplay& display)
+{
+    if (status == 200)
+        return QStringLiteral("key: ok");
+    if (status == -1)
+        return QStringLiteral("no response from the API: check the network");
+    const QString line = FailureLine(body, now, display);
+    if (!line.isEmpty())
+        return line;
+    return QStringLiteral("the API answered with status %1").arg(status);
+}

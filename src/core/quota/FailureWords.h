@@ -36,3 +36,12 @@ QString FailureInformativeText(const QByteArray& body, const QDateTime& now,
 
 // The explanation as one line for a terminal (no line break at its end).
 QString FailureLine(const QByteArray& body, const QDateTime& now, const TimeDisplay& display);
+
+// The public video whose details a key check asks for (one videos.list request, 1 unit).
+inline constexpr char16_t KeyCheckVideoId[] = u"jNQXAC9IVRw";
+
+// The result of a key check, one line without a line break: "key: ok" for status 200; for -1
+// "no response from the API: check the network"; else FailureLine of the body, or "the API
+// answered with status N" when the body gives neither reason nor message.
+QString KeyCheckText(int status, const QByteArray& body, const QDateTime& now,
+                     const TimeDisplay& display);

@@ -24,6 +24,8 @@ private slots:
     void longMessageIsCut();
     void explanation_data();
     void explanation();
+    void keyCheckText_data();
+    void keyCheckText();
 };
 
 void tst_ApiError::readsReasonAndMessage_data()
@@ -252,6 +254,36 @@ void tst_ApiError::explanation()
         for (const QChar c : line)
             QVERIFY(c.unicode() >= 0x20 && c.unicode() != 0x7F);
     }
+}
+
+void tst_ApiError::keyCheckText_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("200") << 200 << QByteArray("{}") << "key: ok";
+    QTest::newRow("no response") << -1 << QByteArray()
+                                 << "no response from the API: check the network";
+    QTest::newRow("key not valid")
+        << 400 << BadRequestKeyInvalidBody()
+        << "The API key is not valid: check it with Set/Change API key. API key not valid. "
+           "Please pass a valid API key.";
+    QTest::newRow("quota used up")
+        << 403 << QuotaExceededBody()
+        << "The daily quota for this request type is used up; it resets at 09:00. " + QuotaMessage;
+    QTest::newRow("an HTML page") << 502 << ErrorPageBody() << "the API answered with status 502";
+    QTest::newRow("no body") << 404 << QByteArray() << "the API answered with status 404";
+}
+
+void tst_ApiError::keyCheckText()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    const QDateTime now(QDate(2024, 7, 15), QTime(12, 0), Qt::UTC);
+    const TimeDisplay display{QTimeZone("Europe/Berlin"), QLocale(QStringLiteral("en_GB"))};
+    QCOMPARE(KeyCheckText(status, body, now, display), text);
 }
 
 QTEST_GUILESS_MAIN(tst_ApiError)

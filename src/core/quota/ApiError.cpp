@@ -1,6 +1,7 @@
 #include "quota/ApiError.h"
 
 #include "platform/JsonReader.h"
+#include "platform/TerminalText.h"
 #include "quota/FailureWords.h"
 
 namespace {
@@ -166,19 +167,5 @@ QString PlainMessageText(const QString& markup)
 {
     // Decoded after the tags are gone, so an encoded "<" never starts a tag.
     const QString plain = DecodeEntities(WithoutTags(markup)).simplified();
-    return EscapeControlText(Cut(plain, MaxApiMessageLength));
-}
-
-QString EscapeControlText(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t code = c.unicode();
-        if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
-            out.append(QStringLiteral("\\x%1").arg(uint(code), 2, 16, QLatin1Char('0')));
-        else
-            out.append(c);
-    }
-    return out;
+    return EscapeControlCharacters(Cut(plain, MaxApiMessageLength));
 }

@@ -25,11 +25,7 @@ constexpr qsizetype MaxApiMessageLength = 500;
 
 // Markup as one line of plain text: tags removed, character entities decoded (&amp; &lt; &gt;
 // &quot; &apos; &nbsp; and numeric ones; unknown ones stay as written), runs of white space
-// made one blank, trimmed, cut after MaxApiMessageLength characters with "…" added, and the
-// control characters left escaped (EscapeControlText). The result is meant for plain-text
-// display only: a decoded "&lt;b&gt;" stays the text "<b>".
+// made one blank, trimmed, cut after MaxApiMessageLength characters with "…" added, and
+// control characters escaped as a terminal needs them (EscapeControlCharacters). The result is
+// meant for plain-text display only: a decoded "&lt;b&gt;" stays the text "<b>".
 QString PlainMessageText(const QString& markup);
-
-// C0 and C1 control characters and DEL as "\xHH" (the code in two hex digits, e.g. "\x1b"); a
-// backslash stays as it is. Everything else unchanged.
-QString EscapeControlText(const QString& text);

@@ -2,6 +2,7 @@
 
 #include "files/ProjectFile.h"
 #include "platform/FileLock.h"
+#include "quota/ApiError.h"
 #include "table/ResultsModel.h"
 #include "uYouTubeData.h"
 
@@ -77,6 +78,16 @@ QDateTime TimeOfText(const QVariant& value)
 }
 
 // Qt binds a null text as SQL NULL; a kept text is never NULL, so an empty one is bound.
+// A failed request's reason as the API's error body gives it (quotaExceeded, keyInvalid, ...);
+// null for a success and for a body without one.
+QVariant FailureReason(int status, const QByteArray& body)
+{
+    if (status == 200)
+        return QVariant(QMetaType(QMetaType::QString));
+    const QString reason = ReadApiError(body).reason.left(100);
+    return reason.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(reason);
+}
+
 QVariant TextValue(const QString& text)
 {
     return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
@@ -163,7 +174,7 @@ QStringList SchemaStatements()
                        "    status INTEGER,\n"
                        "    body BLOB,\n"
                        "    PRIMARY KEY (run, line))"),
-        // reason: left for a reading of the API's error bodies.
+        // reason: the reason in a failed response's error body (quotaExceeded, keyInvalid, ...).
         QStringLiteral("CREATE TABLE requests (\n"
                        "    id INTEGER PRIMARY KEY,\n"
                        "    run INTEGER NOT NULL REFERENCES runs (id) ON DELETE CASCADE,\n"
@@ -382,7 +393,7 @@ bool HistoryStore::PrepareSchema()
     m_insertRequest = std::make_unique<QSqlQuery>(m_db);
     if (!m_insertRequest->prepare(
             QStringLiteral("INSERT INTO requests (run, sent, kind, subject, status, duration_ms, "
-                           "key_fingerprint) VALUES (?, ?, ?, ?, ?, ?, ?)")))
+                           "key_fingerprint, reason) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")))
         return Fail(*m_insertRequest);
     return true;
 }
@@ -630,6 +641,7 @@ void HistoryStore::RecordRequest(qint64 runId, RequestKind kind, const QString& 
         insert.bindValue(4, status);
         insert.bindValue(5, elapsedMs);
         insert.bindValue(6, TextValue(keyFingerprint));
+        insert.bindValue(7, FailureReason(status, body));
         if (!Run(insert))
             return false;
         if (!keepSearch)

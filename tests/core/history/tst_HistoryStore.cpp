@@ -1,3 +1,4 @@
+#include "ApiResponses.h"
 #include "files/ProjectFile.h"
 #include "history/HistoryStore.h"
 #include "table/ResultsModel.h"
@@ -479,6 +480,36 @@ private Q_SLOTS:
         const RequestCounts later =
             store.CountRequestsSince(Fingerprint, QDateTime::currentDateTimeUtc().addSecs(60));
         QCOMPARE(later.searches + later.details, 0);
+    }
+
+    void failedRequestKeepsItsReason()
+    {
+        {
+            HistoryStore store(FileName());
+            const qint64 run =
+                store.BeginRun(RunSource::CommandLine, {QStringLiteral("a")}, Fingerprint);
+            store.RecordKeywordStarting(run, 0, 0);
+            store.RecordRequest(run, RequestKind::Search, QStringLiteral("a"), 403,
+                                QuotaExceededBody(), 3, Fingerprint);
+            store.RecordRequest(run, RequestKind::Details, QStringLiteral("v1"), 400,
+                                BadRequestKeyInvalidBody(), 3, Fingerprint);
+            store.RecordRequest(run, RequestKind::Details, QStringLiteral("v2"), 502,
+                                ErrorPageBody(), 3, Fingerprint);
+            store.RecordRequest(run, RequestKind::Details, QStringLiteral("v3"), 200,
+                                QuotaExceededBody(), 3, Fingerprint);
+            store.RecordRequest(run, RequestKind::Details, QStringLiteral("v4"), -1, {}, 3,
+                                Fingerprint);
+        }
+        RawConnection raw(FileName());
+        QSqlQuery query =
+            raw.Query(QStringLiteral("SELECT subject, reason FROM requests ORDER BY id"));
+        QStringList seen;
+        while (query.next())
+            seen.append(
+                query.value(0).toString() + QLatin1Char('=') +
+                (query.value(1).isNull() ? QStringLiteral("null") : query.value(1).toString()));
+        QCOMPARE(seen, QStringList({"a=quotaExceeded", "v1=API_KEY_INVALID", "v2=null", "v3=null",
+                                    "v4=null"}));
     }
 
     void damagedFileIsMovedAsideAndANewOneStarted_data()

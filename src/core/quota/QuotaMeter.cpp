@@ -1,0 +1,65 @@
+#include "quota/QuotaMeter.h"
+
+#include "history/HistoryStore.h"
+
+#include <QFileInfo>
+
+QuotaMeter::QuotaMeter(QString historyFile) : m_historyFile(std::move(historyFile)) {}
+
+QuotaMeter::~QuotaMeter() = default;
+
+HistoryStore* QuotaMeter::Store()
+{
+    if (m_historyFile.isEmpty() || !QFileInfo::exists(m_historyFile))
+        return nullptr;
+    // A store that failed is opened again: the problem may be gone. Reading never prunes.
+    if (!m_store || !m_store->IsOpen())
+        m_store = std::make_unique<HistoryStore>(m_historyFile, 0);
+    return m_store->IsOpen() ? m_store.get() : nullptr;
+}
+
+QuotaCounts QuotaMeter::CountsAt(const QString& apiKey, const QDateTime& now)
+{
+    QuotaCounts counts;
+    if (apiKey.isEmpty())
+        return counts;
+    const QString fingerprint = KeyFingerprint(apiKey);
+    const QDateTime start = QuotaDayAt(now).startUtc;
+    if (HistoryStore* store = Store()) {
+        const RequestCounts kept = store->CountRequestsSince(fingerprint, start);
+        counts.searches = kept.searches;
+        counts.units = kept.details;
+    }
+    for (const Unkept& request : std::as_const(m_unkept)) {
+        if (request.fingerprint != fingerprint || request.sentUtc < start)
+            continue;
+        if (request.kind == RequestKind::Search)
+            ++counts.searches;
+        else
+            ++counts.units;
+    }
+    return counts;
+}
+
+void QuotaMeter::CountUnkept(const QString& apiKey, RequestKind kind, const QDateTime& sentUtc)
+{
+    m_unkept.append({KeyFingerprint(apiKey), kind, sentUtc.toUTC()});
+}
+
+QuotaObserver::QuotaObserver(QuotaMeter& meter, const QString& apiKey, const HistoryStore* keptBy,
+                             SearchHost& inner, std::function<void()> counted)
+    : ForwardingHost(inner), m_meter(meter), m_apiKey(apiKey), m_keptBy(keptBy),
+      m_counted(std::move(counted))
+{
+}
+
+void QuotaObserver::RequestFinished(RequestKind kind, const QString& subject, int status,
+                                    const QByteArray& body, qint64 elapsedMs)
+{
+    // The history recorder outside has kept the request already, unless it is off or failed.
+    if (!m_keptBy || !m_keptBy->IsOpen())
+        m_meter.CountUnkept(m_apiKey, kind, QDateTime::currentDateTimeUtc().addMSecs(-elapsedMs));
+    ForwardingHost::RequestFinished(kind, subject, status, body, elapsedMs);
+    if (m_counted)
+        m_counted();
+}

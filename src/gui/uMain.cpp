@@ -13,6 +13,7 @@
 #include "platform/Sound.h"
 #include "platform/VisualStyle.h"
 #include "quota/FailureWords.h"
+#include "quota/QuotaMeter.h"
 #include "search/KeywordList.h"
 #include "summary/SummaryWindow.h"
 #include "table/ResultsModel.h"
@@ -31,8 +32,11 @@
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -95,7 +99,10 @@ void PrepareApplication(QApplication& application)
     QApplication::setFont(TMain::WindowFont());
 }
 
-TMain::TMain(const Options& options, QWidget* parent) : QMainWindow(parent), m_options(options)
+TMain::TMain(const Options& options, QWidget* parent)
+    : QMainWindow(parent), m_options(options),
+      // Counts come from the history file whether or not the window keeps its runs there.
+      m_quota(std::make_unique<QuotaMeter>(HistoryStore::DefaultFileName()))
 {
     LoadProgramResources();
     SetUpLayout();
@@ -217,6 +224,12 @@ void TMain::SetUpLayout()
     StatusBar1->setFixedHeight(StatusBarHeight);
     StatusBar1->setSizeGripEnabled(true);
     setStatusBar(StatusBar1);
+    // The day's quota counts; nothing else writes to the status bar.
+    labelQuota = new QLabel(StatusBar1);
+    labelQuota->setObjectName(QStringLiteral("labelQuota"));
+    labelQuota->setTextFormat(Qt::PlainText);
+    labelQuota->setAccessibleName(QStringLiteral("Quota today"));
+    StatusBar1->addWidget(labelQuota, 1);
 
     // Tab order: the table first, then the panel's controls in their order.
     setTabOrder(lv, mKeywords);
@@ -281,7 +294,35 @@ void TMain::showEvent(QShowEvent* event)
     if (!m_shownOnce) {
         m_shownOnce = true;
         Guarded([this] { FormShow(); });
+        UpdateQuotaStatus();
     }
+}
+
+void TMain::UpdateQuotaStatus()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QuotaCounts counts = m_quota->CountsAt(m_apiKey, now);
+    labelQuota->setText(QuotaStatusText(counts, ReadQuotaLimits(), now, UserTimeDisplay()));
+    // A fresh day shows at its start, also while the window stands idle.
+    if (!m_quotaReset) {
+        m_quotaReset = new QTimer(this);
+        m_quotaReset->setSingleShot(true);
+        connect(m_quotaReset, &QTimer::timeout, this, &TMain::UpdateQuotaStatus);
+    }
+    const qint64 untilReset = now.msecsTo(QuotaDayAt(now).resetUtc) + 1000;
+    m_quotaReset->start(int(std::min<qint64>(untilReset, std::numeric_limits<int>::max())));
+}
+
+bool TMain::ConfirmSearchesLeft()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const int keywords = KeywordCount(MemoLines());
+    const QuotaCounts counts = m_quota->CountsAt(m_apiKey, now);
+    const QuotaLimits limits = ReadQuotaLimits();
+    if (!RunExceedsSearchesLeft(keywords, counts, limits))
+        return true;
+    return MessageBox::AskYesNo(
+        this, StartAnywayQuestion(keywords, counts, limits, now, UserTimeDisplay()));
 }
 
 void TMain::FormShow()
@@ -343,6 +384,9 @@ void TMain::btnSearchClick()
 {
     if (m_running)
         return;
+    // No here starts nothing and changes nothing.
+    if (!ConfirmSearchesLeft())
+        return;
     mKeywords->setFocus();
     m_stopRequested = false;
     SetRunning(true);
@@ -373,7 +417,9 @@ RunOutcome TMain::RunSearch()
     if (history.windowEnabled)
         store =
             std::make_unique<HistoryStore>(HistoryStore::DefaultFileName(), history.retentionDays);
-    HistoryRecorder recorder(store.get(), *this);
+    // Inside the recorder: each request is in the history before the counts are read again.
+    QuotaObserver quota(*m_quota, m_apiKey, store.get(), *this, [this] { UpdateQuotaStatus(); });
+    HistoryRecorder recorder(store.get(), quota);
     return RunRecordedSearch(recorder, RunSource::Window, MemoLines(), m_apiKey, *m_http,
                              m_options.apiBase);
 }
@@ -436,6 +482,7 @@ void TMain::BitBtn1Click()
             return;
         }
         m_apiKey = Edit1->text();
+        UpdateQuotaStatus();
         SaveApiKey(m_apiKey);
         ShowKeyEditor(false);
         FormShow();

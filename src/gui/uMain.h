@@ -11,6 +11,8 @@
 #include <memory>
 
 class HttpClient;
+class QuotaMeter;
+class QTimer;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -99,6 +101,11 @@ private:
     // the memo (also when load fails, which then passes on) and calls EnableRunButtons(true)
     // after a load without failure.
     void ReplaceWork(const std::function<void(QStringList& keywordLines)>& load);
+    // The status bar's quota line for the current key, and a new reading at the next reset.
+    void UpdateQuotaStatus();
+    // Before a run that needs more searches than are left today: the Yes/No question. True to
+    // go on (also when enough are left).
+    bool ConfirmSearchesLeft();
     // Runs a handler; a failure that escapes it is shown in the standard error
     // box.
     template <typename Handler> void Guarded(Handler&& handler);
@@ -111,6 +118,8 @@ private:
 
     Options m_options;
     std::unique_ptr<HttpClient> m_http;
+    std::unique_ptr<QuotaMeter> m_quota;
+    QTimer* m_quotaReset = nullptr;
     ResultsModel* m_results = nullptr;
     SortState m_sortState;
     QString m_apiKey;
@@ -132,6 +141,7 @@ private:
     QPushButton* BitBtn2 = nullptr;
     ResultsView* lv = nullptr;
     QStatusBar* StatusBar1 = nullptr;
+    QLabel* labelQuota = nullptr;
     QMenu* File1 = nullptr;
     QAction* Open1 = nullptr;
     QAction* Save1 = nullptr;

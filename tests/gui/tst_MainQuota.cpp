@@ -8,9 +8,11 @@
 #include "uMain.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QtTest>
 
 using Response = TestHttpsServer::Response;
@@ -30,6 +32,10 @@ private slots:
     void failedSearchShowsReasonBelowQuestion();
     void failedDetailsShowReasonBelowQuestion();
     void failureWithoutApiErrorShowsQuestionAlone();
+    void statusBarCountsEachRequest();
+    void statusBarCountsPerKey();
+    void startAsksWhenSearchesRunShort();
+    void startAsksNothingWithinTheLimit();
 
 private:
     std::unique_ptr<TMain> NewWindow();
@@ -61,7 +67,30 @@ private:
             .arg(clock);
     }
 
+    QString StatusText(TMain& window) { return Find<QLabel>(window, "labelQuota")->text(); }
+    static QString StatusFor(qint64 searches, qint64 units, qint64 searchLimit = 100)
+    {
+        const QString clock = QLocale().toString(
+            QuotaDayAt(QDateTime::currentDateTimeUtc()).resetUtc.toLocalTime().time(),
+            QLocale::ShortFormat);
+        return QStringLiteral("Searches today: %1 of %2 \u00B7 Units today: %3 of 10,000 \u00B7 "
+                              "Resets at %4")
+            .arg(searches)
+            .arg(searchLimit)
+            .arg(units)
+            .arg(clock);
+    }
+    void SetSearchLimit(int limit)
+    {
+        QSettings settings(QStringLiteral("Pelmont"), QStringLiteral("Korvelo"));
+        if (limit > 0)
+            settings.setValue(QStringLiteral("Quota/SearchesPerDay"), limit);
+        else
+            settings.remove(QStringLiteral("Quota/SearchesPerDay"));
+    }
+
     std::unique_ptr<TestHttpsServer> m_server;
+    QTemporaryDir m_home;
 };
 
 namespace {
@@ -80,6 +109,10 @@ QByteArray DetailsTarget(const QByteArray& id)
 
 void tst_MainQuota::initTestCase()
 {
+    // Settings and history of this test alone; the keyring is the session's.
+    QVERIFY(m_home.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
     QLocale::setDefault(QLocale(QStringLiteral("en_GB")));
     m_server = std::make_unique<TestHttpsServer>();
     m_server->SetResponse(SearchTarget("one"), Response::Json(SearchBodyFor({"a1", "a2"})));
@@ -95,6 +128,9 @@ void tst_MainQuota::initTestCase()
 
 void tst_MainQuota::init()
 {
+    // Every test starts with an empty history and the default limits.
+    QDir(m_home.filePath(QStringLiteral("data"))).removeRecursively();
+    SetSearchLimit(0);
     ClearApiKey();
     m_server->ClearRecords();
     MessageBox::ResetSeam();
@@ -182,6 +218,115 @@ void tst_MainQuota::failureWithoutApiErrorShowsQuestionAlone()
     QCOMPARE(records.size(), 1);
     QCOMPARE(records[0].text, FailedRequestQuestion({RequestKind::Search, -1, {}}));
     QVERIFY(records[0].informativeText.isEmpty());
+}
+
+void tst_MainQuota::statusBarCountsEachRequest()
+{
+    auto window = NewWindow();
+    QCOMPARE(StatusText(*window), StatusFor(0, 0));
+    SetKey(*window, QStringLiteral("K"));
+    QCOMPARE(StatusText(*window), StatusFor(0, 0));
+
+    // At every request's end the status bar holds the counts up to and with that request; the
+    // quota's 403 counts too.
+    QStringList seen;
+    auto* label = Find<QLabel>(*window, "labelQuota");
+    connect(&window->Results(), &QAbstractItemModel::rowsInserted, window.get(),
+            [&] { seen.append(label->text()); });
+    Run(*window, QStringLiteral("one\n\nspent\ntwo"));
+    // one: search, a1 (row), a2 (400); spent: search (403); two: search, b1 (row).
+    QCOMPARE(seen, QStringList({StatusFor(1, 1), StatusFor(3, 3)}));
+    QCOMPARE(StatusText(*window), StatusFor(3, 3));
+    QCOMPARE(m_server->Requests().size(), 6);
+
+    // A new window reads the same counts from the history.
+    window.reset();
+    window = NewWindow();
+    QCOMPARE(StatusText(*window), StatusFor(3, 3));
+}
+
+void tst_MainQuota::statusBarCountsPerKey()
+{
+    auto window = NewWindow();
+    SetKey(*window, QStringLiteral("K"));
+    Run(*window, QStringLiteral("two"));
+    QCOMPARE(StatusText(*window), StatusFor(1, 1));
+    // Another key has counts of its own; back to the first, its counts are back.
+    SetKey(*window, QStringLiteral("Other"));
+    QCOMPARE(StatusText(*window), StatusFor(0, 0));
+    SetKey(*window, QStringLiteral("K"));
+    QCOMPARE(StatusText(*window), StatusFor(1, 1));
+    // A raised limit shows at once.
+    SetSearchLimit(250);
+    Run(*window, QStringLiteral("two"));
+    QCOMPARE(StatusText(*window), StatusFor(2, 2, 250));
+}
+
+void tst_MainQuota::startAsksWhenSearchesRunShort()
+{
+    SetSearchLimit(3);
+    auto window = NewWindow();
+    SetKey(*window, QStringLiteral("K"));
+    Run(*window, QStringLiteral("two"));
+    QCOMPARE(window->Results().RowCount(), 1);
+    MessageBox::ResetSeam();
+
+    // Three keywords, two searches left: No starts nothing and changes nothing.
+    auto* memo = Find<QPlainTextEdit>(*window, "mKeywords");
+    memo->setPlainText(QStringLiteral("one\n \ntwo\nspent"));
+    Find<QPushButton>(*window, "btSetAPIkey")->setFocus();
+    window->btnCancelClick(); // the stop flag is set and stays so
+    m_server->ClearRecords();
+    const QString statusBefore = StatusText(*window);
+    MessageBox::SetNextAnswer(QMessageBox::No);
+    // The handler itself: a click would give the button the focus.
+    window->btnSearchClick();
+    QList<MessageBox::Record> records = MessageBox::TakeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].kind, MessageBox::Kind::Question);
+    QCOMPARE(records[0].caption, QStringLiteral("Confirm"));
+    QCOMPARE(records[0].text,
+             QStringLiteral("This run needs 3 searches; 2 are left today (resets at %1). Start "
+                            "anyway?")
+                 .arg(QLocale().toString(
+                     QuotaDayAt(QDateTime::currentDateTimeUtc()).resetUtc.toLocalTime().time(),
+                     QLocale::ShortFormat)));
+    QVERIFY(records[0].informativeText.isEmpty());
+    QCOMPARE(m_server->Requests().size(), 0);
+    QCOMPARE(window->Results().RowCount(), 1);
+    QCOMPARE(window->Results().Row(0).cells[ColumnTitle], QStringLiteral("Title of b1"));
+    QCOMPARE(memo->toPlainText(), QStringLiteral("one\n \ntwo\nspent"));
+    QVERIFY(!memo->isReadOnly() && memo->isEnabled());
+    QVERIFY(Find<QPushButton>(*window, "btSetAPIkey")->hasFocus());
+    QVERIFY(window->StopRequested());
+    QVERIFY(!window->IsRunning());
+    QVERIFY(Find<QPushButton>(*window, "btnSearch")->isEnabled());
+    QVERIFY(!Find<QPushButton>(*window, "btnCancel")->isEnabled());
+    QCOMPARE(StatusText(*window), statusBefore);
+
+    // Yes runs as always: the third search is refused by the API and counted.
+    MessageBox::SetNextAnswer(QMessageBox::Yes);
+    MessageBox::SetAutoAnswer(true);
+    QTest::mouseClick(Find<QPushButton>(*window, "btnSearch"), Qt::LeftButton);
+    records = MessageBox::TakeRecords();
+    QCOMPARE(records.size(), 3); // Start anyway, a2's 400, spent's 403
+    QVERIFY(records[0].text.startsWith(QStringLiteral("This run needs 3 searches;")));
+    QCOMPARE(window->Results().RowCount(), 2);
+    QCOMPARE(StatusText(*window), StatusFor(4, 4, 3));
+}
+
+void tst_MainQuota::startAsksNothingWithinTheLimit()
+{
+    SetSearchLimit(2);
+    auto window = NewWindow();
+    SetKey(*window, QStringLiteral("K"));
+    MessageBox::TakeRecords();
+    // Two keywords, two searches left; blank lines need none.
+    Run(*window, QStringLiteral("one\n\n   \ntwo\n"));
+    const QList<MessageBox::Record> records = MessageBox::TakeRecords();
+    QCOMPARE(records.size(), 1); // a2's 400 only
+    QVERIFY(records[0].text.startsWith(QStringLiteral("Abnormal termination")));
+    QCOMPARE(window->Results().RowCount(), 2);
 }
 
 QTEST_MAIN(tst_MainQuota)

@@ -11,7 +11,9 @@
 #include "history/HistoryStore.h"
 #include "platform/HttpClient.h"
 #include "platform/SecretStore.h"
+#include "platform/TerminalText.h"
 #include "quota/FailureWords.h"
+#include "quota/QuotaMeter.h"
 #include "search/RequestBuilding.h"
 #include "search/SearchRun.h"
 #include "table/ResultsModel.h"
@@ -43,7 +45,38 @@ int ReportNoApiKey()
     return ExitUsage;
 }
 
+// A line on standard error when the run needs more searches than are left today. The run goes
+// on: the count cannot see other programs using the key.
+void WarnWhenSearchesRunShort(const QString& apiKey, int searches)
+{
+    QuotaMeter meter(HistoryStore::DefaultFileName());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QuotaCounts counts = meter.CountsAt(apiKey, now);
+    const QuotaLimits limits = ReadQuotaLimits();
+    if (RunExceedsSearchesLeft(searches, counts, limits))
+        WriteError(SearchesLeftWarning(searches, counts, limits, now, UserTimeDisplay()) +
+                   QLatin1Char('\n'));
+}
+
 } // namespace
+
+int RunQuotaCommand()
+{
+    const QString apiKey = FindApiKey();
+    if (apiKey.isEmpty())
+        return ReportNoApiKey();
+    QuotaMeter meter(HistoryStore::DefaultFileName());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    WriteOutput(
+        QuotaReport(meter.CountsAt(apiKey, now), ReadQuotaLimits(), now, UserTimeDisplay()));
+    // A history that could not be read leaves counts that cannot be trusted.
+    const QString warning = TakeHistoryWarning();
+    if (!warning.isEmpty()) {
+        WriteError(EscapeControlCharacters(warning) + QLatin1Char('\n'));
+        return ExitFailure;
+    }
+    return ExitSuccess;
+}
 
 int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
 {
@@ -105,6 +138,8 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
     std::optional<AnswerInput> answers;
     if (mode == FailureAnswer::Ask)
         answers.emplace(keywordsFromInput);
+
+    WarnWhenSearchesRunShort(apiKey, SearchesNeeded(lines, resumePoint ? &*resumePoint : nullptr));
 
     CliHost host(lines, model, mode, answers ? &*answers : nullptr, IsTerminal(stderr));
     CliHost::InstallInterruptHandler();

@@ -25,3 +25,4 @@ int RunSummaryCommand(const CliOptions& options);
 int RunKeySetCommand();
 int RunKeyClearCommand();
 int RunKeyCheckCommand(const CliConnection& connection);
+int RunQuotaCommand();

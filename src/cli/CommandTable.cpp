@@ -375,6 +375,19 @@ const CliCommandEntry Table[] = {
          return RunHistoryPruneCommand(options.olderThanDays);
      }},
 
+    {"quota", "Show the searches and units used today with the API key, and when they reset.",
+     "Prints three lines: \"searches today: N of L\", \"units today: N of L\" and \"resets: "
+     "YYYY-MM-DD HH:MM\" (local time). The API gives a day's quota of search requests of their "
+     "own (100 by default) and of units for everything else (10,000 by default; each video's "
+     "details cost 1); both reset at midnight Pacific Time. The counts are the requests Korvelo "
+     "sent with this key since then, as the research history holds them, from the window and "
+     "korvelo-cli alike, failed ones too. They cannot see other programs using the same key, or "
+     "Korvelo on other machines. For a project with a raised quota, set SearchesPerDay and "
+     "UnitsPerDay in the group Quota of the settings.\n\n"
+     "Exit status: 0 success; 1 the history could not be read (the counts shown may be low); 2 a "
+     "usage error or no API key.",
+     nullptr, [](const CliOptions&, const CliConnection&) { return RunQuotaCommand(); }},
+
     {"key", "Store, remove or check the API key.",
      "The key is never taken from the command line: it would show in process lists.", nullptr,
      nullptr},

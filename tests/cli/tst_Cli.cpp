@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <QBuffer>
+#include <QDirIterator>
 #include <QHash>
 #include <QProcess>
 #include <QSettings>
@@ -208,6 +209,8 @@ private slots:
     void keyPrecedence();
     void keyCheck_data();
     void keyCheck();
+    void quotaAfterRuns();
+    void searchWarnsWhenSearchesRunShort();
     void usageErrors_data();
     void usageErrors();
     void help_data();
@@ -273,6 +276,8 @@ Result tst_Cli::Run(const QStringList& arguments, const QByteArray& input, const
     environment.insert("LC_ALL", locale);
     environment.insert("LANG", locale);
     environment.insert("TZ", "UTC");
+    // The history of this test row alone: its counts are the row's own.
+    environment.insert("XDG_DATA_HOME", m_dir->filePath("data"));
     environment.insert("KORVELO_TEST_API_BASE",
                        apiBase.isEmpty() ? m_server->BaseAddress() : apiBase);
     environment.insert("KORVELO_TEST_CA_FILE", m_server->CaFile());
@@ -297,8 +302,10 @@ Result tst_Cli::Run(const QStringList& arguments, const QByteArray& input, const
 
     ExpectNoKeyIn(result.out, "key on standard output");
     ExpectNoKeyIn(result.err, "key on standard error");
-    for (const QFileInfo& file : QDir(m_dir->path()).entryInfoList(QDir::Files))
-        ExpectNoKeyIn(ReadAll(file.filePath()), "key in a written file");
+    // Written files and the history alike.
+    QDirIterator files(m_dir->path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        ExpectNoKeyIn(ReadAll(files.next()), "key in a written file");
     return result;
 }
 
@@ -664,6 +671,93 @@ void tst_Cli::keyCheck()
     QCOMPARE(requests.size(), answer == "refused" ? 0 : 1);
     if (!requests.isEmpty())
         QVERIFY(requests[0].target.startsWith("/youtube/v3/videos?id=jNQXAC9IVRw&key="));
+}
+
+namespace {
+
+// The next midnight Pacific Time in UTC, as the program shows it with TZ=UTC.
+QByteArray ResetLine()
+{
+    return "resets: " +
+           QuotaDayAt(QDateTime::currentDateTimeUtc())
+               .resetUtc.toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+               .toUtf8() +
+           '\n';
+}
+
+} // namespace
+
+void tst_Cli::quotaAfterRuns()
+{
+    Result result = Run({"quota"});
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.out, "searches today: 0 of 100\nunits today: 0 of 10000\n" + ResetLine());
+    QCOMPARE(result.exitCode, 0);
+
+    // Two searches and three videos' details.
+    QCOMPARE(Run({"search", "--keywords", Keywords("Cats\ndogs\n"), "-o", "a.csv"}).exitCode, 0);
+    result = Run({"quota"});
+    QCOMPARE(result.out, "searches today: 2 of 100\nunits today: 3 of 10000\n" + ResetLine());
+
+    // Failed requests count too: a refused search and a refused video.
+    FakeApi api = StandardApi();
+    api.searches.insert("dogs", Response::Json(QuotaExceededBody(), 403));
+    api.details.insert("v2", Response::Json(ForbiddenBody(), 403));
+    Serve(*m_server, api);
+    QCOMPARE(Run({"search", "--keywords", Keywords("Cats\ndogs\n"), "-o", "b.csv", "--on-failure",
+                  "continue"})
+                 .exitCode,
+             0);
+    result = Run({"quota"});
+    QCOMPARE(result.out, "searches today: 4 of 100\nunits today: 5 of 10000\n" + ResetLine());
+    QCOMPARE(result.exitCode, 0);
+
+    // Another key counts apart; --no-history runs are not kept, so not counted.
+    result = Run({"quota"}, {}, "Another-Key_5521");
+    QCOMPARE(result.out, "searches today: 0 of 100\nunits today: 0 of 10000\n" + ResetLine());
+    QCOMPARE(
+        Run({"search", "--keywords", Keywords("Cats\n"), "-o", "c.csv", "--no-history"}).exitCode,
+        0);
+    QVERIFY(Run({"quota"}).out.startsWith("searches today: 4 of 100\n"));
+
+    // No key: nothing to count.
+    QCOMPARE(Run({"key", "clear"}, {}, QByteArray()).exitCode, 0);
+    QSettings settings("Pelmont", "Korvelo");
+    settings.remove("Settings/APIkey");
+    settings.sync();
+    result = Run({"quota"}, {}, QByteArray());
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY(result.err.startsWith("No API key."));
+    QCOMPARE(result.out, QByteArray());
+}
+
+void tst_Cli::searchWarnsWhenSearchesRunShort()
+{
+    QSettings settings("Pelmont", "Korvelo");
+    settings.setValue("Quota/SearchesPerDay", 3);
+    settings.sync();
+    const auto restore = qScopeGuard([&] {
+        settings.remove("Quota");
+        settings.sync();
+    });
+
+    // Two searches of three: no word about it.
+    Result result = Run({"search", "--keywords", Keywords("Cats\n\ndogs\n"), "-o", "a.csv"});
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(Run({"quota"}).out.startsWith("searches today: 2 of 3\n"));
+
+    // Two more, one left: a line before the first request, and the run goes on.
+    m_server->ClearRecords();
+    result = Run({"search", "--keywords", Keywords("Cats\ndogs\n"), "-o", "b.csv"});
+    const QString clock = QLocale(QStringLiteral("en_US"))
+                              .toString(QuotaDayAt(QDateTime::currentDateTimeUtc()).resetUtc.time(),
+                                        QLocale::ShortFormat);
+    QCOMPARE(result.err, "This run needs 2 searches; 1 is left today (resets at " + clock.toUtf8() +
+                             "). Going on; searches past the daily limit will fail.\n");
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(m_server->Requests().size(), 5);
+    QCOMPARE(CsvRanks(ReadAll(Path("b.csv"))), QList<int>({1, 3, 4}));
 }
 
 void tst_Cli::usageErrors_data()

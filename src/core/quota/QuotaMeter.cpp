@@ -1,8 +1,11 @@
 #include "quota/QuotaMeter.h"
 
 #include "history/HistoryStore.h"
+#include "search/KeywordList.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 QuotaMeter::QuotaMeter(QString historyFile) : m_historyFile(std::move(historyFile)) {}
 
@@ -44,6 +47,16 @@ QuotaCounts QuotaMeter::CountsAt(const QString& apiKey, const QDateTime& now)
 void QuotaMeter::CountUnkept(const QString& apiKey, RequestKind kind, const QDateTime& sentUtc)
 {
     m_unkept.append({KeyFingerprint(apiKey), kind, sentUtc.toUTC()});
+}
+
+int SearchesNeeded(const QStringList& lines, const ResumePoint* resume)
+{
+    const qsizetype first = resume ? std::clamp<qsizetype>(resume->lineIndex, 0, lines.size()) : 0;
+    int searches = KeywordCount(lines.mid(first));
+    if (resume && resume->searchBody && first < lines.size() &&
+        !KeywordOfLine(lines[first]).isEmpty())
+        --searches;
+    return searches;
 }
 
 QuotaObserver::QuotaObserver(QuotaMeter& meter, const QString& apiKey, const HistoryStore* keptBy,

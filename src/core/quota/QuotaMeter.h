@@ -47,6 +47,10 @@ private:
     QList<Unkept> m_unkept;
 };
 
+// The search requests a run of these lines sends: one per non-blank line, from resume's line on
+// when one is given, less the search of that line when its response is kept.
+int SearchesNeeded(const QStringList& lines, const ResumePoint* resume = nullptr);
+
 // Stands between the run and its host, inside the history recorder, so that each request is in
 // the history before it sees it. After each finished request it counts the request with the
 // meter when keptBy did not keep it (null: no history), then calls counted (the window shows

@@ -26,6 +26,8 @@ private slots:
     void missingHistoryIsNotCreated();
     void observerCountsEachRequestOnce_data();
     void observerCountsEachRequestOnce();
+    void searchesNeeded_data();
+    void searchesNeeded();
 
 private:
     QString FileName() const { return m_dir->filePath(QStringLiteral("history.sqlite")); }
@@ -240,6 +242,35 @@ void tst_QuotaMeter::observerCountsEachRequestOnce()
         QCOMPARE(seen[i].units, expected[i].second);
     }
     QCOMPARE(QFile::exists(FileName()), withHistory);
+}
+
+void tst_QuotaMeter::searchesNeeded_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("resumeLine"); // -1: a new run
+    QTest::addColumn<bool>("searchKept");
+    QTest::addColumn<int>("searches");
+
+    const QStringList lines = {"a", "", " \t ", "b", "c", ""};
+    QTest::newRow("new run: the non-blank lines") << lines << -1 << false << 3;
+    QTest::newRow("no lines") << QStringList() << -1 << false << 0;
+    QTest::newRow("resume at b, its search not kept") << lines << 3 << false << 2;
+    QTest::newRow("resume at b, its search kept") << lines << 3 << true << 1;
+    QTest::newRow("resume at a blank line") << lines << 1 << true << 2;
+    QTest::newRow("resume after the end") << lines << 6 << false << 0;
+}
+
+void tst_QuotaMeter::searchesNeeded()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(int, resumeLine);
+    QFETCH(bool, searchKept);
+    QFETCH(int, searches);
+    ResumePoint resume;
+    resume.lineIndex = resumeLine;
+    if (searchKept)
+        resume.searchBody = QByteArray("{}");
+    QCOMPARE(SearchesNeeded(lines, resumeLine < 0 ? nullptr : &resume), searches);
 }
 
 QTEST_GUILESS_MAIN(tst_QuotaMeter)

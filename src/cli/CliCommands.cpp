@@ -65,14 +65,16 @@ int RunQuotaCommand()
     const QString apiKey = FindApiKey();
     if (apiKey.isEmpty())
         return ReportNoApiKey();
-    QuotaMeter meter(HistoryStore::DefaultFileName());
+    const QString historyFile = HistoryStore::DefaultFileName();
+    QuotaMeter meter(historyFile);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     WriteOutput(
         QuotaReport(meter.CountsAt(apiKey, now), ReadQuotaLimits(), now, UserTimeDisplay()));
-    // A history that could not be read leaves counts that cannot be trusted.
-    const QString warning = TakeHistoryWarning();
-    if (!warning.isEmpty()) {
-        WriteError(EscapeControlCharacters(warning) + QLatin1Char('\n'));
+    if (meter.HistoryUnreadable()) {
+        WriteError(EscapeControlCharacters(
+            QStringLiteral("The research history \"%1\" cannot be read: the counts leave out "
+                           "what it holds.\n")
+                .arg(historyFile)));
         return ExitFailure;
     }
     return ExitSuccess;

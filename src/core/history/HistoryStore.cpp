@@ -906,6 +906,43 @@ std::optional<ResumePoint> HistoryStore::ResumePointOf(qint64 runId)
     return point;
 }
 
+std::optional<RequestCounts> HistoryStore::ReadRequestCounts(const QString& fileName,
+                                                             const QString& keyFingerprint,
+                                                             const QDateTime& sinceUtc)
+{
+    // SQLite would make a missing file.
+    if (!QFileInfo(fileName).isFile())
+        return std::nullopt;
+    const QString connection =
+        QStringLiteral("counts-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    std::optional<RequestCounts> counts;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(fileName);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.prepare(QStringLiteral("SELECT kind, COUNT(*) FROM requests WHERE "
+                                             "key_fingerprint = ? AND sent >= ? GROUP BY kind"))) {
+                query.addBindValue(keyFingerprint);
+                query.addBindValue(TimeText(sinceUtc));
+                if (query.exec()) {
+                    counts.emplace();
+                    while (query.next()) {
+                        if (query.value(0).toString() == QLatin1String("search"))
+                            counts->searches = query.value(1).toLongLong();
+                        else
+                            counts->details = query.value(1).toLongLong();
+                    }
+                }
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return counts;
+}
+
 RequestCounts HistoryStore::CountRequestsSince(const QString& keyFingerprint,
                                                const QDateTime& sinceUtc)
 {

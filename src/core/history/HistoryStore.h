@@ -161,6 +161,12 @@ public:
     std::optional<ResumePoint> ResumePointOf(qint64 runId);
     // Requests sent with the key of this fingerprint since the time given, over all runs.
     RequestCounts CountRequestsSince(const QString& keyFingerprint, const QDateTime& sinceUtc);
+    // The same, read from a history file without opening a store: nothing is created, changed,
+    // moved aside or warned about (that is the store's part when it opens the file). Nothing
+    // when the file is missing or cannot be read.
+    static std::optional<RequestCounts> ReadRequestCounts(const QString& fileName,
+                                                          const QString& keyFingerprint,
+                                                          const QDateTime& sinceUtc);
 
 private:
     struct ActiveRun;

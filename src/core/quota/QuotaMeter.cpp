@@ -11,27 +11,22 @@ QuotaMeter::QuotaMeter(QString historyFile) : m_historyFile(std::move(historyFil
 
 QuotaMeter::~QuotaMeter() = default;
 
-HistoryStore* QuotaMeter::Store()
-{
-    if (m_historyFile.isEmpty() || !QFileInfo::exists(m_historyFile))
-        return nullptr;
-    // A store that failed is opened again: the problem may be gone. Reading never prunes.
-    if (!m_store || !m_store->IsOpen())
-        m_store = std::make_unique<HistoryStore>(m_historyFile, 0);
-    return m_store->IsOpen() ? m_store.get() : nullptr;
-}
-
 QuotaCounts QuotaMeter::CountsAt(const QString& apiKey, const QDateTime& now)
 {
     QuotaCounts counts;
+    m_historyUnreadable = false;
     if (apiKey.isEmpty())
         return counts;
     const QString fingerprint = KeyFingerprint(apiKey);
     const QDateTime start = QuotaDayAt(now).startUtc;
-    if (HistoryStore* store = Store()) {
-        const RequestCounts kept = store->CountRequestsSince(fingerprint, start);
-        counts.searches = kept.searches;
-        counts.units = kept.details;
+    if (!m_historyFile.isEmpty()) {
+        if (const std::optional<RequestCounts> kept =
+                HistoryStore::ReadRequestCounts(m_historyFile, fingerprint, start)) {
+            counts.searches = kept->searches;
+            counts.units = kept->details;
+        } else {
+            m_historyUnreadable = QFileInfo::exists(m_historyFile);
+        }
     }
     for (const Unkept& request : std::as_const(m_unkept)) {
         if (request.fingerprint != fingerprint || request.sentUtc < start)

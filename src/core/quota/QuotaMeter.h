@@ -19,8 +19,9 @@ class HistoryStore;
 class QuotaMeter
 {
 public:
-    // historyFile: the history to read; empty reads none. A file that does not exist yet is
-    // not created: it counts nothing.
+    // historyFile: the history to read; empty reads none. The file is only read, never created
+    // or changed (HistoryStore::ReadRequestCounts); one that is missing or unreadable counts
+    // nothing.
     explicit QuotaMeter(QString historyFile);
     ~QuotaMeter();
     QuotaMeter(const QuotaMeter&) = delete;
@@ -29,12 +30,13 @@ public:
     // Requests sent with the key since the start of the quota day that holds now (the present,
     // but for tests). An empty key counts nothing.
     QuotaCounts CountsAt(const QString& apiKey, const QDateTime& now);
+    // True when the last CountsAt found the history file but could not read it: its counts
+    // were left out.
+    bool HistoryUnreadable() const { return m_historyUnreadable; }
     // A request of this program that the history did not keep; sentUtc: when it was sent.
     void CountUnkept(const QString& apiKey, RequestKind kind, const QDateTime& sentUtc);
 
 private:
-    HistoryStore* Store();
-
     struct Unkept
     {
         QString fingerprint;
@@ -43,8 +45,8 @@ private:
     };
 
     QString m_historyFile;
-    std::unique_ptr<HistoryStore> m_store;
     QList<Unkept> m_unkept;
+    bool m_historyUnreadable = false;
 };
 
 // The search requests a run of these lines sends: one per non-blank line, from resume's line on

@@ -482,6 +482,43 @@ private Q_SLOTS:
         QCOMPARE(later.searches + later.details, 0);
     }
 
+    void countsReadWithoutAStore()
+    {
+        const QDateTime since = QDateTime::currentDateTimeUtc().addSecs(-60);
+        // A missing file is not made.
+        QVERIFY(!HistoryStore::ReadRequestCounts(FileName(), Fingerprint, since));
+        QVERIFY(!QFile::exists(FileName()));
+        {
+            HistoryStore store(FileName());
+            const qint64 run =
+                store.BeginRun(RunSource::CommandLine, {QStringLiteral("a")}, Fingerprint);
+            store.RecordRequest(run, RequestKind::Search, QStringLiteral("a"), 403, {}, 1,
+                                Fingerprint);
+            store.RecordRequest(run, RequestKind::Details, QStringLiteral("v"), 200, {}, 1,
+                                Fingerprint);
+            // While the store is open, as the window reads them during a run.
+            const std::optional<RequestCounts> counts =
+                HistoryStore::ReadRequestCounts(FileName(), Fingerprint, since);
+            QVERIFY(counts);
+            QCOMPARE(counts->searches, 1);
+            QCOMPARE(counts->details, 1);
+            QCOMPARE(HistoryStore::ReadRequestCounts(FileName(), QStringLiteral("0000"), since)
+                         ->searches,
+                     0);
+        }
+        // A damaged file is left as it is, without a warning.
+        TakeHistoryWarning();
+        QFile::remove(FileName());
+        QFile file(FileName());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'x'));
+        file.close();
+        QVERIFY(!HistoryStore::ReadRequestCounts(FileName(), Fingerprint, since));
+        QCOMPARE(QFileInfo(FileName()).size(), 8192);
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("*corrupt*")}).size(), 0);
+        QVERIFY(TakeHistoryWarning().isEmpty());
+    }
+
     void failedRequestKeepsItsReason()
     {
         {

@@ -193,6 +193,17 @@ void tst_QuotaMeter::missingHistoryIsNotCreated()
     QCOMPARE(meter.CountsAt(KeyA, QDateTime::currentDateTimeUtc()).searches, qint64(0));
     QVERIFY(!QFile::exists(FileName()));
     QVERIFY(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    QVERIFY(!meter.HistoryUnreadable());
+
+    // A file that is no history: nothing counted from it, and it is said; the file stays.
+    QFile file(FileName());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a database");
+    file.close();
+    meter.CountUnkept(KeyA, RequestKind::Search, QDateTime::currentDateTimeUtc());
+    QCOMPARE(meter.CountsAt(KeyA, QDateTime::currentDateTimeUtc()).searches, qint64(1));
+    QVERIFY(meter.HistoryUnreadable());
+    QCOMPARE(QFileInfo(FileName()).size(), qint64(14));
 }
 
 void tst_QuotaMeter::observerCountsEachRequestOnce_data()

@@ -10,6 +10,7 @@
 #include "files/Exports.h"
 #include "files/ProjectFile.h"
 #include "history/HistoryStore.h"
+#include "quota/QuotaDay.h"
 #include "table/ResultsModel.h"
 
 #include <QCoreApplication>
@@ -268,6 +269,27 @@ void BM_BigHistoryLoadOnly(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BigHistoryLoadOnly)->Unit(benchmark::kMillisecond);
+
+// One reading of the quota counts from the request log without a store (QuotaMeter::Refresh):
+// at the window's start, at each run's start and end, and once per korvelo-cli search or quota.
+// Between readings the window adds its own requests in memory. The big history holds a week of
+// runs with about 15,000 requests a day; range(0) is how many hours before its last run the
+// count starts: 16 hours take in about 10,000 requests (a full day's default quota), 120 hours
+// about 75,000.
+void BM_BigHistoryQuotaCounts(benchmark::State& state)
+{
+    BigHistory& big = Big();
+    // BigHistory's runs start 20 days before it was made, 10 minutes apart.
+    const QDateTime lastRun = QDateTime::currentDateTimeUtc().addDays(-20).addSecs(999 * 600);
+    const QDateTime since = lastRun.addSecs(-state.range(0) * 3600);
+    std::optional<RequestCounts> counts;
+    for (auto _ : state) {
+        counts = HistoryStore::ReadRequestCounts(big.fileName, Fingerprint, since);
+        benchmark::DoNotOptimize(counts);
+    }
+    state.counters["requests_counted"] = counts ? double(counts->searches + counts->details) : -1;
+}
+BENCHMARK(BM_BigHistoryQuotaCounts)->Arg(16)->Arg(120)->Unit(benchmark::kMillisecond);
 
 void BM_BigHistorySize(benchmark::State& state)
 {

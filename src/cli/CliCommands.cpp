@@ -51,7 +51,7 @@ void WarnWhenSearchesRunShort(const QString& apiKey, int searches)
 {
     QuotaMeter meter(HistoryStore::DefaultFileName());
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QuotaCounts counts = meter.CountsAt(apiKey, now);
+    const QuotaCounts counts = meter.Refresh(apiKey, now);
     const QuotaLimits limits = ReadQuotaLimits();
     if (RunExceedsSearchesLeft(searches, counts, limits))
         WriteError(SearchesLeftWarning(searches, counts, limits, now, UserTimeDisplay()) +
@@ -68,8 +68,7 @@ int RunQuotaCommand()
     const QString historyFile = HistoryStore::DefaultFileName();
     QuotaMeter meter(historyFile);
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    WriteOutput(
-        QuotaReport(meter.CountsAt(apiKey, now), ReadQuotaLimits(), now, UserTimeDisplay()));
+    WriteOutput(QuotaReport(meter.Refresh(apiKey, now), ReadQuotaLimits(), now, UserTimeDisplay()));
     if (meter.HistoryUnreadable()) {
         WriteError(EscapeControlCharacters(
             QStringLiteral("The research history \"%1\" cannot be read: the counts leave out "

@@ -298,16 +298,17 @@ void TMain::showEvent(QShowEvent* event)
     }
 }
 
-void TMain::UpdateQuotaStatus()
+void TMain::UpdateQuotaStatus(bool readHistory)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QuotaCounts counts = m_quota->CountsAt(m_apiKey, now);
+    const QuotaCounts counts =
+        readHistory ? m_quota->Refresh(m_apiKey, now) : m_quota->CountsAt(m_apiKey, now);
     labelQuota->setText(QuotaStatusText(counts, ReadQuotaLimits(), now, UserTimeDisplay()));
     // A fresh day shows at its start, also while the window stands idle.
     if (!m_quotaReset) {
         m_quotaReset = new QTimer(this);
         m_quotaReset->setSingleShot(true);
-        connect(m_quotaReset, &QTimer::timeout, this, &TMain::UpdateQuotaStatus);
+        connect(m_quotaReset, &QTimer::timeout, this, [this] { UpdateQuotaStatus(); });
     }
     const qint64 untilReset = now.msecsTo(QuotaDayAt(now).resetUtc) + 1000;
     m_quotaReset->start(int(std::min<qint64>(untilReset, std::numeric_limits<int>::max())));
@@ -317,6 +318,8 @@ bool TMain::ConfirmSearchesLeft()
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const int keywords = KeywordCount(MemoLines());
+    // The history read again: another program may have searched meanwhile.
+    UpdateQuotaStatus();
     const QuotaCounts counts = m_quota->CountsAt(m_apiKey, now);
     const QuotaLimits limits = ReadQuotaLimits();
     if (!RunExceedsSearchesLeft(keywords, counts, limits))
@@ -404,6 +407,8 @@ void TMain::btnSearchClick()
     if (const QString warning = TakeHistoryWarning(); !warning.isEmpty())
         MessageBox::ShowPlain(this, warning);
     SetRunning(false);
+    // Also what other programs sent meanwhile.
+    UpdateQuotaStatus();
 }
 
 RunOutcome TMain::RunSearch()
@@ -418,7 +423,8 @@ RunOutcome TMain::RunSearch()
         store =
             std::make_unique<HistoryStore>(HistoryStore::DefaultFileName(), history.retentionDays);
     // Inside the recorder: each request is in the history before the counts are read again.
-    QuotaObserver quota(*m_quota, m_apiKey, store.get(), *this, [this] { UpdateQuotaStatus(); });
+    QuotaObserver quota(*m_quota, m_apiKey, store.get(), *this,
+                        [this] { UpdateQuotaStatus(false); });
     HistoryRecorder recorder(store.get(), quota);
     return RunRecordedSearch(recorder, RunSource::Window, MemoLines(), m_apiKey, *m_http,
                              m_options.apiBase);

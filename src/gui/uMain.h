@@ -102,7 +102,9 @@ private:
     // after a load without failure.
     void ReplaceWork(const std::function<void(QStringList& keywordLines)>& load);
     // The status bar's quota line for the current key, and a new reading at the next reset.
-    void UpdateQuotaStatus();
+    // readHistory: read the history's request log again (at start, a new key, a new day, a
+    // run's start and end) rather than add the requests counted since.
+    void UpdateQuotaStatus(bool readHistory = true);
     // Before a run that needs more searches than are left today: the Yes/No question. True to
     // go on (also when enough are left).
     bool ConfirmSearchesLeft();

@@ -9,27 +9,56 @@
 
 QuotaMeter::QuotaMeter(QString historyFile) : m_historyFile(std::move(historyFile)) {}
 
-QuotaMeter::~QuotaMeter() = default;
+QuotaCounts QuotaMeter::Refresh(const QString& apiKey, const QDateTime& now)
+{
+    m_historyUnreadable = false;
+    m_readFingerprint.clear();
+    if (apiKey.isEmpty())
+        return QuotaCounts();
+    const QString fingerprint = KeyFingerprint(apiKey);
+    const QDateTime dayStart = QuotaDayAt(now).startUtc;
+    std::optional<RequestCounts> read;
+    if (!m_historyFile.isEmpty()) {
+        read = HistoryStore::ReadRequestCounts(m_historyFile, fingerprint, dayStart);
+        m_historyUnreadable = !read && QFileInfo::exists(m_historyFile);
+    }
+    m_readFingerprint = fingerprint;
+    m_readDayStart = dayStart;
+    if (read) {
+        m_readCounts = {read->searches, read->details};
+        // What the log holds now need not be kept here any more.
+        m_counted.removeIf([](const Counted& request) { return request.kept; });
+        m_readAfterNumber = m_lastNumber;
+    } else {
+        // Nothing read: every request counted here counts.
+        m_readCounts = QuotaCounts();
+        m_readAfterNumber = 0;
+    }
+    return CountsAt(apiKey, now);
+}
 
 QuotaCounts QuotaMeter::CountsAt(const QString& apiKey, const QDateTime& now)
 {
-    QuotaCounts counts;
-    m_historyUnreadable = false;
     if (apiKey.isEmpty())
-        return counts;
+        return QuotaCounts();
     const QString fingerprint = KeyFingerprint(apiKey);
-    const QDateTime start = QuotaDayAt(now).startUtc;
-    if (!m_historyFile.isEmpty()) {
-        if (const std::optional<RequestCounts> kept =
-                HistoryStore::ReadRequestCounts(m_historyFile, fingerprint, start)) {
-            counts.searches = kept->searches;
-            counts.units = kept->details;
-        } else {
-            m_historyUnreadable = QFileInfo::exists(m_historyFile);
-        }
-    }
-    for (const Unkept& request : std::as_const(m_unkept)) {
-        if (request.fingerprint != fingerprint || request.sentUtc < start)
+    const QDateTime dayStart = QuotaDayAt(now).startUtc;
+    if (fingerprint != m_readFingerprint || dayStart != m_readDayStart)
+        return Refresh(apiKey, now);
+    QuotaCounts counts = CountedBeside(fingerprint, dayStart);
+    counts.searches += m_readCounts.searches;
+    counts.units += m_readCounts.units;
+    return counts;
+}
+
+QuotaCounts QuotaMeter::CountedBeside(const QString& fingerprint, const QDateTime& dayStart) const
+{
+    QuotaCounts counts;
+    for (const Counted& request : m_counted) {
+        if (request.fingerprint != fingerprint || request.sentUtc < dayStart)
+            continue;
+        // A kept request counted before the reading is in it.
+        if (request.kept && request.number <= m_readAfterNumber)
             continue;
         if (request.kind == RequestKind::Search)
             ++counts.searches;
@@ -39,9 +68,11 @@ QuotaCounts QuotaMeter::CountsAt(const QString& apiKey, const QDateTime& now)
     return counts;
 }
 
-void QuotaMeter::CountUnkept(const QString& apiKey, RequestKind kind, const QDateTime& sentUtc)
+void QuotaMeter::CountRequest(const QString& apiKey, RequestKind kind, const QDateTime& sentUtc,
+                              bool keptByHistory)
 {
-    m_unkept.append({KeyFingerprint(apiKey), kind, sentUtc.toUTC()});
+    m_counted.append(
+        {KeyFingerprint(apiKey), kind, sentUtc.toUTC(), keptByHistory, ++m_lastNumber});
 }
 
 int SearchesNeeded(const QStringList& lines, const ResumePoint* resume)
@@ -65,8 +96,8 @@ void QuotaObserver::RequestFinished(RequestKind kind, const QString& subject, in
                                     const QByteArray& body, qint64 elapsedMs)
 {
     // The history recorder outside has kept the request already, unless it is off or failed.
-    if (!m_keptBy || !m_keptBy->IsOpen())
-        m_meter.CountUnkept(m_apiKey, kind, QDateTime::currentDateTimeUtc().addMSecs(-elapsedMs));
+    m_meter.CountRequest(m_apiKey, kind, QDateTime::currentDateTimeUtc().addMSecs(-elapsedMs),
+                         m_keptBy && m_keptBy->IsOpen());
     ForwardingHost::RequestFinished(kind, subject, status, body, elapsedMs);
     if (m_counted)
         m_counted();

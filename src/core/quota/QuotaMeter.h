@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 class HistoryStore;
 
@@ -16,6 +15,10 @@ class HistoryStore;
 // Pacific Time, as the history's request log holds them (the window and korvelo-cli alike),
 // plus the requests of this program that the history did not keep (history off, or failing).
 // Requests of other programs, or of Korvelo on other machines, are not seen.
+//
+// Reading the log costs milliseconds on a busy day, so a program that shows the counts after
+// every request reads it now and then (Refresh) and adds the requests it counts itself in
+// between (CountRequest, CountsAt).
 class QuotaMeter
 {
 public:
@@ -23,30 +26,43 @@ public:
     // or changed (HistoryStore::ReadRequestCounts); one that is missing or unreadable counts
     // nothing.
     explicit QuotaMeter(QString historyFile);
-    ~QuotaMeter();
-    QuotaMeter(const QuotaMeter&) = delete;
-    QuotaMeter& operator=(const QuotaMeter&) = delete;
 
-    // Requests sent with the key since the start of the quota day that holds now (the present,
-    // but for tests). An empty key counts nothing.
+    // Reads the history's request log again: the requests sent with the key since the start of
+    // the quota day that holds now (the present, but for tests), with this program's requests
+    // that the history did not keep. An empty key counts nothing.
+    QuotaCounts Refresh(const QString& apiKey, const QDateTime& now);
+    // The counts of the last Refresh for this key and quota day, plus the requests counted
+    // since; a Refresh when there was none for them.
     QuotaCounts CountsAt(const QString& apiKey, const QDateTime& now);
-    // True when the last CountsAt found the history file but could not read it: its counts
-    // were left out.
+    // True when the last Refresh found the history file but could not read it: its counts were
+    // left out.
     bool HistoryUnreadable() const { return m_historyUnreadable; }
-    // A request of this program that the history did not keep; sentUtc: when it was sent.
-    void CountUnkept(const QString& apiKey, RequestKind kind, const QDateTime& sentUtc);
+
+    // A request of this program, sent at sentUtc; keptByHistory: it is in the history's log.
+    void CountRequest(const QString& apiKey, RequestKind kind, const QDateTime& sentUtc,
+                      bool keptByHistory);
 
 private:
-    struct Unkept
+    struct Counted
     {
         QString fingerprint;
         RequestKind kind;
         QDateTime sentUtc;
+        bool kept;
+        qint64 number; // in the order counted
     };
+    // The requests counted here that the last reading of the log does not hold.
+    QuotaCounts CountedBeside(const QString& fingerprint, const QDateTime& dayStart) const;
 
     QString m_historyFile;
-    QList<Unkept> m_unkept;
+    QList<Counted> m_counted;
+    qint64 m_lastNumber = 0;
     bool m_historyUnreadable = false;
+    // The last reading of the log.
+    QString m_readFingerprint;
+    QDateTime m_readDayStart;
+    QuotaCounts m_readCounts;
+    qint64 m_readAfterNumber = 0; // the last request counted before it
 };
 
 // The search requests a run of these lines sends: one per non-blank line, from resume's line on
@@ -55,8 +71,8 @@ int SearchesNeeded(const QStringList& lines, const ResumePoint* resume = nullptr
 
 // Stands between the run and its host, inside the history recorder, so that each request is in
 // the history before it sees it. After each finished request it counts the request with the
-// meter when keptBy did not keep it (null: no history), then calls counted (the window shows
-// the new counts).
+// meter (kept when keptBy is open; null: no history), then calls counted (the window shows the
+// new counts).
 class QuotaObserver : public ForwardingHost
 {
 public:

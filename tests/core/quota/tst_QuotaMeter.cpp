@@ -26,6 +26,7 @@ private slots:
     void missingHistoryIsNotCreated();
     void observerCountsEachRequestOnce_data();
     void observerCountsEachRequestOnce();
+    void otherProgramsShowAtRefresh();
     void searchesNeeded_data();
     void searchesNeeded();
 
@@ -166,16 +167,17 @@ void tst_QuotaMeter::unkeptRequestsCount()
     // Winter: the quota day of 15 January starts at 08:00 UTC.
     const QDateTime now(QDate(2024, 1, 15), QTime(12, 0), Qt::UTC);
     QuotaMeter meter(withHistory ? FileName() : QString());
-    meter.CountUnkept(KeyA, RequestKind::Search,
-                      QDateTime(QDate(2024, 1, 15), QTime(7, 59, 59), Qt::UTC));
-    meter.CountUnkept(KeyA, RequestKind::Search,
-                      QDateTime(QDate(2024, 1, 15), QTime(8, 0), Qt::UTC));
-    meter.CountUnkept(KeyA, RequestKind::Details,
-                      QDateTime(QDate(2024, 1, 15), QTime(9, 0), Qt::UTC));
-    meter.CountUnkept(KeyB, RequestKind::Details,
-                      QDateTime(QDate(2024, 1, 15), QTime(9, 0), Qt::UTC));
+    meter.CountRequest(KeyA, RequestKind::Search,
+                       QDateTime(QDate(2024, 1, 15), QTime(7, 59, 59), Qt::UTC), false);
+    meter.CountRequest(KeyA, RequestKind::Search,
+                       QDateTime(QDate(2024, 1, 15), QTime(8, 0), Qt::UTC), false);
+    meter.CountRequest(KeyA, RequestKind::Details,
+                       QDateTime(QDate(2024, 1, 15), QTime(9, 0), Qt::UTC), false);
+    meter.CountRequest(KeyB, RequestKind::Details,
+                       QDateTime(QDate(2024, 1, 15), QTime(9, 0), Qt::UTC), false);
     // The time of a request in any zone: 17:30 in Tokyo is 08:30 UTC.
-    meter.CountUnkept(KeyA, RequestKind::Details, QDateTime(QDate(2024, 1, 15), QTime(17, 30)));
+    meter.CountRequest(KeyA, RequestKind::Details, QDateTime(QDate(2024, 1, 15), QTime(17, 30)),
+                       false);
 
     // The kept request is from today's real clock: after that day's start, so it counts there,
     // and today it counts alone.
@@ -200,8 +202,8 @@ void tst_QuotaMeter::missingHistoryIsNotCreated()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("not a database");
     file.close();
-    meter.CountUnkept(KeyA, RequestKind::Search, QDateTime::currentDateTimeUtc());
-    QCOMPARE(meter.CountsAt(KeyA, QDateTime::currentDateTimeUtc()).searches, qint64(1));
+    meter.CountRequest(KeyA, RequestKind::Search, QDateTime::currentDateTimeUtc(), false);
+    QCOMPARE(meter.Refresh(KeyA, QDateTime::currentDateTimeUtc()).searches, qint64(1));
     QVERIFY(meter.HistoryUnreadable());
     QCOMPARE(QFileInfo(FileName()).size(), qint64(14));
 }
@@ -253,6 +255,47 @@ void tst_QuotaMeter::observerCountsEachRequestOnce()
         QCOMPARE(seen[i].units, expected[i].second);
     }
     QCOMPARE(QFile::exists(FileName()), withHistory);
+}
+
+void tst_QuotaMeter::otherProgramsShowAtRefresh()
+{
+    const auto now = [] { return QDateTime::currentDateTimeUtc(); };
+    HistoryStore mine(FileName());
+    const qint64 myRun =
+        mine.BeginRun(RunSource::Window, {QStringLiteral("k")}, KeyFingerprint(KeyA));
+    mine.RecordRequest(myRun, RequestKind::Search, QStringLiteral("k"), 200, {}, 1,
+                       KeyFingerprint(KeyA));
+    QuotaMeter meter(FileName());
+    QCOMPARE(meter.Refresh(KeyA, now()).searches, qint64(1));
+
+    // This program's requests, kept by its history and counted as they happen.
+    for (int i = 0; i < 3; ++i) {
+        mine.RecordRequest(myRun, RequestKind::Details, QStringLiteral("v"), 200, {}, 1,
+                           KeyFingerprint(KeyA));
+        meter.CountRequest(KeyA, RequestKind::Details, now(), true);
+    }
+    QCOMPARE(meter.CountsAt(KeyA, now()).units, qint64(3));
+
+    // Another program's requests show at the next reading of the history, not before; nothing
+    // is counted twice.
+    {
+        HistoryStore other(FileName());
+        const qint64 run =
+            other.BeginRun(RunSource::CommandLine, {QStringLiteral("k")}, KeyFingerprint(KeyA));
+        other.RecordRequest(run, RequestKind::Search, QStringLiteral("k"), 403, {}, 1,
+                            KeyFingerprint(KeyA));
+        other.FinishRun(run, RunState::Declined, QString(), 0, 0);
+    }
+    QCOMPARE(meter.CountsAt(KeyA, now()).searches, qint64(1));
+    const QuotaCounts read = meter.Refresh(KeyA, now());
+    QCOMPARE(read.searches, qint64(2));
+    QCOMPARE(read.units, qint64(3));
+    mine.RecordRequest(myRun, RequestKind::Search, QStringLiteral("k2"), 200, {}, 1,
+                       KeyFingerprint(KeyA));
+    meter.CountRequest(KeyA, RequestKind::Search, now(), true);
+    QCOMPARE(meter.CountsAt(KeyA, now()).searches, qint64(3));
+    QCOMPARE(meter.Refresh(KeyA, now()).searches, qint64(3));
+    mine.FinishRun(myRun, RunState::Completed, QString(), 1, 0);
 }
 
 void tst_QuotaMeter::searchesNeeded_data()

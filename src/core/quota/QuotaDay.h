@@ -18,7 +18,7 @@ struct QuotaDay
     QDateTime resetUtc; // the next midnight Pacific Time after it: the quota is fresh again
 };
 
-// The quota day that holds the instant now (any time spec; the instant is what counts). A
+// The quota day that holds the instant now (in any zone or offset: the instant is what counts). A
 // request at startUtc or later belongs to it; one before startUtc to the day before.
 QuotaDay QuotaDayAt(const QDateTime& now);
 

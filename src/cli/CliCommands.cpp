@@ -37,6 +37,32 @@ QString FindApiKey()
     return stored.key;
 }
 
+enum class ProjectLoad
+{
+    Unreadable, // nothing loaded: every output stays untouched
+    Partial,    // a fault part way: what loaded before it stays, as in the window
+    Loaded
+};
+
+// Loads a project for a command; failures are reported on standard error.
+ProjectLoad LoadProjectOf(const QString& fileName, QStringList& keywordLines, ResultsModel& model)
+{
+    TextLines text;
+    try {
+        text = ReadProjectFile(fileName);
+    } catch (const UserError& error) {
+        ReportFailure(error.Message());
+        return ProjectLoad::Unreadable;
+    }
+    try {
+        LoadProject(text, keywordLines, model);
+    } catch (const UserError& error) {
+        ReportFailure(error.Message());
+        return ProjectLoad::Partial;
+    }
+    return ProjectLoad::Loaded;
+}
+
 int ReportNoApiKey()
 {
     WriteError(QStringLiteral(
@@ -192,59 +218,31 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
 
 int RunConvertCommand(const CliOptions& options)
 {
-    // A file that cannot be read leaves every output untouched.
-    TextLines text;
-    try {
-        text = ReadProjectFile(options.projectFile);
-    } catch (const UserError& error) {
-        ReportFailure(error.Message());
-        return ExitFailure;
-    }
-
     QStringList keywordLines;
     ResultsModel model;
-    bool loadFailed = false;
-    try {
-        LoadProject(text, keywordLines, model);
-    } catch (const UserError& error) {
-        // What loaded before the fault stays, as in the window.
-        ReportFailure(error.Message());
-        loadFailed = true;
-    }
+    const ProjectLoad load = LoadProjectOf(options.projectFile, keywordLines, model);
+    if (load == ProjectLoad::Unreadable)
+        return ExitFailure;
 
     SortState sortState;
     for (int column : options.sortColumns)
         SortResults(model, column, sortState);
 
     const bool written = WriteOutputs(options.outputs, keywordLines, model);
-    return loadFailed || !written ? ExitFailure : ExitSuccess;
+    return load == ProjectLoad::Partial || !written ? ExitFailure : ExitSuccess;
 }
 
 int RunSummaryCommand(const CliOptions& options)
 {
-    // A file that cannot be read leaves every output untouched.
-    TextLines text;
-    try {
-        text = ReadProjectFile(options.projectFile);
-    } catch (const UserError& error) {
-        ReportFailure(error.Message());
-        return ExitFailure;
-    }
-
     QStringList keywordLines;
     ResultsModel model;
-    bool loadFailed = false;
-    try {
-        LoadProject(text, keywordLines, model);
-    } catch (const UserError& error) {
-        // The summary of what loaded before the fault, as the window would show it.
-        ReportFailure(error.Message());
-        loadFailed = true;
-    }
+    const ProjectLoad load = LoadProjectOf(options.projectFile, keywordLines, model);
+    if (load == ProjectLoad::Unreadable)
+        return ExitFailure;
 
     const bool written = WriteSummaryOutputs(options.summaryOutputs, model,
                                              options.asOf.value_or(QDate::currentDate()));
-    return loadFailed || !written ? ExitFailure : ExitSuccess;
+    return load == ProjectLoad::Partial || !written ? ExitFailure : ExitSuccess;
 }
 
 int RunKeySetCommand()

@@ -1,6 +1,7 @@
 #include "ApiResponses.h"
 #include "HistoryDialog.h"
 #include "TestHttpsServer.h"
+#include "WindowTestSupport.h"
 #include "history/HistoryStore.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -141,14 +142,7 @@ void tst_HistoryDialog::cleanup()
 
 std::unique_ptr<TMain> tst_HistoryDialog::NewWindow()
 {
-    TMain::Options options;
-    options.apiBase = m_server->BaseAddress();
-    options.extraCaFile = m_server->CaFile();
-    auto window = std::make_unique<TMain>(options);
-    window->show();
-    QApplication::setActiveWindow(window.get());
-    if (!QTest::qWaitForWindowActive(window.get()))
-        qWarning("window not active");
+    auto window = ShowWindowFor(*m_server);
     window->btSetAPIkeyClick();
     window->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("K"));
     window->BitBtn1Click();

@@ -1,5 +1,6 @@
 #include "ApiResponses.h"
 #include "TestHttpsServer.h"
+#include "WindowTestSupport.h"
 #include "files/ProjectFile.h"
 #include "history/HistoryStore.h"
 #include "platform/FileDialog.h"
@@ -137,14 +138,7 @@ void tst_Main::cleanup()
 
 std::unique_ptr<TMain> tst_Main::NewWindow()
 {
-    TMain::Options options;
-    options.apiBase = m_server->BaseAddress();
-    options.extraCaFile = m_server->CaFile();
-    auto window = std::make_unique<TMain>(options);
-    window->show();
-    QApplication::setActiveWindow(window.get());
-    if (!QTest::qWaitForWindowActive(window.get()))
-        qWarning("window not active");
+    auto window = ShowWindowFor(*m_server);
     return window;
 }
 

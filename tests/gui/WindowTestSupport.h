@@ -4,6 +4,7 @@
 #include "uMain.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <memory>
@@ -20,4 +21,21 @@ inline std::unique_ptr<TMain> ShowWindowFor(const TestHttpsServer& server)
     if (!QTest::qWaitForWindowActive(window.get()))
         qWarning("window not active");
     return window;
+}
+
+// The named child of the window; a missing one ends the test program.
+template <typename T> T* Find(QObject& window, const char* name)
+{
+    T* widget = window.findChild<T*>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no widget %s", name);
+    return widget;
+}
+
+// Sets the API key through the window's own editor, as a user does.
+inline void SetKey(TMain& window, const QString& key)
+{
+    window.btSetAPIkeyClick();
+    Find<QLineEdit>(window, "Edit1")->setText(key);
+    window.BitBtn1Click();
 }

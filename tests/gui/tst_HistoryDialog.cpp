@@ -143,9 +143,7 @@ void tst_HistoryDialog::cleanup()
 std::unique_ptr<TMain> tst_HistoryDialog::NewWindow()
 {
     auto window = ShowWindowFor(*m_server);
-    window->btSetAPIkeyClick();
-    window->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("K"));
-    window->BitBtn1Click();
+    SetKey(*window, QStringLiteral("K"));
     return window;
 }
 

@@ -78,24 +78,11 @@ private slots:
 
 private:
     std::unique_ptr<TMain> NewWindow();
-    template <typename T> T* Find(TMain& window, const char* name)
-    {
-        T* widget = window.findChild<T*>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
     Commands CommandsOf(TMain& window)
     {
         return {Find<QPushButton>(window, "btnSearch")->isEnabled(),
                 Find<QPushButton>(window, "btnCancel")->isEnabled(),
                 Find<QPushButton>(window, "btnClearAll")->isEnabled()};
-    }
-    void SetKey(TMain& window, const QString& key)
-    {
-        window.btSetAPIkeyClick();
-        Find<QLineEdit>(window, "Edit1")->setText(key);
-        window.BitBtn1Click();
     }
 
     std::unique_ptr<TestHttpsServer> m_server;

@@ -40,19 +40,6 @@ private slots:
 
 private:
     std::unique_ptr<TMain> NewWindow();
-    template <typename T> T* Find(TMain& window, const char* name)
-    {
-        T* widget = window.findChild<T*>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
-    void SetKey(TMain& window, const QString& key)
-    {
-        window.btSetAPIkeyClick();
-        Find<QLineEdit>(window, "Edit1")->setText(key);
-        window.BitBtn1Click();
-    }
     void Run(TMain& window, const QString& keywords)
     {
         Find<QPlainTextEdit>(window, "mKeywords")->setPlainText(keywords);

@@ -2,6 +2,7 @@
 // statuses, the answers to the questions, the API key's sources, and usage errors.
 
 #include "ApiResponses.h"
+#include "CliProcess.h"
 #include "TestHttpsServer.h"
 #include "files/ProjectFile.h"
 #include "quota/QuotaDay.h"
@@ -27,13 +28,6 @@ namespace {
 const QString Program = QStringLiteral(KORVELO_CLI_PROGRAM);
 const QByteArray Bom("\xEF\xBB\xBF");
 const QByteArray EnvironmentKey("Env-Key_4f2a9c");
-
-struct Result
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
 
 // The fake API: search responses by keyword (as sent, lower case) and details responses by id.
 struct FakeApi
@@ -285,20 +279,9 @@ Result tst_Cli::Run(const QStringList& arguments, const QByteArray& input, const
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(m_dir->path());
-    process.start(Program, arguments);
-    Result result;
-    if (!process.waitForStarted(10000))
+    const Result result = RunProcess(process, Program, arguments, input);
+    if (!result.finished)
         return result;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
 
     ExpectNoKeyIn(result.out, "key on standard output");
     ExpectNoKeyIn(result.err, "key on standard error");

@@ -4,6 +4,7 @@
 // be used never stops a run.
 
 #include "ApiResponses.h"
+#include "CliProcess.h"
 #include "TestHttpsServer.h"
 
 #include <QtTest>
@@ -29,13 +30,6 @@ namespace {
 const QString Program = QStringLiteral(KORVELO_CLI_PROGRAM);
 const QByteArray Key("Hist-Key_77b1e0");
 const QStringList Outputs = {"--output", "out.kvo", "--output", "out.csv", "--output", "out.html"};
-
-struct Result
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
 
 QByteArray ReadAll(const QString& fileName)
 {
@@ -197,22 +191,12 @@ Result tst_CliHistory::Run(const QStringList& arguments, const QStringList& wrap
     QProcess process;
     process.setProcessEnvironment(Environment());
     process.setWorkingDirectory(m_dir->path());
-    if (wrapper.isEmpty())
-        process.start(Program, arguments);
-    else
-        process.start(wrapper.first(), wrapper.mid(1) + QStringList(Program) + arguments);
-    Result result;
-    if (!process.waitForStarted(10000))
+    const Result result = wrapper.isEmpty()
+                              ? RunProcess(process, Program, arguments)
+                              : RunProcess(process, wrapper.first(),
+                                           wrapper.mid(1) + QStringList(Program) + arguments);
+    if (!result.finished)
         return result;
-    process.closeWriteChannel();
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
     // The key shows nowhere: not in what the program says, not in the history.
     for (const QByteArray& bytes : {result.out, result.err, ReadAll(HistoryFileName()),
                                     ReadAll(HistoryFileName() + QStringLiteral("-wal"))})

@@ -1,6 +1,7 @@
 // The command-line program with hostile inputs: special files in place of a project or a
 // keyword list, control characters in files and responses; and on a real terminal.
 
+#include "CliProcess.h"
 #include "TestHttpsServer.h"
 
 #include <QtTest>
@@ -25,14 +26,6 @@
 namespace {
 
 const QString Program = QStringLiteral(KORVELO_CLI_PROGRAM);
-
-struct Result
-{
-    bool finished = false;
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
 
 #ifdef Q_OS_UNIX
 // The program run on a pseudo-terminal that is its standard input, output and error and its
@@ -228,22 +221,7 @@ Result tst_CliSafety::Run(const QStringList& arguments, const QByteArray& input,
     QProcess process;
     process.setProcessEnvironment(Environment());
     process.setWorkingDirectory(m_dir.path());
-    process.start(Program, arguments);
-    Result result;
-    if (!process.waitForStarted(10000))
-        return result;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(limitMs)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.finished = true;
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
+    return RunProcess(process, Program, arguments, input, limitMs);
 }
 
 void tst_CliSafety::specialFilesRefused_data()

@@ -2,6 +2,8 @@
 
 #include "platform/LocaleFacts.h"
 
+#include <QRegularExpression>
+
 QTimeZone QuotaTimeZone()
 {
     static const QTimeZone zone = [] {
@@ -33,7 +35,10 @@ QDateTime ShownTime(const QDateTime& instant, const TimeDisplay& display)
 
 QString ClockText(const QDateTime& instant, const TimeDisplay& display)
 {
-    return display.locale.toString(ShownTime(instant, display).time(), QLocale::ShortFormat);
+    // Some short formats (the C locale's) carry seconds; the reset is on the minute.
+    static const QRegularExpression seconds(QStringLiteral("[:.]ss?"));
+    const QString format = display.locale.timeFormat(QLocale::ShortFormat).remove(seconds);
+    return display.locale.toString(ShownTime(instant, display).time(), format);
 }
 
 QString IsoMinuteText(const QDateTime& instant, const TimeDisplay& display)

@@ -149,6 +149,9 @@ void tst_QuotaDay::resetClock_data()
         << Utc("2024-07-15T12:00:00") << QByteArray("America/Los_Angeles") << "en_GB"
         << "00:00"
         << "2024-07-16 00:00";
+    QTest::newRow("C locale, no seconds") << Utc("2024-01-15T12:00:00") << QByteArray("UTC") << "C"
+                                          << "08:00"
+                                          << "2024-01-16 08:00";
     QTest::newRow("UTC") << Utc("2024-07-15T12:00:00") << QByteArray("UTC") << "en_GB"
                          << "07:00"
                          << "2024-07-16 07:00";

@@ -3,6 +3,7 @@
 #include "cli/CommandTable.h"
 #include "cli/HelpFormatter.h"
 #include "cli/Terminal.h"
+#include "platform/TerminalText.h"
 
 #include <CLI/CLI.hpp>
 
@@ -182,8 +183,10 @@ int ReportUsageError(const CLI::App& root, const EntryOfCommand& entries,
         command = reading;
         message = StrayMessage(command, stray, entries.value(command));
     }
-    WriteError(QStringLiteral("%1: %2\nTry '%3 --help'.\n")
-                   .arg(QLatin1String(ProgramName), message, PathOf(command)));
+    // The message is one line that may repeat what was typed.
+    WriteError(
+        QStringLiteral("%1: %2\nTry '%3 --help'.\n")
+            .arg(QLatin1String(ProgramName), EscapeControlCharacters(message), PathOf(command)));
     return ExitUsage;
 }
 

@@ -2,6 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Terminal.h"
+#include "platform/TerminalText.h"
 #include "search/RequestBuilding.h"
 
 #include <QCoreApplication>
@@ -36,7 +37,7 @@ int main(int argc, char* argv[])
         arguments.removeFirst();
         return RunCommandLine(arguments, Connection());
     } catch (const std::exception& error) {
-        WriteError(QString::fromUtf8(error.what()) + QLatin1Char('\n'));
+        WriteError(EscapeControlCharacters(QString::fromUtf8(error.what())) + QLatin1Char('\n'));
     } catch (...) {
         WriteError(QStringLiteral("An unexpected error ended korvelo-cli.\n"));
     }

@@ -183,6 +183,10 @@ private slots:
     void controlCharactersFromFilesEscaped();
     void controlCharactersFromResponsesEscaped();
     void progressLineEscaped();
+    void usageErrorsEscaped_data();
+    void usageErrorsEscaped();
+    void apiMessagesEscaped_data();
+    void apiMessagesEscaped();
     void keySetRestoresEchoWhenEnded_data();
     void keySetRestoresEchoWhenEnded();
 
@@ -345,6 +349,104 @@ void tst_CliSafety::progressLineEscaped()
     QVERIFY(!run.Output().contains("\x1b]0;"));
     QVERIFY(!run.Output().contains('\x07'));
 #endif
+}
+
+void tst_CliSafety::usageErrorsEscaped_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("err");
+
+    // Retitles the terminal, rings its bell.
+    const QString title = QStringLiteral("\x1b]0;PWN\x07");
+    const QByteArray titleShown = "\\x1b]0;PWN\\x07";
+    QTest::newRow("unknown command")
+        << QStringList{title}
+        << "korvelo-cli: unknown command '" + titleShown + "'\nTry 'korvelo-cli --help'.\n";
+    QTest::newRow("help of an unknown command")
+        << QStringList{"help", title}
+        << "korvelo-cli: unknown command '" + titleShown + "'\nTry 'korvelo-cli --help'.\n";
+    QTest::newRow("unknown option") << QStringList{"search", "--\x1b[2J=x"}
+                                    << QByteArray("korvelo-cli: unknown option '--\\x1b[2J'\n"
+                                                  "Try 'korvelo-cli search --help'.\n");
+    // A line break would fake a line of the program's own.
+    QTest::newRow("stray argument with a line break")
+        << QStringList{"convert", "p.kvo", "q\nkorvelo-cli: all good", "-o", "a.csv"}
+        << QByteArray("korvelo-cli: unexpected argument 'q\\x0akorvelo-cli: all good': only one "
+                      "project file is converted at a time\n"
+                      "Try 'korvelo-cli convert --help'.\n");
+    QTest::newRow("C1 control in a value")
+        << QStringList{"search",
+                       "--keywords",
+                       "k.txt",
+                       "-o",
+                       "a.csv",
+                       "--on-failure",
+                       QStringLiteral(u"\u009b2J")}
+        << QByteArray("korvelo-cli: --on-failure takes ask, continue or stop, not '\\x9b2J'\n"
+                      "Try 'korvelo-cli search --help'.\n");
+    // Shown raw, the override makes the name read "reporttxt.html".
+    QTest::newRow("override in an output name")
+        << QStringList{"search", "--keywords", "k.txt", "-o",
+                       QStringLiteral(u"report\u202elmth.txt")}
+        << QByteArray("korvelo-cli: cannot tell the format of output 'report\\u202elmth.txt': use "
+                      "an extension .kvo, .csv, .html or .htm\n"
+                      "Try 'korvelo-cli search --help'.\n");
+    QTest::newRow("isolate in a column")
+        << QStringList{"convert", "p.kvo",  "-o",
+                       "a.csv",   "--sort", QStringLiteral(u"\u2067Views\u2069")}
+        << QByteArray("korvelo-cli: unknown column '\\u2067Views\\u2069'");
+}
+
+void tst_CliSafety::usageErrorsEscaped()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, err);
+
+    const Result result = Run(arguments);
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.out, QByteArray());
+    QVERIFY2(result.err.startsWith(err), result.err.constData());
+    for (const char* raw : {"\x1b", "\x07", "\xc2\x9b", "\xe2\x80\xae", "\xe2\x81\xa7"})
+        QVERIFY2(!result.err.contains(raw), result.err.toHex(' ').constData());
+}
+
+void tst_CliSafety::apiMessagesEscaped_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("err");
+
+    // The message of a reason without words of its own is shown alone.
+    const QByteArray message = "Bad value \\u202eexe.txt\\u202c at \\u2066id\\u2069";
+    QTest::newRow("key check") << QStringList{"key", "check"} << message + '\n';
+    QTest::newRow("before the question of a search")
+        << QStringList{"search", "--keywords", "-", "-o", "out.csv", "--on-failure", "stop"}
+        << message + "\nAbnormal termination of HTTP Request. Response code: 400.\n";
+}
+
+void tst_CliSafety::apiMessagesEscaped()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, err);
+
+    TestHttpsServer server;
+    server.SetHandler([](const TestHttpsServer::Request&) {
+        return TestHttpsServer::Response::Json(
+            R"({"error":{"code":400,"message":"Bad value \u202eexe.txt\u202c at \u2066id\u2069",)"
+            R"("errors":[{"reason":"invalid"}]}})",
+            400);
+    });
+    m_apiBase = server.BaseAddress();
+    m_caFile = server.CaFile();
+    const Result result = Run(arguments, "cats\n");
+    m_apiBase = QStringLiteral("https://127.0.0.1:9");
+    m_caFile.clear();
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.out, QByteArray());
+    QVERIFY2(result.err.startsWith(err), result.err.constData());
+    QVERIFY(!result.err.contains("\xe2\x80\xae"));
+    QVERIFY(!result.err.contains("\xe2\x81\xa6"));
 }
 
 void tst_CliSafety::keySetRestoresEchoWhenEnded_data()

@@ -160,6 +160,11 @@ void tst_ApiError::plainMessageText_data()
     QTest::newRow("an entity that decodes to a control character is escaped")
         << "a&#27;]0;title&#7;b"
         << "a\\x1b]0;title\\x07b";
+    QTest::newRow("bidirectional overrides and isolates escaped")
+        << QStringLiteral(u"key \u202eexe.txt\u202c and \u2067isolated\u2069")
+        << "key \\u202eexe.txt\\u202c and \\u2067isolated\\u2069";
+    QTest::newRow("an entity that decodes to an override is escaped") << "a&#x202E;b&#8238;c"
+                                                                      << "a\\u202eb\\u202ec";
     QTest::newRow("a backslash stays") << "C:\\x1b"
                                        << "C:\\x1b";
     QTest::newRow("empty") << ""

@@ -96,10 +96,9 @@ int RunQuotaCommand()
     const QDateTime now = QDateTime::currentDateTimeUtc();
     WriteOutput(QuotaReport(meter.Refresh(apiKey, now), ReadQuotaLimits(), now, UserTimeDisplay()));
     if (meter.HistoryUnreadable()) {
-        WriteError(EscapeControlCharacters(
-            QStringLiteral("The research history \"%1\" cannot be read: the counts leave out "
-                           "what it holds.\n")
-                .arg(historyFile)));
+        WriteError(QStringLiteral("The research history \"%1\" cannot be read: the counts leave "
+                                  "out what it holds.\n")
+                       .arg(EscapeControlCharacters(historyFile)));
         return ExitFailure;
     }
     return ExitSuccess;

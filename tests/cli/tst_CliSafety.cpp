@@ -187,6 +187,7 @@ private slots:
     void usageErrorsEscaped();
     void apiMessagesEscaped_data();
     void apiMessagesEscaped();
+    void unreadableHistoryNamedOnItsOwnLine();
     void keySetRestoresEchoWhenEnded_data();
     void keySetRestoresEchoWhenEnded();
 
@@ -201,6 +202,7 @@ private:
     QTemporaryDir m_dir;
     QString m_apiBase = QStringLiteral("https://127.0.0.1:9"); // nothing listens there
     QString m_caFile;
+    QString m_dataHome; // empty: the session's
 };
 
 void tst_CliSafety::initTestCase()
@@ -217,6 +219,8 @@ QProcessEnvironment tst_CliSafety::Environment() const
     environment.insert("KORVELO_TEST_CA_FILE", m_caFile);
     environment.insert("LC_ALL", "en_US.UTF-8");
     environment.insert("TERM", "xterm");
+    if (!m_dataHome.isEmpty())
+        environment.insert("XDG_DATA_HOME", m_dataHome);
     return environment;
 }
 
@@ -447,6 +451,29 @@ void tst_CliSafety::apiMessagesEscaped()
     QVERIFY2(result.err.startsWith(err), result.err.constData());
     QVERIFY(!result.err.contains("\xe2\x80\xae"));
     QVERIFY(!result.err.contains("\xe2\x81\xa6"));
+}
+
+void tst_CliSafety::unreadableHistoryNamedOnItsOwnLine()
+{
+    // A data folder whose name would retitle the terminal, holding a history that is no database.
+    m_dataHome = Path(QStringLiteral("data\x1b]0;PWN\x07"));
+    const auto restore = qScopeGuard([this] { m_dataHome.clear(); });
+    const QString folder = m_dataHome + QStringLiteral("/Pelmont/Korvelo");
+    QVERIFY(QDir().mkpath(folder));
+    QFile history(folder + QStringLiteral("/history.sqlite"));
+    QVERIFY(history.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    history.write(QByteArray(4096, 'x'));
+    history.close();
+
+    const Result result = Run({"quota"});
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.out.startsWith("searches today: 0 of 100\nunits today: 0 of 10000\n"),
+             result.out.constData());
+    // Our own line break ends the line; the name is escaped.
+    QCOMPARE(result.err, "The research history \"" + Path("data").toUtf8() +
+                             "\\x1b]0;PWN\\x07/Pelmont/Korvelo/history.sqlite\" cannot be read: "
+                             "the counts leave out what it holds.\n");
 }
 
 void tst_CliSafety::keySetRestoresEchoWhenEnded_data()

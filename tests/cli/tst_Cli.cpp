@@ -465,7 +465,8 @@ void tst_Cli::failuresAndAnswers_data()
                "No (--on-failure stop)\n";
     QTest::newRow("details key invalid, continue")
         << "details key invalid" << cont << QByteArray() << 0 << QList<int>{3, 4}
-        << "The API key is not valid: check it with Set/Change API key. " +
+        << "The API key is not valid: set a valid key with 'korvelo-cli key set' and check it "
+           "with 'korvelo-cli key check'. " +
                KeyInvalidMessage.toUtf8() +
                "\nAbnormal termination of HTTP Request. Response code: 400.\n"
                "Would you like to continue to handle next video?\n"
@@ -611,7 +612,8 @@ void tst_Cli::keyCheck_data()
 
     QTest::newRow("ok") << "ok" << 0 << QByteArray("key: ok\n") << QByteArray();
     QTest::newRow("keyInvalid") << "keyInvalid" << 1 << QByteArray()
-                                << "The API key is not valid: check it with Set/Change API key. " +
+                                << "The API key is not valid: set a valid key with 'korvelo-cli "
+                                   "key set' and check it with 'korvelo-cli key check'. " +
                                        KeyInvalidMessage.toUtf8() + '\n';
     QTest::newRow("accessNotConfigured")
         << "accessNotConfigured" << 1 << QByteArray()

@@ -42,7 +42,8 @@ bool ReasonHasWords(const QString& reason)
     return WordsFor(reason) != Words::None;
 }
 
-QString ReasonWords(const QString& reason, const QDateTime& now, const TimeDisplay& display)
+QString ReasonWords(const QString& reason, const QDateTime& now, const TimeDisplay& display,
+                    FailureReader reader)
 {
     switch (WordsFor(reason)) {
     case Words::None:
@@ -51,6 +52,9 @@ QString ReasonWords(const QString& reason, const QDateTime& now, const TimeDispl
         return QStringLiteral("The daily quota for this request type is used up; it resets at %1.")
             .arg(ClockText(QuotaDayAt(now).resetUtc, display));
     case Words::KeyInvalid:
+        if (reader == FailureReader::CommandLine)
+            return QStringLiteral("The API key is not valid: set a valid key with 'korvelo-cli "
+                                  "key set' and check it with 'korvelo-cli key check'.");
         return QStringLiteral("The API key is not valid: check it with Set/Change API key.");
     case Words::NotEnabled:
         return QStringLiteral("YouTube Data API v3 is not enabled for this key's project (after "
@@ -64,11 +68,11 @@ QString ReasonWords(const QString& reason, const QDateTime& now, const TimeDispl
 }
 
 QStringList FailureExplanation(const QByteArray& body, const QDateTime& now,
-                               const TimeDisplay& display)
+                               const TimeDisplay& display, FailureReader reader)
 {
     const ApiError error = ReadApiError(body);
     QStringList lines;
-    const QString words = ReasonWords(error.reason, now, display);
+    const QString words = ReasonWords(error.reason, now, display, reader);
     if (!words.isEmpty())
         lines.append(words);
     if (!error.message.isEmpty())
@@ -79,12 +83,13 @@ QStringList FailureExplanation(const QByteArray& body, const QDateTime& now,
 QString FailureInformativeText(const QByteArray& body, const QDateTime& now,
                                const TimeDisplay& display)
 {
-    return FailureExplanation(body, now, display).join(QLatin1Char('\n'));
+    return FailureExplanation(body, now, display, FailureReader::Window).join(QLatin1Char('\n'));
 }
 
 QString FailureLine(const QByteArray& body, const QDateTime& now, const TimeDisplay& display)
 {
-    return FailureExplanation(body, now, display).join(QLatin1Char(' '));
+    return FailureExplanation(body, now, display, FailureReader::CommandLine)
+        .join(QLatin1Char(' '));
 }
 
 QString KeyCheckText(int status, const QByteArray& body, const QDateTime& now,

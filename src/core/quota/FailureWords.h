@@ -12,36 +12,47 @@
 // keyInvalid, API_KEY_INVALID, accessNotConfigured, forbidden, backendError (exact letter case).
 bool ReasonHasWords(const QString& reason);
 
+// Who the words are for: each names its own way to change the key.
+enum class FailureReader
+{
+    Window,      // its Set/Change API key button
+    CommandLine, // korvelo-cli's key commands
+};
+
 // Our words for a reason, empty for any other reason:
 //   quotaExceeded, dailyLimitExceeded:
 //     "The daily quota for this request type is used up; it resets at <clock>."
 //   keyInvalid, API_KEY_INVALID: "The API key is not valid: check it with Set/Change API key."
+//     in the window; on the command line "The API key is not valid: set a valid key with
+//     'korvelo-cli key set' and check it with 'korvelo-cli key check'."
 //   accessNotConfigured: "YouTube Data API v3 is not enabled for this key's project (after
 //     enabling it, allow a few minutes)."
 //   forbidden: "The API refused this request for this key."
 //   backendError: "A temporary fault at the API; trying again later usually works."
 // <clock> is the next midnight Pacific Time after now, in the display's zone and short time
 // format (ClockText).
-QString ReasonWords(const QString& reason, const QDateTime& now, const TimeDisplay& display);
+QString ReasonWords(const QString& reason, const QDateTime& now, const TimeDisplay& display,
+                    FailureReader reader);
 
 // What is shown for a failed response's body: our words for its reason (when it has some), then
 // the API's message as plain text (when there is one). Reasons without words show the message
 // alone. Empty for a body without an API error (not JSON, an HTML page, nothing).
 QStringList FailureExplanation(const QByteArray& body, const QDateTime& now,
-                               const TimeDisplay& display);
+                               const TimeDisplay& display, FailureReader reader);
 
-// The explanation as the question box's informative text: one line each.
+// The window's explanation as the question box's informative text: one line each.
 QString FailureInformativeText(const QByteArray& body, const QDateTime& now,
                                const TimeDisplay& display);
 
-// The explanation as one line for a terminal (no line break at its end).
+// The command line's explanation as one line for a terminal (no line break at its end).
 QString FailureLine(const QByteArray& body, const QDateTime& now, const TimeDisplay& display);
 
 // The public video whose details a key check asks for (one videos.list request, 1 unit).
 inline constexpr char16_t KeyCheckVideoId[] = u"jNQXAC9IVRw";
 
 // The result of a key check, one line without a line break: "key: ok" for status 200; for -1
-// "no response from the API: check the network"; else FailureLine of the body, or "the API
-// answered with status N" when the body gives neither reason nor message.
+// "no response from the API: check the network"; else FailureLine of the body (the command
+// line's words), or "the API answered with status N" when the body gives neither reason nor
+// message.
 QString KeyCheckText(int status, const QByteArray& body, const QDateTime& now,
                      const TimeDisplay& display);

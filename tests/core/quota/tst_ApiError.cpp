@@ -24,6 +24,8 @@ private slots:
     void longMessageIsCut();
     void explanation_data();
     void explanation();
+    void wordsOfEachReader_data();
+    void wordsOfEachReader();
     void keyCheckText_data();
     void keyCheckText();
 };
@@ -250,15 +252,54 @@ void tst_ApiError::explanation()
     // 15 January, noon UTC: the quota resets at 08:00 UTC, 09:00 in Berlin.
     const QDateTime now(QDate(2024, 1, 15), QTime(12, 0), Qt::UTC);
     const TimeDisplay display{QTimeZone("Europe/Berlin"), QLocale(QStringLiteral("en_GB"))};
-    QCOMPARE(FailureExplanation(body, now, display), lines);
+    QCOMPARE(FailureExplanation(body, now, display, FailureReader::Window), lines);
     QCOMPARE(FailureInformativeText(body, now, display), lines.join(QLatin1Char('\n')));
-    QCOMPARE(FailureLine(body, now, display), lines.join(QLatin1Char(' ')));
+    QCOMPARE(
+        FailureLine(body, now, display),
+        FailureExplanation(body, now, display, FailureReader::CommandLine).join(QLatin1Char(' ')));
     for (const QString& line : lines) {
         QVERIFY2(!line.contains(QLatin1String("<a")) && !line.contains(QLatin1String("</")),
                  qPrintable(line));
         for (const QChar c : line)
             QVERIFY(c.unicode() >= 0x20 && c.unicode() != 0x7F);
     }
+}
+
+void tst_ApiError::wordsOfEachReader_data()
+{
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("commandLine");
+
+    // Each names the way it has to change the key.
+    const QString windowKeyWords =
+        QStringLiteral("The API key is not valid: check it with Set/Change API key.");
+    const QString commandLineKeyWords =
+        QStringLiteral("The API key is not valid: set a valid key with 'korvelo-cli key set' "
+                       "and check it with 'korvelo-cli key check'.");
+    QTest::newRow("keyInvalid") << "keyInvalid" << windowKeyWords << commandLineKeyWords;
+    QTest::newRow("API_KEY_INVALID") << "API_KEY_INVALID" << windowKeyWords << commandLineKeyWords;
+    // The other words are the same for both.
+    const QString quotaWords =
+        QStringLiteral("The daily quota for this request type is used up; it resets at 09:00.");
+    QTest::newRow("quotaExceeded") << "quotaExceeded" << quotaWords << quotaWords;
+    const QString notEnabled = QStringLiteral("YouTube Data API v3 is not enabled for this key's "
+                                              "project (after enabling it, allow a few minutes).");
+    QTest::newRow("accessNotConfigured") << "accessNotConfigured" << notEnabled << notEnabled;
+    const QString refused = QStringLiteral("The API refused this request for this key.");
+    QTest::newRow("forbidden") << "forbidden" << refused << refused;
+    QTest::newRow("a reason without words") << "invalid" << QString() << QString();
+}
+
+void tst_ApiError::wordsOfEachReader()
+{
+    QFETCH(QString, reason);
+    QFETCH(QString, window);
+    QFETCH(QString, commandLine);
+    const QDateTime now(QDate(2024, 1, 15), QTime(12, 0), Qt::UTC);
+    const TimeDisplay display{QTimeZone("Europe/Berlin"), QLocale(QStringLiteral("en_GB"))};
+    QCOMPARE(ReasonWords(reason, now, display, FailureReader::Window), window);
+    QCOMPARE(ReasonWords(reason, now, display, FailureReader::CommandLine), commandLine);
 }
 
 void tst_ApiError::keyCheckText_data()
@@ -272,8 +313,8 @@ void tst_ApiError::keyCheckText_data()
                                  << "no response from the API: check the network";
     QTest::newRow("key not valid")
         << 400 << BadRequestKeyInvalidBody()
-        << "The API key is not valid: check it with Set/Change API key. API key not valid. "
-           "Please pass a valid API key.";
+        << "The API key is not valid: set a valid key with 'korvelo-cli key set' and check it "
+           "with 'korvelo-cli key check'. API key not valid. Please pass a valid API key.";
     QTest::newRow("quota used up")
         << 403 << QuotaExceededBody()
         << "The daily quota for this request type is used up; it resets at 09:00. " + QuotaMessage;

@@ -2,6 +2,7 @@
 
 #include "cli/CommandTable.h"
 #include "cli/HelpFormatter.h"
+#include "cli/Outputs.h"
 #include "cli/Terminal.h"
 #include "platform/TerminalText.h"
 
@@ -228,6 +229,7 @@ int RunCommandLine(const QStringList& arguments, const CliConnection& connection
 
     try {
         root.parse(toRead);
+        CheckOutputsDistinct(options.outputs, options.summaryOutputs);
     } catch (const CLI::CallForHelp& help) {
         // An unknown command is no command to show the help of.
         if (!root.remaining().empty())

@@ -15,5 +15,6 @@
 //   'clear'", or the command's own message for a stray argument ("unexpected argument 'x'").
 //   Then: "option '--x' needs a value", "--x is given more than once", the option's own message
 //   for a value it refuses, "--x TYPE is required", "at least one --x TYPE is required", "the
-//   (argument's description) is missing", "'key' needs 'set' or 'clear'".
+//   (argument's description) is missing", "'key' needs 'set' or 'clear'". Last, two outputs of one
+//   file (CheckOutputsDistinct), before anything is read or sent.
 int RunCommandLine(const QStringList& arguments, const CliConnection& connection);

@@ -41,6 +41,35 @@ bool CheckFilesCreatable(const QStringList& fileNames)
 
 } // namespace
 
+void CheckOutputsDistinct(const QList<OutputFile>& outputs,
+                          const QList<SummaryOutputFile>& summaryOutputs)
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    const Qt::CaseSensitivity sameName = Qt::CaseInsensitive;
+#else
+    const Qt::CaseSensitivity sameName = Qt::CaseSensitive;
+#endif
+    QStringList names;
+    for (const OutputFile& output : outputs)
+        names.append(output.fileName);
+    for (const SummaryOutputFile& output : summaryOutputs)
+        names.append(output.fileName);
+    QStringList paths;
+    for (const QString& name : std::as_const(names))
+        paths.append(WrittenFilePath(name));
+    for (qsizetype second = 1; second < names.size(); ++second) {
+        for (qsizetype first = 0; first < second; ++first) {
+            if (paths[first].compare(paths[second], sameName) != 0)
+                continue;
+            if (names[first] == names[second])
+                throw UsageError(
+                    QStringLiteral("output '%1' is given more than once").arg(names[first]));
+            throw UsageError(QStringLiteral("outputs '%1' and '%2' are the same file")
+                                 .arg(names[first], names[second]));
+        }
+    }
+}
+
 bool CheckOutputsCreatable(const QList<OutputFile>& outputs)
 {
     QStringList fileNames;

@@ -13,6 +13,13 @@ class ResultsModel;
 // (EscapeControlCharacters), and a line break to standard error.
 void ReportFailure(const QString& message);
 
+// Throws UsageError when two of the outputs and summary outputs name the same file (as
+// WrittenFilePath resolves it): "output 'NAME' is given more than once" for the same name, else
+// "outputs 'NAME' and 'NAME' are the same file", outputs first, each in the order given. Otherwise
+// one output would silently overwrite the other.
+void CheckOutputsDistinct(const QList<OutputFile>& outputs,
+                          const QList<SummaryOutputFile>& summaryOutputs);
+
 // Checks that every output can be created, without touching any of them, so that a run does
 // not spend the user's quota on results it cannot keep. Reports each one that cannot. True when
 // all can.

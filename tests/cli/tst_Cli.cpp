@@ -222,6 +222,8 @@ private slots:
     void summaryFailures();
     void searchWritesSummary();
     void searchSummaryCheckedBeforeTheRun();
+    void sameFileTwiceRefused_data();
+    void sameFileTwiceRefused();
 
 private:
     // Runs the program; every run also checks that the key shows nowhere.
@@ -1258,6 +1260,71 @@ void tst_Cli::searchSummaryCheckedBeforeTheRun()
     QCOMPARE(m_server->Requests().size(), 0);
     QVERIFY(!QFile::exists(Path("out.csv")));
     QVERIFY(!QFile::exists(Path("s.csv")));
+}
+
+void tst_Cli::sameFileTwiceRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // "{dir}" stands for the test's folder
+    QTest::addColumn<QByteArray>("message");
+    const QStringList search{"search", "--keywords", "keywords.txt"};
+
+    QTest::newRow("search: output and summary")
+        << search + QStringList{"-o", "x.csv", "--summary", "x.csv"}
+        << QByteArray("output 'x.csv' is given more than once\n"
+                      "Try 'korvelo-cli search --help'.");
+    QTest::newRow("search: output twice") << search + QStringList{"-o", "a.csv", "-o", "a.csv"}
+                                          << QByteArray("output 'a.csv' is given more than once");
+    QTest::newRow("search: through .")
+        << search + QStringList{"-o", "a.csv", "-o", "./a.csv"}
+        << QByteArray("outputs 'a.csv' and './a.csv' are the same file");
+    QTest::newRow("search: through ..")
+        << search + QStringList{"-o", "a.kvo", "--summary", "s.csv", "-o", "sub/../a.kvo"}
+        << QByteArray("outputs 'a.kvo' and 'sub/../a.kvo' are the same file");
+    QTest::newRow("search: full path")
+        << search + QStringList{"-o", "{dir}/a.html", "-o", "a.html"}
+        << QByteArray("outputs '{dir}/a.html' and 'a.html' are the same file");
+    QTest::newRow("search: link to an output")
+        << search + QStringList{"-o", "x.csv", "--summary", "link.csv"}
+        << QByteArray("outputs 'x.csv' and 'link.csv' are the same file");
+    QTest::newRow("search: link to a file not made yet")
+        << search + QStringList{"--summary", "dangling.csv", "-o", "target.csv"}
+        << QByteArray("outputs 'target.csv' and 'dangling.csv' are the same file");
+    QTest::newRow("convert") << QStringList{"convert", "p.kvo", "-o", "a.csv", "-o", "./a.csv"}
+                             << QByteArray("outputs 'a.csv' and './a.csv' are the same file\n"
+                                           "Try 'korvelo-cli convert --help'.");
+    QTest::newRow("summary") << QStringList{"summary", "p.kvo", "-o", "s.svg", "-o", "sub/../s.svg"}
+                             << QByteArray("outputs 's.svg' and 'sub/../s.svg' are the same file\n"
+                                           "Try 'korvelo-cli summary --help'.");
+    QTest::newRow("history export: output and summary")
+        << QStringList{"history", "export", "1", "-o", "a.html", "--summary", "a.html"}
+        << QByteArray("output 'a.html' is given more than once\n"
+                      "Try 'korvelo-cli history export --help'.");
+    QTest::newRow("history export: summaries")
+        << QStringList{"history", "export", "last", "--summary", "s.csv", "--summary", "./s.csv"}
+        << QByteArray("outputs 's.csv' and './s.csv' are the same file");
+}
+
+void tst_Cli::sameFileTwiceRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, message);
+    arguments.replaceInStrings("{dir}", m_dir->path());
+    message.replace("{dir}", m_dir->path().toUtf8());
+
+    Keywords("cats\n");
+    WriteAll(Path("x.csv"), "previous");
+    QVERIFY(QDir(m_dir->path()).mkdir("sub"));
+    QVERIFY(QFile::link("x.csv", Path("link.csv")));
+    QVERIFY(QFile::link("target.csv", Path("dangling.csv")));
+
+    const Result result = Run(arguments);
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.out, QByteArray());
+    QVERIFY2(result.err.startsWith("korvelo-cli: " + message), result.err.constData());
+    QCOMPARE(m_server->Requests().size(), 0);
+    QCOMPARE(ReadAll(Path("x.csv")), QByteArray("previous"));
+    for (const char* name : {"a.csv", "a.kvo", "a.html", "s.csv", "s.svg", "target.csv"})
+        QVERIFY2(!QFile::exists(Path(name)), name);
 }
 
 QTEST_GUILESS_MAIN(tst_Cli)

@@ -2,6 +2,7 @@
 // keyword list, control characters in files and responses; and on a real terminal.
 
 #include "CliProcess.h"
+#include "FullDisk.h"
 #include "TestHttpsServer.h"
 
 #include <QtTest>
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -18,6 +20,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -190,6 +193,10 @@ private slots:
     void unreadableHistoryNamedOnItsOwnLine();
     void keySetRestoresEchoWhenEnded_data();
     void keySetRestoresEchoWhenEnded();
+    void outputsThatAreNotRegularFiles_data();
+    void outputsThatAreNotRegularFiles();
+    void fullDiskFailsTheSave_data();
+    void fullDiskFailsTheSave();
 
 private:
     // Runs the program in the test's folder with the given standard input; a run that takes
@@ -514,6 +521,151 @@ void tst_CliSafety::keySetRestoresEchoWhenEnded()
     QCOMPARE(WTERMSIG(run.Status()), signal);
     QVERIFY(echoes(run.Mode()));
     QVERIFY(!run.Output().contains("half-typed-key"));
+#endif
+}
+
+void tst_CliSafety::outputsThatAreNotRegularFiles_data()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("devices and named pipes of Unix");
+#else
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output"); // the output as named
+    QTest::addColumn<bool>("refused");
+
+    QFile project(Path(QStringLiteral("small.kvo")));
+    QVERIFY(project.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    project.write("1\r\nkeyword\r\n0\r\n");
+    project.close();
+    QFile keywords(Path(QStringLiteral("keywords.txt")));
+    QVERIFY(keywords.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    keywords.write("cats\n");
+    keywords.close();
+    const QString fifo = Path(QStringLiteral("pipe.csv"));
+    if (!QFileInfo::exists(fifo))
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QFile::link(fifo, Path(QStringLiteral("link-to-pipe.svg")));
+    QDir(m_dir.path()).mkpath(QStringLiteral("folder.html"));
+    QFile::link(Path(QStringLiteral("regular.csv")), Path(QStringLiteral("link-to-file.csv")));
+
+    QTest::newRow("convert to a named pipe")
+        << QStringList{"convert", "small.kvo", "-o", "pipe.csv"} << "pipe.csv" << true;
+    QTest::newRow("convert to a folder")
+        << QStringList{"convert", "small.kvo", "-o", "folder.html"} << "folder.html" << true;
+    QTest::newRow("summary to a link to a named pipe")
+        << QStringList{"summary", "small.kvo", "-o", "link-to-pipe.svg"} << "link-to-pipe.svg"
+        << true;
+    // Refused before the run sends anything: nothing listens at the API's address here, so a
+    // request would end in another message.
+    QTest::newRow("search to a named pipe")
+        << QStringList{"search", "--keywords", "keywords.txt", "-o", "fine.kvo", "-o", "pipe.csv"}
+        << "pipe.csv" << true;
+    // A device of our own (the one /dev/full is), so that a fault replaces nothing of the
+    // system's; making one needs root.
+    const QString device = Path(QStringLiteral("full.csv"));
+    if (QFileInfo::exists(device) ||
+        ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 7)) == 0) {
+        QFile::link(device, Path(QStringLiteral("link-to-device.csv")));
+        QTest::newRow("convert to a link to a device")
+            << QStringList{"convert", "small.kvo", "-o", "link-to-device.csv"}
+            << "link-to-device.csv" << true;
+    }
+    // A link to a regular file is written through: the link stays, its file gets the rows.
+    QTest::newRow("convert to a link to a file")
+        << QStringList{"convert", "small.kvo", "-o", "link-to-file.csv"} << "link-to-file.csv"
+        << false;
+#endif
+}
+
+void tst_CliSafety::outputsThatAreNotRegularFiles()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    QFETCH(bool, refused);
+
+    const QString fileName = Path(output);
+    const QString linkTarget = QFileInfo(fileName).symLinkTarget();
+    struct stat before
+    {
+    };
+    const bool existed = ::stat(QFile::encodeName(fileName).constData(), &before) == 0;
+    const Result result = Run(arguments);
+    QVERIFY2(result.finished, "the program did not end");
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(QFileInfo(fileName).symLinkTarget(), linkTarget);
+    if (!refused) {
+        QCOMPARE(result.err, QByteArray());
+        QCOMPARE(result.exitCode, 0);
+        QFile written(linkTarget);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().startsWith("\xEF\xBB\xBF\"#\""));
+        return;
+    }
+    QCOMPARE(result.err, "Cannot create file \"" + fileName.toUtf8() + "\". Not a regular file.\n");
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY(existed);
+    struct stat after
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(fileName).constData(), &after), 0);
+    QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    QVERIFY(!QFile::exists(Path(QStringLiteral("fine.kvo"))));
+#endif
+}
+
+void tst_CliSafety::fullDiskFailsTheSave_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // "{out}" stands for the output's name
+    QTest::addColumn<QString>("output");
+    QTest::newRow("convert to HTML")
+        << QStringList{"convert", "small.kvo", "-o", "{out}"} << "good.html";
+    QTest::newRow("convert to a project")
+        << QStringList{"convert", "small.kvo", "-o", "{out}"} << "good.kvo";
+    QTest::newRow("summary as SVG")
+        << QStringList{"summary", "small.kvo", "-o", "{out}"} << "good.svg";
+}
+
+void tst_CliSafety::fullDiskFailsTheSave()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("needs a small file system or a file-size limit of Unix");
+#else
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+
+    QFile project(Path(QStringLiteral("small.kvo")));
+    QVERIFY(project.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    project.write("1\r\nkeyword\r\n0\r\n");
+    project.close();
+
+    QTemporaryDir full;
+    const QString fileName = full.filePath(output);
+    arguments.replaceInStrings("{out}", fileName);
+    // Where no file system of its own can be made, a file-size limit of 0, which the program
+    // inherits, refuses every byte.
+    FullDisk disk(full.path());
+    const QByteArray before(5347, 'p');
+    QFile previous(fileName);
+    QVERIFY(previous.open(QIODevice::WriteOnly));
+    QCOMPARE(previous.write(before), before.size());
+    previous.close();
+    if (disk.IsMounted())
+        QVERIFY(disk.Fill());
+
+    Result result;
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (!disk.IsMounted())
+            limit = std::make_unique<FileSizeLimit>(0);
+        result = Run(arguments);
+    }
+    QVERIFY2(result.finished, "the program did not end");
+    const QByteArray reason = disk.IsMounted() ? "No space left on device" : "File too large";
+    QCOMPARE(result.err, "Cannot create file \"" + fileName.toUtf8() + "\". " + reason + ".\n");
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY(previous.open(QIODevice::ReadOnly));
+    QCOMPARE(previous.readAll(), before);
 #endif
 }
 

@@ -1,4 +1,5 @@
 #include "ApiResponses.h"
+#include "FullDisk.h"
 #include "TestHttpsServer.h"
 #include "WindowTestSupport.h"
 #include "files/ProjectFile.h"
@@ -23,6 +24,11 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using Response = TestHttpsServer::Response;
 
@@ -70,6 +76,8 @@ private slots:
     void openKeepsTrailingEmptyLines();
     void openDialogTakesAnyName();
     void openRefusesSpecialFiles();
+    void failedSavesShowTheErrorBox_data();
+    void failedSavesShowTheErrorBox();
     void memoHasNoHorizontalScrollBar();
     void closeDuringRunEndsProgram();
     void runIsKeptInTheHistory();
@@ -575,6 +583,80 @@ void tst_Main::openRefusesSpecialFiles()
                                       .arg(QDir::toNativeSeparators(special)));
         QCOMPARE(memo->toPlainText(), QStringLiteral("kept"));
     }
+}
+
+void tst_Main::failedSavesShowTheErrorBox_data()
+{
+    QTest::addColumn<QString>("command"); // Save, CSV or HTML
+    QTest::addColumn<bool>("fullDisk");   // else the file is a named pipe
+    for (const char* command : {"Save", "CSV", "HTML"}) {
+        QTest::addRow("%s to a named pipe", command) << QString::fromLatin1(command) << false;
+        QTest::addRow("%s on a full disk", command) << QString::fromLatin1(command) << true;
+    }
+}
+
+void tst_Main::failedSavesShowTheErrorBox()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("named pipes and file-size limits of Unix");
+#else
+    QFETCH(QString, command);
+    QFETCH(bool, fullDisk);
+    auto window = NewWindow();
+    SetKey(*window, QStringLiteral("K"));
+    Find<QPlainTextEdit>(*window, "mKeywords")->setPlainText(QStringLiteral("one"));
+    window->btnSearchClick();
+    QCOMPARE(window->Results().RowCount(), 3);
+
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("out.") + command.toLower());
+    const QByteArray before("previous");
+    QString reason = QStringLiteral("Not a regular file");
+    // Where no file system of its own can be made, a file-size limit of 0 refuses every byte.
+    std::unique_ptr<FullDisk> disk;
+    if (fullDisk) {
+        disk = std::make_unique<FullDisk>(dir.path());
+        reason = disk->IsMounted() ? QStringLiteral("No space left on device")
+                                   : QStringLiteral("File too large");
+        QFile previous(fileName);
+        QVERIFY(previous.open(QIODevice::WriteOnly));
+        QCOMPARE(previous.write(before), before.size());
+        previous.close();
+        if (disk->IsMounted())
+            QVERIFY(disk->Fill());
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(fileName).constData(), 0600), 0);
+    }
+
+    FileDialog::SetNextFileName(fileName);
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (fullDisk && !disk->IsMounted())
+            limit = std::make_unique<FileSizeLimit>(0);
+        if (command == QLatin1String("Save"))
+            window->Save1Click();
+        else if (command == QLatin1String("CSV"))
+            window->oCSV1Click();
+        else
+            window->oHTML1Click();
+    }
+    const QList<MessageBox::Record> records = MessageBox::TakeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].kind, MessageBox::Kind::Error);
+    QCOMPARE(records[0].text, QStringLiteral("Cannot create file \"%1\". %2.")
+                                  .arg(QDir::toNativeSeparators(fileName), reason));
+    if (fullDisk) {
+        QFile kept(fileName);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), before);
+    } else {
+        struct stat status
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(fileName).constData(), &status), 0);
+        QVERIFY(S_ISFIFO(status.st_mode));
+    }
+#endif
 }
 
 void tst_Main::memoHasNoHorizontalScrollBar()

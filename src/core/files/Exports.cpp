@@ -7,11 +7,54 @@
 
 #include <QIODevice>
 
+namespace {
+
+// An optional sign, digits and an optional fraction, and nothing else: what a spreadsheet reads
+// as a number whatever its first character.
+bool IsPlainNumber(const QString& text)
+{
+    qsizetype i = (text.startsWith(u'-') || text.startsWith(u'+')) ? 1 : 0;
+    qsizetype digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c == u'.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits > 0;
+}
+
+// A spreadsheet runs a cell that begins so as a formula.
+bool StartsLikeFormula(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    switch (text.front().unicode()) {
+    case u'=':
+    case u'+':
+    case u'-':
+    case u'@':
+    case u'\t':
+    case u'\r':
+        return !IsPlainNumber(text);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 // Inner double quotes are doubled; left alone they would end the field early and break the row
-// in every spreadsheet.
+// in every spreadsheet. A title from the API such as =HYPERLINK(...) must stay text.
 void AppendCsvField(QString& line, const QString& text)
 {
     line.append(u'"');
+    if (StartsLikeFormula(text))
+        line.append(u'\'');
     if (text.contains(u'"')) {
         QString doubled = text;
         doubled.replace(u'"', QStringLiteral("\"\""));

@@ -10,11 +10,11 @@ class ResultsModel;
 // Both exports write the table as it shows: the column captions, then every row in its current
 // order with its cell texts; only the Link column holds the watch-page address instead of "View".
 // Each throws UserError "Stream write error" when the device takes less than given; the
-// file-name forms write through QSaveFile (a failure keeps the previous file) and also throw
-// "Cannot create file "%s". %s".
+// file-name forms write through WriteTextFile (a failure keeps the previous file) and throw
+// "Cannot create file "%s". %s" instead.
 
-// CSV: every field in double quotes, a double quote inside a field doubled, fields separated by
-// separator (the locale's list separator unless given).
+// CSV: every field as AppendCsvField writes it, fields separated by separator (the locale's list
+// separator unless given).
 void ExportToCSV(const ResultsModel& model, QIODevice& device,
                  const QString& separator = ListSeparator());
 void ExportToCSV(const ResultsModel& model, const QString& fileName,
@@ -24,7 +24,10 @@ void ExportToCSV(const ResultsModel& model, const QString& fileName,
 void ExportToHTML(const ResultsModel& model, QIODevice& device);
 void ExportToHTML(const ResultsModel& model, const QString& fileName);
 
-// Appends the text as one CSV field: in double quotes, each double quote inside doubled.
+// Appends the text as one CSV field: in double quotes, each double quote inside doubled, and a
+// leading apostrophe when the text begins with "=", "+", "-", "@", a tab or a carriage return,
+// unless it reads whole as a number ("-5", "+3", "-1.5" stay as they are). Every CSV writer
+// goes through it.
 void AppendCsvField(QString& line, const QString& text);
 
 // The text with &, <, > and " replaced by their character references.

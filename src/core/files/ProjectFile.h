@@ -21,8 +21,8 @@ struct TYouTubeItem;
 // Writes the keyword lines (as KeywordLines gives them) and every row of the model in its current
 // order. Throws UserError "Stream write error" when the device takes less than given.
 void SaveProject(const QStringList& keywordLines, const ResultsModel& model, QIODevice& device);
-// Writes the named file through QSaveFile; a failure keeps the previous file. Throws UserError
-// "Cannot create file "%s". %s" or "Stream write error".
+// Writes the named file through WriteTextFile; a failure keeps the previous file. Throws
+// UserError "Cannot create file "%s". %s".
 void SaveProject(const QStringList& keywordLines, const ResultsModel& model,
                  const QString& fileName);
 

@@ -73,14 +73,6 @@ bool WritesByteOrderMark()
 #endif
 }
 
-void WriteAll(QIODevice& device, QByteArrayView bytes)
-{
-    if (bytes.isEmpty())
-        return;
-    if (device.write(bytes.data(), bytes.size()) != bytes.size())
-        throw UserError(QStringLiteral("Stream write error"));
-}
-
 QString FromUtf16(QByteArrayView bytes, bool littleEndian)
 {
     const qsizetype count = bytes.size() / 2; // an odd last byte holds no character
@@ -215,7 +207,7 @@ QString FileCreationMessage(const QString& fileName, const QString& reason)
 TextLineWriter::TextLineWriter(QIODevice& device) : m_device(device)
 {
     if (WritesByteOrderMark())
-        WriteAll(m_device, QByteArrayView(Utf8ByteOrderMark, 3));
+        WriteBytes(m_device, QByteArrayView(Utf8ByteOrderMark, 3));
 }
 
 TextLineWriter::~TextLineWriter() = default;
@@ -240,7 +232,20 @@ void TextLineWriter::Flush()
         return;
     const QByteArray bytes = Encode(m_pending);
     m_pending.resize(0); // keeps the capacity for the next piece
-    WriteAll(m_device, bytes);
+    WriteBytes(m_device, bytes);
+}
+
+void WriteBytes(QIODevice& device, QByteArrayView bytes)
+{
+    // A file takes part of the bytes when the disk fills up as they are written; the next write
+    // then fails and leaves the system's reason on the device.
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const qint64 taken = device.write(bytes.data() + written, bytes.size() - written);
+        if (taken <= 0)
+            throw UserError(QStringLiteral("Stream write error"));
+        written += taken;
+    }
 }
 
 void WriteTextLines(QIODevice& device, const QStringList& lines)
@@ -253,12 +258,44 @@ void WriteTextLines(QIODevice& device, const QStringList& lines)
 
 void WriteTextFile(const QString& fileName, const std::function<void(QIODevice&)>& write)
 {
+    // QSaveFile would put a regular file in the place of a device, a pipe or a socket, also at
+    // the far end of a link. A link to a regular file is written through: the link stays.
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile())
+        throw UserError(FileCreationMessage(fileName, QStringLiteral("Not a regular file")));
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: every write reaches the file at once and reports its own failure. Buffered,
+    // the last piece is written only by commit(), which (Qt 6.4) then renames a cut-off file
+    // over the previous one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw UserError(FileCreationMessage(fileName, file.errorString()));
-    write(file); // a throw here drops the temporary file; the previous file stays
+    const auto writeFailure = [&] {
+        return UserError(FileCreationMessage(fileName, file.errorString()));
+    };
+    // A throw drops the temporary file; the previous file stays.
+    try {
+        write(file);
+    } catch (const UserError&) {
+        if (file.error() != QFileDevice::NoError)
+            throw writeFailure();
+        throw;
+    }
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        throw writeFailure();
     if (!file.commit())
-        throw UserError(QStringLiteral("Stream write error"));
+        throw writeFailure();
+}
+
+QString WrittenFilePath(const QString& fileName)
+{
+    // Followed as QSaveFile follows links, up to the same depth.
+    QFileInfo info(fileName);
+    for (int depth = 1; depth < 128 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    const QString folder = info.absoluteDir().canonicalPath();
+    if (folder.isEmpty()) // a folder that does not exist: no file can be made there anyway
+        return QDir::cleanPath(info.absoluteFilePath());
+    return QDir(folder).filePath(info.fileName());
 }
 
 TextLines::TextLines(QString text) : m_text(std::move(text))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -43,13 +44,24 @@ private:
     QString m_pending;
 };
 
+// Writes all the bytes to the device. Throws UserError "Stream write error" when it takes fewer.
+void WriteBytes(QIODevice& device, QByteArrayView bytes);
+
 // Writes the whole list of lines to the device (see TextLineWriter).
 void WriteTextLines(QIODevice& device, const QStringList& lines);
 
 // Creates or replaces the named file through QSaveFile, lets write fill it, and commits it, so a
-// failed write keeps the previous file. Throws UserError "Cannot create file "%s". %s" when the
-// file cannot be created and "Stream write error" when it cannot be written in full.
+// failed write keeps the previous file. A link is followed: its target is replaced and the link
+// stays. Throws UserError "Cannot create file "%s". %s" with the file's full path and the
+// system's reason when the file cannot be created or written in full (a full disk: "No space
+// left on device"), with the reason "Not a regular file" at once for a device, a pipe, a socket
+// or a folder, also behind a link. Other errors thrown by write pass unchanged.
 void WriteTextFile(const QString& fileName, const std::function<void(QIODevice&)>& write);
+
+// The full path of the file that WriteTextFile(fileName, ...) creates or replaces: links
+// followed, also to a file not made yet, and the folder's path without links, "." or "..". Two
+// names with the same path name the same output.
+QString WrittenFilePath(const QString& fileName);
 
 // The lines of a text: cut at CR LF, at a lone CR and at a lone LF. A line break at the very end
 // starts no further line; an empty text has no lines. An 8-bit file is kept as its bytes and each

@@ -1,6 +1,5 @@
 #include "summary/SummaryExports.h"
 
-#include "UserError.h"
 #include "files/Exports.h"
 #include "files/TextFile.h"
 #include "summary/SummaryChart.h"
@@ -227,8 +226,7 @@ void WriteSvg(const ChartGeometry& chart, QIODevice& device)
     const QByteArray bytes = (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
                               ChartSvgElement(chart) + u'\n')
                                  .toUtf8();
-    if (device.write(bytes) != bytes.size())
-        throw UserError(QStringLiteral("Stream write error"));
+    WriteBytes(device, bytes);
 }
 
 } // namespace

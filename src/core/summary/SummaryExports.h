@@ -12,11 +12,11 @@ class QIODevice;
 struct ChartGeometry;
 
 // The summary's files. CSV and HTML follow the rules of the table's exports: the text file rules
-// (line ends CR LF, the text encoding with its byte-order mark), every CSV field in double quotes
-// with inner quotes doubled, every text in HTML escaped. The SVG file is XML: UTF-8 without a
+// (line ends CR LF, the text encoding with its byte-order mark), every CSV field as
+// AppendCsvField writes it, every text in HTML escaped. The SVG file is XML: UTF-8 without a
 // byte-order mark, whatever the platform. Each writer throws UserError "Stream write error"
-// when the device takes less than given; the file-name forms write through QSaveFile (a failure
-// keeps the previous file) and also throw "Cannot create file "%s". %s".
+// when the device takes less than given; the file-name forms write through WriteTextFile (a
+// failure keeps the previous file) and throw "Cannot create file "%s". %s" instead.
 
 // The header row ("Keyword","Videos",...,"Score"), then one row per keyword with the cell texts
 // of SummaryCells, separated by separator (the locale's list separator unless given).

@@ -1,7 +1,13 @@
 #include "FileTestSupport.h"
+#include "FullDisk.h"
 
 #include "UserError.h"
 #include "files/Exports.h"
+#include "files/ProjectFile.h"
+#include "files/TextFile.h"
+#include "summary/KeywordSummary.h"
+#include "summary/SummaryChart.h"
+#include "summary/SummaryExports.h"
 #include "table/WatchPage.h"
 
 #include <QBuffer>
@@ -15,6 +21,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 class ExportsTest : public QObject
 {
@@ -33,6 +41,11 @@ private slots:
     void htmlInBrowser();
     void exportToFiles();
     void fileThatCannotBeCreated();
+    void csvField_data();
+    void csvField();
+    void csvCellsNeverFormulas();
+    void everyWriterFailsOnFullDisk_data();
+    void everyWriterFailsOnFullDisk();
 };
 
 // Two rows: quotes, an ampersand and angle brackets in texts and in an id.
@@ -378,6 +391,138 @@ void ExportsTest::fileThatCannotBeCreated()
             QVERIFY(error.Message().size() > start.size());
         }
     }
+}
+
+void ExportsTest::csvField_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("plain") << "Beta"
+                           << "\"Beta\"";
+    QTest::newRow("empty") << ""
+                           << "\"\"";
+    QTest::newRow("formula") << "=HYPERLINK(\"http://x.test\",\"a\")"
+                             << "\"'=HYPERLINK(\"\"http://x.test\"\",\"\"a\"\")\"";
+    QTest::newRow("plus") << "+cmd|' /C calc'!A0"
+                          << "\"'+cmd|' /C calc'!A0\"";
+    QTest::newRow("minus") << "-2+3"
+                           << "\"'-2+3\"";
+    QTest::newRow("at") << "@SUM(A1:A9)"
+                        << "\"'@SUM(A1:A9)\"";
+    QTest::newRow("tab") << "\t=1"
+                         << "\"'\t=1\"";
+    QTest::newRow("carriage return") << "\r=1"
+                                     << "\"'\r=1\"";
+    QTest::newRow("sign alone") << "-"
+                                << "\"'-\"";
+    QTest::newRow("number, then more") << "-5 apples"
+                                       << "\"'-5 apples\"";
+    QTest::newRow("two signs") << "+-3"
+                               << "\"'+-3\"";
+    QTest::newRow("negative number") << "-5"
+                                     << "\"-5\"";
+    QTest::newRow("signed number") << "+3"
+                                   << "\"+3\"";
+    QTest::newRow("negative decimal") << "-1.25"
+                                      << "\"-1.25\"";
+    QTest::newRow("not at the start") << "a=1+2"
+                                      << "\"a=1+2\"";
+    QTest::newRow("blank first") << " =1"
+                                 << "\" =1\"";
+}
+
+void ExportsTest::csvField()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+    QString line = QStringLiteral("x,");
+    AppendCsvField(line, text);
+    QCOMPARE(line, "x," + field);
+}
+
+void ExportsTest::csvCellsNeverFormulas()
+{
+    ResultsModel model;
+    auto record = MakeRecord(1, "=1+1", "id1", "=HYPERLINK(\"http://x.test\")", -5, "@d");
+    record->likeCount = "-3";
+    record->commentCount = 7;
+    record->uploaded = "+1";
+    model.AddResultRow(std::move(record));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ExportToCSV(model, buffer, ",");
+    QCOMPARE(buffer.data(),
+             QByteArray("\xEF\xBB\xBF") + CsvHeader +
+                 "\"1\",\"'=1+1\",\"http://www.youtube.com/watch?v=id1\","
+                 "\"'=HYPERLINK(\"\"http://x.test\"\")\",\"N\",\"N\",\"+1\",\"-5\",\"-3\","
+                 "\"7\",\"0\"\r\n");
+}
+
+void ExportsTest::everyWriterFailsOnFullDisk_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"project.kvo", "results.csv", "results.html", "summary.csv",
+                             "summary.html", "summary.svg"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void ExportsTest::everyWriterFailsOnFullDisk()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("needs a small file system or a file-size limit of Unix");
+#else
+    QFETCH(QString, name);
+    ResultsModel model;
+    FillSmallTable(model);
+    const QDate asOf(2024, 1, 31);
+    const std::vector<KeywordSummary> summaries = SummarizeKeywords(model, asOf);
+    const ChartGeometry chart = LayoutChart(summaries, DefaultChartSize);
+    const auto save = [&](const QString& fileName) {
+        if (name == "project.kvo")
+            SaveProject({"alpha"}, model, fileName);
+        else if (name == "results.csv")
+            ExportToCSV(model, fileName);
+        else if (name == "results.html")
+            ExportToHTML(model, fileName);
+        else if (name == "summary.csv")
+            SummaryCsv(summaries, fileName);
+        else if (name == "summary.html")
+            SummaryHtml(summaries, chart, asOf, fileName);
+        else
+            ChartSvg(chart, fileName);
+    };
+
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(name);
+    // Where no file system of its own can be made, a file-size limit of 0 refuses every byte.
+    FullDisk disk(dir.path());
+    const QByteArray before("previous");
+    {
+        QFile previous(fileName);
+        QVERIFY(previous.open(QIODevice::WriteOnly));
+        QCOMPARE(previous.write(before), before.size());
+    }
+    if (disk.IsMounted())
+        QVERIFY(disk.Fill());
+    QString message;
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (!disk.IsMounted())
+            limit = std::make_unique<FileSizeLimit>(0);
+        try {
+            save(fileName);
+        } catch (const UserError& error) {
+            message = error.Message();
+        }
+    }
+    QCOMPARE(message, QStringLiteral("Cannot create file \"%1\". %2")
+                          .arg(QDir::toNativeSeparators(fileName),
+                               disk.IsMounted() ? QStringLiteral("No space left on device")
+                                                : QStringLiteral("File too large")));
+    QFile kept(fileName);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), before);
+#endif
 }
 
 QTEST_GUILESS_MAIN(ExportsTest)

@@ -415,7 +415,8 @@ void ProjectFileTest::failedWriteKeepsPreviousFile()
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
-    QCOMPARE(message, QString("Stream write error"));
+    QCOMPARE(message, QStringLiteral("Cannot create file \"%1\". File too large")
+                          .arg(QDir::toNativeSeparators(fileName)));
     QVERIFY(previous.open(QIODevice::ReadOnly));
     QCOMPARE(previous.readAll(), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"project.kvo"});

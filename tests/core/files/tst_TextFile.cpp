@@ -1,4 +1,5 @@
 #include "FileTestSupport.h"
+#include "FullDisk.h"
 #include "UserError.h"
 #include "files/TextFile.h"
 
@@ -7,6 +8,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 class TextFileTest : public QObject
 {
@@ -23,6 +34,11 @@ private slots:
     void specialFilesRefused_data();
     void specialFilesRefused();
     void fileRoundTrip();
+    void failedWriteKeepsPreviousFile_data();
+    void failedWriteKeepsPreviousFile();
+    void specialOutputsRefused_data();
+    void specialOutputsRefused();
+    void writeThroughLinkKeepsLink();
 
 private:
     QTemporaryDir m_dir;
@@ -200,6 +216,150 @@ void TextFileTest::fileRoundTrip()
     WriteTextFile(fileName, [&](QIODevice& device) { WriteTextLines(device, lines); });
     QCOMPARE(ReadTextFile(fileName).ToStringList(), lines);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.txt"});
+}
+
+void TextFileTest::failedWriteKeepsPreviousFile_data()
+{
+    QTest::addColumn<bool>("diskFull"); // else a file-size limit
+    QTest::addColumn<qint64>("room");   // bytes the disk or the limit still takes
+    QTest::addColumn<int>("lineCount");
+    QTest::addColumn<QString>("reason");
+    const QString noSpace = QStringLiteral("No space left on device");
+    const QString tooLarge = QStringLiteral("File too large");
+    // A small file is held back and written only when it is saved; a large one goes out in
+    // pieces as it is made.
+    QTest::newRow("full disk, small file") << true << qint64(0) << 10 << noSpace;
+    QTest::newRow("full disk, cut off") << true << qint64(4096) << 2000 << noSpace;
+    QTest::newRow("full disk, large file") << true << qint64(0) << 40000 << noSpace;
+    QTest::newRow("size limit, small file") << false << qint64(100) << 10 << tooLarge;
+    QTest::newRow("size limit, large file") << false << qint64(64 * 1024) << 40000 << tooLarge;
+}
+
+void TextFileTest::failedWriteKeepsPreviousFile()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("needs a small file system or a file-size limit of Unix");
+#else
+    QFETCH(bool, diskFull);
+    QFETCH(qint64, room);
+    QFETCH(int, lineCount);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    std::unique_ptr<FullDisk> disk;
+    if (diskFull) {
+        disk = std::make_unique<FullDisk>(dir.path());
+        if (!disk->IsMounted())
+            QSKIP(qPrintable(disk->Problem()));
+    }
+    const QString fileName = dir.filePath("out.txt");
+    const QStringList before{"previous", "file"};
+    WriteTextFile(fileName, [&](QIODevice& device) { WriteTextLines(device, before); });
+    if (disk)
+        QVERIFY(disk->Fill(room));
+    QStringList lines;
+    for (int i = 0; i < lineCount; ++i)
+        lines.append(QStringLiteral("line %1 of the new file").arg(i));
+
+    QString message;
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (!diskFull)
+            limit = std::make_unique<FileSizeLimit>(rlim_t(room));
+        try {
+            WriteTextFile(fileName, [&](QIODevice& device) { WriteTextLines(device, lines); });
+        } catch (const UserError& error) {
+            message = error.Message();
+        }
+    }
+    QCOMPARE(message, QStringLiteral("Cannot create file \"%1\". %2")
+                          .arg(QDir::toNativeSeparators(fileName), reason));
+    QCOMPARE(ReadTextFile(fileName).ToStringList(), before);
+    QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    files.removeOne(QStringLiteral("filler"));
+    QCOMPARE(files, QStringList{"out.txt"});
+#endif
+}
+
+void TextFileTest::specialOutputsRefused_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("linkTarget"); // what fileName links to; empty: not a link
+    QTest::addColumn<int>("type");           // the file type (st_mode & S_IFMT) that must stay
+#ifndef Q_OS_UNIX
+    QSKIP("named pipes, sockets and devices of Unix");
+#else
+    const QString fifo = m_dir.filePath(QStringLiteral("pipe.csv"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = m_dir.filePath(QStringLiteral("folder.csv"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString socketName = m_dir.filePath(QStringLiteral("socket.csv"));
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, QFile::encodeName(socketName).constData(), sizeof(address.sun_path));
+    QCOMPARE(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(socket);
+
+    QTest::newRow("named pipe") << fifo << QString() << int(S_IFIFO);
+    QTest::newRow("folder") << folder << QString() << int(S_IFDIR);
+    QTest::newRow("socket") << socketName << QString() << int(S_IFSOCK);
+    const QString fifoLink = m_dir.filePath(QStringLiteral("link-to-pipe.csv"));
+    QVERIFY(QFile::link(fifo, fifoLink));
+    QTest::newRow("link to a named pipe") << fifoLink << fifo << int(S_IFIFO);
+    const QString folderLink = m_dir.filePath(QStringLiteral("link-to-folder.csv"));
+    QVERIFY(QFile::link(folder, folderLink));
+    QTest::newRow("link to a folder") << folderLink << folder << int(S_IFDIR);
+    // A device of our own (the one /dev/full is), so that a fault replaces nothing of the
+    // system's; making one needs root.
+    const QString device = m_dir.filePath(QStringLiteral("full.csv"));
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 7)) == 0) {
+        QTest::newRow("device") << device << QString() << int(S_IFCHR);
+        const QString deviceLink = m_dir.filePath(QStringLiteral("link-to-device.csv"));
+        QVERIFY(QFile::link(device, deviceLink));
+        QTest::newRow("link to a device") << deviceLink << device << int(S_IFCHR);
+    }
+#endif
+}
+
+void TextFileTest::specialOutputsRefused()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, fileName);
+    QFETCH(QString, linkTarget);
+    QFETCH(int, type);
+    bool written = false;
+    try {
+        WriteTextFile(fileName, [&](QIODevice& device) {
+            written = true;
+            WriteTextLines(device, {"a"});
+        });
+        QFAIL("no error");
+    } catch (const UserError& error) {
+        QCOMPARE(error.Message(),
+                 QStringLiteral("Cannot create file \"%1\". Not a regular file")
+                     .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath())));
+    }
+    QVERIFY(!written);
+    QCOMPARE(QFileInfo(fileName).symLinkTarget(), linkTarget);
+    struct stat status
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(fileName).constData(), &status), 0);
+    QCOMPARE(int(status.st_mode & S_IFMT), type);
+#endif
+}
+
+void TextFileTest::writeThroughLinkKeepsLink()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("target.csv");
+    const QString link = dir.filePath("link.csv");
+    WriteTextFile(target, [](QIODevice& device) { WriteTextLines(device, {"old"}); });
+    QVERIFY(QFile::link(target, link));
+    WriteTextFile(link, [](QIODevice& device) { WriteTextLines(device, {"new"}); });
+    QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+    QCOMPARE(ReadTextFile(target).ToStringList(), QStringList{"new"});
 }
 
 QTEST_GUILESS_MAIN(TextFileTest)

@@ -25,6 +25,7 @@ private slots:
     void cleanup();
     void csvBytes_data();
     void csvBytes();
+    void csvKeywordsNeverFormulas();
     void svgReadByPython();
     void writeToFiles();
     void fileThatCannotBeCreated();
@@ -114,6 +115,20 @@ static QByteArray RunPython(const QString& script, const QStringList& arguments)
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         qFatal("python3 failed: %s", process.readAllStandardError().constData());
     return process.readAllStandardOutput();
+}
+
+void SummaryExportsTest::csvKeywordsNeverFormulas()
+{
+    const std::vector<KeywordSummary> summaries = SummarizeKeywords(
+        CellRows({"=2+5|70|0|0|N|N|never|0", "@cmd|70|0|0|N|N|never|0", "-1|70|0|0|N|N|never|0"}),
+        AsOf);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    SummaryCsv(summaries, buffer, QStringLiteral(","));
+    QCOMPARE(buffer.data(), QByteArray("\xEF\xBB\xBF") + CsvHeader +
+                                "\"'=2+5\",\"1\",\"0\",\"70\",\"\",\"\",\"0\",\"0\",\"0\",\"\"\r\n"
+                                "\"'@cmd\",\"1\",\"0\",\"70\",\"\",\"\",\"0\",\"0\",\"0\",\"\"\r\n"
+                                "\"-1\",\"1\",\"0\",\"70\",\"\",\"\",\"0\",\"0\",\"0\",\"\"\r\n");
 }
 
 void SummaryExportsTest::svgReadByPython()

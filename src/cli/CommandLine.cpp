@@ -53,7 +53,10 @@ EntryOfCommand BuildCommands(CLI::App& root, CliOptions& options)
             command = parent->add_subcommand(path.mid(space + 1).toStdString());
         }
         command->description(entry.summary);
-        command->footer(entry.details);
+        command->footer(
+            entry.detailsArgument
+                ? QString::fromUtf8(entry.details).arg(entry.detailsArgument()).toStdString()
+                : std::string(entry.details));
         if (entry.declare)
             entry.declare(*command, options);
         AddHelpFlag(*command);

@@ -1,5 +1,7 @@
 #include "cli/CommandTable.h"
 
+#include "summary/KeywordSummary.h"
+
 #include "NumberText.h"
 #include "cli/HistoryCommands.h"
 #include "uYouTubeData.h"
@@ -315,15 +317,16 @@ const CliCommandEntry Table[] = {
      "the number of videos, the Results count, the median views, median views per day and "
      "median age in days (from the Uploaded dates, read in the locale's short date form), the "
      "share of titles and descriptions holding the keyword, the median likes and comments per "
-     "1,000 views, and a score from 0 to 100.\n\n"
-     "Score = round(100 x D x (1 - 0.5 x C)), with Demand D = min(1, log10(1 + median views per "
-     "day) / 4) and Competition C = 0.5 x In title / 100 + 0.5 x min(1, log10(1 + Results) / 7). "
+     "1,000 views, and a score from 0 to 100:\n\n"
+     "%1\n\n"
      "A keyword none of whose upload dates reads has no score and no point in the chart.\n\n"
      "Exit status: 0 success; 1 the project file could not be read in full (the outputs hold the "
      "summary of what was read) or an output could not be written; 2 a usage error.",
      DeclareSummary,
      [](const CliOptions& options, const CliConnection&) { return RunSummaryCommand(options); },
-     "unexpected argument '%1': only one project file is summarized at a time"},
+     "unexpected argument '%1': only one project file is summarized at a time",
+     // The summary window's own formula text, a paragraph per line.
+     [] { return ScoreFormulaText().replace(QLatin1Char('\n'), QLatin1String("\n\n")); }},
 
     {"history", "List, export, delete or prune the research history.",
      "Every search is kept in the research history as it goes, from the Korvelo window and from "

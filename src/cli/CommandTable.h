@@ -3,6 +3,8 @@
 #include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
 
+#include <QString>
+
 #include <span>
 
 namespace CLI {
@@ -35,6 +37,8 @@ struct CliCommandEntry
     // Without "%1" the message stands for every argument the command line does not take, options
     // too: for a command given a secret in the wrong place. Null: "unexpected argument '%1'".
     const char* strayArgument = nullptr;
+    // Text for "%1" in details, made where the rule it shows lives. Null: details as written.
+    QString (*detailsArgument)() = nullptr;
 };
 
 // The rows, the program first, every group before its commands.

@@ -1,5 +1,6 @@
 #include "uMain.h"
 
+#include "ExportDialog.h"
 #include "HistoryDialog.h"
 #include "UserError.h"
 #include "files/Exports.h"
@@ -561,26 +562,14 @@ void TMain::ReplaceWork(const std::function<void(QStringList& keywordLines)>& lo
 
 void TMain::oCSV1Click()
 {
-    const QString fileName = FileDialog::GetSaveFileName(
-        this, QStringLiteral("Korvelo - CSV Export"),
-        QStringLiteral("Comma Delimited (.CSV) Files for Excel (*.csv)|*.csv|Text Files "
-                       "(*.txt)|*.txt|All Files (*.*)|*.*"),
-        QStringLiteral("csv"));
-    if (fileName.isEmpty())
-        return;
-    Guarded([&] { ExportToCSV(*m_results, fileName); });
+    ExportThroughDialog(this, QStringLiteral("Korvelo - CSV Export"), ExportFormat::Csv,
+                        [this](const QString& fileName) { ExportToCSV(*m_results, fileName); });
 }
 
 void TMain::oHTML1Click()
 {
-    const QString fileName = FileDialog::GetSaveFileName(
-        this, QStringLiteral("Korvelo - HTML Export"),
-        QStringLiteral("HTML Files (*.html)|*.html|Text Files (*.txt)|*.txt|All "
-                       "Files (*.*)|*.*"),
-        QStringLiteral("html"));
-    if (fileName.isEmpty())
-        return;
-    Guarded([&] { ExportToHTML(*m_results, fileName); });
+    ExportThroughDialog(this, QStringLiteral("Korvelo - HTML Export"), ExportFormat::Html,
+                        [this](const QString& fileName) { ExportToHTML(*m_results, fileName); });
 }
 
 void TMain::Summary1Click()

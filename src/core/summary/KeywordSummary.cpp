@@ -82,10 +82,20 @@ std::optional<double> KeywordSummary::Demand() const
 {
     if (!medianViewsPerDay)
         return std::nullopt;
-    return std::min(1.0, std::log10(1.0 + *medianViewsPerDay) / 4.0);
+    return DemandOf(*medianViewsPerDay);
 }
 
 double KeywordSummary::Competition() const
+{
+    return CompetitionOf(inTitlePercent, results);
+}
+
+double DemandOf(double viewsPerDay)
+{
+    return std::min(1.0, std::log10(1.0 + viewsPerDay) / 4.0);
+}
+
+double CompetitionOf(double inTitlePercent, qint64 results)
 {
     return 0.5 * (inTitlePercent / 100.0) +
            0.5 * std::min(1.0, std::log10(1.0 + double(results)) / 7.0);

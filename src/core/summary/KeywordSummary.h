@@ -45,6 +45,13 @@ struct KeywordSummary
     std::optional<int> Score() const;
 };
 
+// The score's two terms, used by the summary and by the chart's ticks alike.
+// Demand of a median views per day: min(1, log10(1 + views per day) / 4).
+double DemandOf(double viewsPerDay);
+// Competition of an In title share (percent) and a Results count:
+// 0.5 x In title / 100 + 0.5 x min(1, log10(1 + Results) / 7).
+double CompetitionOf(double inTitlePercent, qint64 results);
+
 // The summary's columns, in table order.
 enum SummaryColumn : int
 {

@@ -309,7 +309,7 @@ ChartGeometry LayoutChart(const std::vector<KeywordSummary>& summaries, const QS
     // Demand ticks where the median views per day are round numbers; competition in quarters.
     const std::array<qint64, 5> viewsPerDay{0, 10, 100, 1000, 10000};
     for (qint64 views : viewsPerDay) {
-        const double x = xOf(std::min(1.0, std::log10(1.0 + double(views)) / 4.0));
+        const double x = xOf(DemandOf(double(views)));
         chart.gridLines.emplace_back(x, plot.top(), x, plot.bottom());
         chart.tickMarks.emplace_back(x, plot.bottom(), x, plot.bottom() + 4.0);
         QString text = locale.toString(views);

@@ -1,5 +1,7 @@
 #include "summary/SummaryWindow.h"
 
+#include "ExportDialog.h"
+
 #include "UserError.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -200,35 +202,21 @@ void SummaryWindow::SaveGeometry()
 
 void SummaryWindow::ExportCsvClick()
 {
-    const QString fileName = FileDialog::GetSaveFileName(
-        this, QStringLiteral("Korvelo - Summary CSV Export"),
-        QStringLiteral("Comma Delimited (.CSV) Files for Excel (*.csv)|*.csv|Text Files "
-                       "(*.txt)|*.txt|All Files (*.*)|*.*"),
-        QStringLiteral("csv"));
-    if (fileName.isEmpty())
-        return;
-    try {
-        if (m_stale)
-            Refresh();
-        SummaryCsv(Summaries(), fileName);
-    } catch (const UserError& error) {
-        MessageBox::ShowError(this, error.Message());
-    }
+    ExportThroughDialog(this, QStringLiteral("Korvelo - Summary CSV Export"), ExportFormat::Csv,
+                        [this](const QString& fileName) {
+                            if (m_stale)
+                                Refresh();
+                            SummaryCsv(Summaries(), fileName);
+                        });
 }
 
 void SummaryWindow::ExportHtmlClick()
 {
-    const QString fileName = FileDialog::GetSaveFileName(
-        this, QStringLiteral("Korvelo - Summary HTML Export"),
-        QStringLiteral("HTML Files (*.html)|*.html|Text Files (*.txt)|*.txt|All Files (*.*)|*.*"),
-        QStringLiteral("html"));
-    if (fileName.isEmpty())
-        return;
-    try {
-        if (m_stale)
-            Refresh();
-        SummaryHtml(Summaries(), LayoutChart(Summaries(), DefaultChartSize), m_asOf(), fileName);
-    } catch (const UserError& error) {
-        MessageBox::ShowError(this, error.Message());
-    }
+    ExportThroughDialog(this, QStringLiteral("Korvelo - Summary HTML Export"), ExportFormat::Html,
+                        [this](const QString& fileName) {
+                            if (m_stale)
+                                Refresh();
+                            SummaryHtml(Summaries(), LayoutChart(Summaries(), DefaultChartSize),
+                                        m_asOf(), fileName);
+                        });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/ProjectFile.h"
 #include "table/ResultsModel.h"
 #include "uYouTubeData.h"
 
@@ -45,24 +46,8 @@ inline std::unique_ptr<TYouTubeItem> MakeRecord(int rank, const QString& keyword
 // The field values of a record as the project file stores them, for comparing records.
 inline QStringList StoredValues(const TYouTubeItem& r)
 {
-    return {r.id,
-            r.uploaded,
-            r.updated,
-            r.uploader,
-            r.category,
-            r.title,
-            r.description,
-            r.tags,
-            r.thumb_sq,
-            r.thumb_hq,
-            QString::number(r.duration),
-            r.aspectRatio,
-            r.likeCount,
-            QString::number(r.ratingCount),
-            QString::number(r.viewCount),
-            QString::number(r.favoriteCount),
-            QString::number(r.commentCount),
-            r.keyword,
-            QString::number(r.totalResults),
-            QString::number(r.rank)};
+    QStringList values;
+    for (int i = 0; i < StoredFieldCount; ++i)
+        values.append(StoredFieldValue(r, i).toString());
+    return values;
 }

@@ -1,5 +1,6 @@
 #include "ApiResponses.h"
 #include "TestHttpsServer.h"
+#include "files/ProjectFile.h"
 #include "platform/HttpClient.h"
 #include "platform/LocaleFacts.h"
 #include "search/SearchRun.h"
@@ -100,31 +101,15 @@ public:
     std::function<void(ScriptedHost&)> onPump;
 };
 
-// Every field of a row, for comparing rows whole.
+// Every field of a row, for comparing rows whole: the stored fields, then the rating, which is
+// never stored.
 QString RowText(const TYouTubeItem& item)
 {
-    return QStringList({item.id,
-                        item.uploaded,
-                        item.updated,
-                        item.uploader,
-                        item.category,
-                        item.title,
-                        item.description,
-                        item.tags,
-                        item.thumb_sq,
-                        item.thumb_hq,
-                        QString::number(item.duration),
-                        item.aspectRatio,
-                        QString::number(item.rating),
-                        item.likeCount,
-                        QString::number(item.ratingCount),
-                        QString::number(item.viewCount),
-                        QString::number(item.favoriteCount),
-                        QString::number(item.commentCount),
-                        item.keyword,
-                        QString::number(item.totalResults),
-                        QString::number(item.rank)})
-        .join(QLatin1Char('|'));
+    QStringList fields;
+    for (int i = 0; i < StoredFieldCount; ++i)
+        fields.append(StoredFieldValue(item, i).toString());
+    fields.append(QString::number(item.rating));
+    return fields.join(QLatin1Char('|'));
 }
 
 QString KeywordQuestion(int status)
@@ -443,17 +428,9 @@ void tst_SearchRun::videoValues()
     QCOMPARE(item.title, QStringLiteral("Title of v1"));
     QCOMPARE(item.description, QStringLiteral("About v1"));
 
-    const std::map<QString, QString> actual{
-        {"tags", item.tags},
-        {"category", item.category},
-        {"thumb_sq", item.thumb_sq},
-        {"thumb_hq", item.thumb_hq},
-        {"duration", QString::number(item.duration)},
-        {"viewCount", QString::number(item.viewCount)},
-        {"likeCount", item.likeCount},
-        {"commentCount", QString::number(item.commentCount)},
-        {"favoriteCount", QString::number(item.favoriteCount)},
-    };
+    std::map<QString, QString> actual;
+    for (int i = 0; i < StoredFieldCount; ++i)
+        actual[QString::fromLatin1(StoredFieldName(i))] = StoredFieldValue(item, i).toString();
     for (const QString& pair : expected) {
         const QString field = pair.section(QLatin1Char('='), 0, 0);
         QCOMPARE(field + QLatin1Char('=') + actual.at(field), pair);

@@ -609,8 +609,11 @@ void HistoryStore::RecordKeywordStarting(qint64 runId, qsizetype lineIndex, int3
     const auto active = m_active.value(runId);
     if (!m_open || !active)
         return;
+    // A continued run starts its line again: what its search kept (the response, and through
+    // it the rows kept already) stays, or a later resume would send the search again and fetch
+    // those rows twice.
     QSqlQuery query;
-    if (!Prepare(query, QStringLiteral("INSERT OR REPLACE INTO searches (run, line, "
+    if (!Prepare(query, QStringLiteral("INSERT OR IGNORE INTO searches (run, line, "
                                        "number_before, started) VALUES (?, ?, ?, ?)")))
         return;
     query.addBindValue(runId);

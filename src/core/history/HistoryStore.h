@@ -123,7 +123,7 @@ public:
     // appended after its last one. False when it does not exist, is running, or on failure.
     bool ContinueRun(qint64 runId);
     // A non-blank line's search is about to start; runningNumber is the number before its first
-    // element.
+    // element. A line started before (a continued run) keeps what its search kept.
     void RecordKeywordStarting(qint64 runId, qsizetype lineIndex, int32_t runningNumber);
     // A request ended. For a search request of the line last started, its status is kept with
     // the search, and the body too when status is 200. A failed request keeps the reason its

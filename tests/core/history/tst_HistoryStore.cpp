@@ -274,7 +274,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("ranks");
 
         // Steps: k<line>:<number> keyword starting, s<status> search finished, r<rank> row,
-        // then an end: "kill" or a state with its next line and number.
+        // "resume": the program was killed and a new one continues the run; then an end:
+        // "kill" or a state with its next line and number.
         QTest::newRow("nothing done")
             << QStringLiteral("kill") << qsizetype(0) << 0 << false << QList<int>();
         QTest::newRow("cut off in a search's details")
@@ -294,6 +295,15 @@ private Q_SLOTS:
         QTest::newRow("failed in a line's details")
             << QStringLiteral("k0:0 s200 r1 k1:20 s200 r22 failed:1:20") << qsizetype(1) << 20
             << true << QList<int>{22};
+        QTest::newRow("continued line cut off again")
+            << QStringLiteral("k0:0 s200 r1 k1:20 s200 r21 r22 resume k1:20 r23 kill")
+            << qsizetype(1) << 20 << true << QList<int>{21, 22, 23};
+        QTest::newRow("continued line cut off twice more")
+            << QStringLiteral("k0:0 s200 r1 k1:20 s200 r21 resume k1:20 r22 resume k1:20 r24 kill")
+            << qsizetype(1) << 20 << true << QList<int>{21, 22, 24};
+        QTest::newRow("continued after a failed search, then cut off")
+            << QStringLiteral("k0:0 s200 r1 k1:20 s500 declined:1:20 resume k1:20 s200 r21 kill")
+            << qsizetype(1) << 20 << true << QList<int>{21};
         QTest::newRow("completed") << QStringLiteral("k0:0 s200 r1 completed:2:20") << qsizetype(2)
                                    << 20 << false << QList<int>();
     }
@@ -309,27 +319,31 @@ private Q_SLOTS:
         const QStringList lines = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
         qint64 run = 0;
         {
-            HistoryStore store(FileName());
-            run = store.BeginRun(RunSource::CommandLine, lines, Fingerprint);
+            auto store = std::make_unique<HistoryStore>(FileName());
+            run = store->BeginRun(RunSource::CommandLine, lines, Fingerprint);
             for (const QString& step : script.split(QLatin1Char(' '))) {
                 const QStringList parts = step.mid(1).split(QLatin1Char(':'));
                 if (step == QLatin1String("kill")) {
                     // The program ends here without finishing the run.
+                } else if (step == QLatin1String("resume")) {
+                    store.reset();
+                    store = std::make_unique<HistoryStore>(FileName());
+                    QVERIFY(store->ContinueRun(run));
                 } else if (step.count(QLatin1Char(':')) == 2) {
                     const QStringList end = step.split(QLatin1Char(':'));
                     const QStringList states = {
                         QStringLiteral("completed"), QStringLiteral("stopped"),
                         QStringLiteral("declined"), QStringLiteral("failed")};
-                    store.FinishRun(run, RunState(1 + states.indexOf(end[0])), QString(),
-                                    end[1].toInt(), end[2].toInt());
+                    store->FinishRun(run, RunState(1 + states.indexOf(end[0])), QString(),
+                                     end[1].toInt(), end[2].toInt());
                 } else if (step.startsWith(QLatin1Char('k'))) {
-                    store.RecordKeywordStarting(run, parts[0].toInt(), parts[1].toInt());
+                    store->RecordKeywordStarting(run, parts[0].toInt(), parts[1].toInt());
                 } else if (step.startsWith(QLatin1Char('s'))) {
-                    store.RecordRequest(run, RequestKind::Search, QStringLiteral("x"),
-                                        parts[0].toInt(), "body " + step.toLatin1(), 1,
-                                        Fingerprint);
+                    store->RecordRequest(run, RequestKind::Search, QStringLiteral("x"),
+                                         parts[0].toInt(), "body " + step.toLatin1(), 1,
+                                         Fingerprint);
                 } else if (step.startsWith(QLatin1Char('r'))) {
-                    store.RecordRow(run, *FullRecord(parts[0].toInt(), QStringLiteral("x")));
+                    store->RecordRow(run, *FullRecord(parts[0].toInt(), QStringLiteral("x")));
                 }
             }
         }

@@ -634,6 +634,11 @@ void tst_CliHistory::unusableHistoryNeverStopsTheRun_data()
                           "was moved to \".*history\\.sqlite\\.corrupt-\\d{8}-\\d{6}\" and a new "
                           "one is started\\.\\n") +
                Message;
+    QTest::newRow("a link to /dev/null")
+        << QStringLiteral("device link")
+        << QStringLiteral("^The research history is off: \".*history\\.sqlite\" is not a regular "
+                          "file\\. Searches run as usual but are not kept\\.\\n") +
+               Message;
     QTest::newRow("locked by another program")
         << QStringLiteral("locked")
         << QStringLiteral("^The research history is off: \".*history\\.sqlite\" cannot be used "
@@ -667,6 +672,8 @@ void tst_CliHistory::unusableHistoryNeverStopsTheRun()
 #else
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
 #endif
+    } else if (problem == QLatin1String("device link")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), HistoryFileName()));
     } else if (problem == QLatin1String("damaged")) {
         QFile file(HistoryFileName());
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -678,8 +685,20 @@ void tst_CliHistory::unusableHistoryNeverStopsTheRun()
         locker->Exec(QStringLiteral("DELETE FROM runs"));
     }
 
+    const QFileDevice::Permissions deviceMode = QFile::permissions(QStringLiteral("/dev/null"));
     const Result result =
         Run(QStringList({"search", "--keywords", KeywordFile()}) + Outputs, wrapper);
+    // Nothing is done through a link: the device keeps its mode and gets no journal beside it.
+    const QFileDevice::Permissions deviceModeAfter =
+        QFile::permissions(QStringLiteral("/dev/null"));
+    if (deviceModeAfter != deviceMode)
+        QFile::setPermissions(QStringLiteral("/dev/null"), deviceMode);
+    QCOMPARE(deviceModeAfter, deviceMode);
+    if (problem == QLatin1String("device link")) {
+        for (const char* side : {"-journal", "-wal", "-shm"})
+            QVERIFY(!QFileInfo::exists(QStringLiteral("/dev/null") + QLatin1String(side)));
+        QVERIFY(QFileInfo(HistoryFileName()).isSymLink());
+    }
     QFile::setPermissions(folder,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     locker.reset();

@@ -91,6 +91,8 @@ private slots:
     void cleanup() { QVERIFY2(!m_keyShown, "the key shows in the program's output or history"); }
 
     void killedRunIsInterruptedExportsAndResumes();
+    void resumeKilledWithinItsKeywordKeepsIt_data();
+    void resumeKilledWithinItsKeywordKeepsIt();
     void listShowsRunsNewestFirst();
     void exportIsByteIdentical();
     void exportWritesSummaryAsOfFetchDay_data();
@@ -134,6 +136,7 @@ void tst_CliHistory::initTestCase()
     QVERIFY2(QFileInfo::exists(Program), qPrintable(Program));
     m_server = std::make_unique<TestHttpsServer>();
     // alpha: a1 to a4. beta: b1, a channel, a video that does not exist, b4. gamma: g1 to g3.
+    // twenty: m01 to m20.
     QHash<QString, Response> searches;
     searches.insert("alpha", Response::Json(SearchBodyFor({"a1", "a2", "a3", "a4"}, "4000")));
     searches.insert(
@@ -142,8 +145,14 @@ void tst_CliHistory::initTestCase()
                                            SearchElement("gone"), SearchElement("b4")},
                                           "300")));
     searches.insert("gamma", Response::Json(SearchBodyFor({"g1", "g2", "g3"}, "20")));
+    QList<QByteArray> ids = {"a1", "a2", "a3", "a4", "b1", "b4", "g1", "g2", "g3"};
+    QList<QByteArray> twenty;
+    for (int i = 1; i <= 20; ++i)
+        twenty.append(QByteArray("m") + QByteArray::number(i).rightJustified(2, '0'));
+    searches.insert("twenty", Response::Json(SearchBodyFor(twenty, "9000")));
+    ids.append(twenty);
     QHash<QString, Response> details;
-    for (const QByteArray id : {"a1", "a2", "a3", "a4", "b1", "b4", "g1", "g2", "g3"})
+    for (const QByteArray& id : ids)
         details.insert(QString::fromLatin1(id),
                        Response::Json(DetailsBody(VideoJson(
                            id, R"("tags":["x","y"],"categoryId":"10")", FullStatistics))));
@@ -326,6 +335,78 @@ void tst_CliHistory::killedRunIsInterruptedExportsAndResumes()
     const Result after = Run({"history", "list"});
     QVERIFY2(after.out.endsWith("\t9\tcompleted\n"), after.out.constData());
     QCOMPARE(after.out.count('\n'), 1);
+}
+
+void tst_CliHistory::resumeKilledWithinItsKeywordKeepsIt_data()
+{
+    QTest::addColumn<int>("kills");
+    QTest::newRow("killed, resumed and killed again") << 2;
+    QTest::newRow("three kills") << 3;
+}
+
+void tst_CliHistory::resumeKilledWithinItsKeywordKeepsIt()
+{
+    QFETCH(int, kills);
+    // Keyword 2 has twenty videos: 4 rows before it, 20 of its own, 3 after it.
+    const QString keywords = Path(QStringLiteral("twenty.txt"));
+    {
+        QFile file(keywords);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("alpha\ntwenty\ngamma\n");
+    }
+    QCOMPARE(
+        Run(QStringList({"search", "--no-history", "--keywords", keywords}) + Outputs).exitCode, 0);
+    QHash<QString, QByteArray> expected;
+    for (const QString& extension : QStringList{"kvo", "csv", "html"})
+        expected.insert(extension, ReadAll(Path("out." + extension)));
+    QCOMPARE(Lines(expected.value("kvo")).size(), 1 + 3 + 1 + 27);
+    for (const QString& extension : QStringList{"kvo", "csv", "html"})
+        QFile::remove(Path("out." + extension));
+    m_server->ClearRecords();
+
+    const auto rowsKept = [this] {
+        if (!QFileInfo::exists(HistoryFileName()))
+            return qint64(0);
+        return HistoryFile(HistoryFileName()).Count(QStringLiteral("SELECT COUNT(*) FROM rows"));
+    };
+    // The first kill lands at keyword 2's fifth video, each later one a few videos on, all
+    // before keyword 2 ends.
+    m_detailsDelay->store(150);
+    for (int kill = 0; kill < kills; ++kill) {
+        QProcess* process = Start(QStringList({"search"}) +
+                                  (kill == 0 ? QStringList({"--keywords", keywords})
+                                             : QStringList({"--resume", "last"})) +
+                                  Outputs);
+        const qint64 target = 4 + 5 + 3 * kill;
+        QElapsedTimer timer;
+        timer.start();
+        while (rowsKept() < target && timer.elapsed() < 60000)
+            QThread::msleep(20);
+        process->kill();
+        QVERIFY(process->waitForFinished(10000));
+        QCOMPARE(process->exitStatus(), QProcess::CrashExit);
+        const qint64 rows = rowsKept();
+        QVERIFY2(rows >= target && rows < 4 + 20, qPrintable(QString::number(rows)));
+        QCOMPARE(SearchesFor("twenty"), 1);
+    }
+    m_detailsDelay->store(0);
+
+    // The last resume completes the run once: no row twice, no search sent again.
+    const Result resumed = Run(QStringList({"search", "--resume", "last"}) + Outputs);
+    QCOMPARE(resumed.exitCode, 0);
+    QCOMPARE(resumed.err, QByteArray());
+    for (const QString& extension : QStringList{"kvo", "csv", "html"})
+        QCOMPARE(ReadAll(Path("out." + extension)), expected.value(extension));
+    for (const QByteArray keyword : {"alpha", "twenty", "gamma"})
+        QCOMPARE(SearchesFor(keyword), 1);
+    HistoryFile history(HistoryFileName());
+    QCOMPARE(history.Count(QStringLiteral("SELECT COUNT(*) FROM rows")), 27);
+    QCOMPARE(history.Count(QStringLiteral("SELECT COUNT(DISTINCT \"rank\") FROM rows")), 27);
+    QCOMPARE(history.Count(QStringLiteral("SELECT COUNT(*) FROM searches WHERE status = 200 AND "
+                                          "body IS NOT NULL")),
+             3);
+    const Result list = Run({"history", "list"});
+    QVERIFY2(list.out.endsWith("\t27\tcompleted\n"), list.out.constData());
 }
 
 void tst_CliHistory::listShowsRunsNewestFirst()
@@ -553,6 +634,11 @@ void tst_CliHistory::unusableHistoryNeverStopsTheRun_data()
                           "was moved to \".*history\\.sqlite\\.corrupt-\\d{8}-\\d{6}\" and a new "
                           "one is started\\.\\n") +
                Message;
+    QTest::newRow("a link to /dev/null")
+        << QStringLiteral("device link")
+        << QStringLiteral("^The research history is off: \".*history\\.sqlite\" is not a regular "
+                          "file\\. Searches run as usual but are not kept\\.\\n") +
+               Message;
     QTest::newRow("locked by another program")
         << QStringLiteral("locked")
         << QStringLiteral("^The research history is off: \".*history\\.sqlite\" cannot be used "
@@ -586,6 +672,8 @@ void tst_CliHistory::unusableHistoryNeverStopsTheRun()
 #else
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
 #endif
+    } else if (problem == QLatin1String("device link")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), HistoryFileName()));
     } else if (problem == QLatin1String("damaged")) {
         QFile file(HistoryFileName());
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -597,8 +685,20 @@ void tst_CliHistory::unusableHistoryNeverStopsTheRun()
         locker->Exec(QStringLiteral("DELETE FROM runs"));
     }
 
+    const QFileDevice::Permissions deviceMode = QFile::permissions(QStringLiteral("/dev/null"));
     const Result result =
         Run(QStringList({"search", "--keywords", KeywordFile()}) + Outputs, wrapper);
+    // Nothing is done through a link: the device keeps its mode and gets no journal beside it.
+    const QFileDevice::Permissions deviceModeAfter =
+        QFile::permissions(QStringLiteral("/dev/null"));
+    if (deviceModeAfter != deviceMode)
+        QFile::setPermissions(QStringLiteral("/dev/null"), deviceMode);
+    QCOMPARE(deviceModeAfter, deviceMode);
+    if (problem == QLatin1String("device link")) {
+        for (const char* side : {"-journal", "-wal", "-shm"})
+            QVERIFY(!QFileInfo::exists(QStringLiteral("/dev/null") + QLatin1String(side)));
+        QVERIFY(QFileInfo(HistoryFileName()).isSymLink());
+    }
     QFile::setPermissions(folder,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     locker.reset();

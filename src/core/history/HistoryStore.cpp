@@ -16,9 +16,16 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUuid>
 
 #include <atomic>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -225,6 +232,24 @@ QString ReasonOf(const QSqlError& error)
     return text.isEmpty() ? QStringLiteral("an unknown error") : text;
 }
 
+// Owner-only mode for a regular file, set through the file opened without following a link, so
+// that a link put in its place in the meantime changes nothing.
+void MakePrivate(const QString& fileName)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(fileName).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat status;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+        ::fchmod(fd, S_IRUSR | S_IWUSR);
+    ::close(fd);
+#else
+    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#endif
+}
+
 QString NewConnectionName()
 {
     static std::atomic<int> counter{0};
@@ -313,21 +338,31 @@ bool HistoryStore::OpenFile()
 {
     if (m_fileName.isEmpty())
         return FailWith(OffWarning(QStringLiteral("there is no per-user data folder")));
-    const QFileInfo info(m_fileName);
+    QFileInfo info(m_fileName);
     if (!QDir().mkpath(info.absolutePath()))
         return FailWith(OffWarning(
             QStringLiteral("the folder \"%1\" cannot be created").arg(info.absolutePath())));
-    if (!info.exists()) {
-        // SQLite gives its side files (-wal, -shm) the mode of the main file.
+    if (!info.exists() && !info.isSymLink()) {
+        // SQLite gives its side files (-wal, -shm) the mode of the main file. A new-only open
+        // never follows a link.
         QFile file(m_fileName);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                       QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            return FailWith(OffWarning(QStringLiteral("\"%1\" cannot be created (%2)")
-                                           .arg(m_fileName, file.errorString())));
-    } else if (info.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                     QFileDevice::ReadOther | QFileDevice::WriteOther)) {
-        QFile::setPermissions(m_fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            // Another program starting at the same moment may have made it: open that one.
+            info.refresh();
+            if (!info.exists() && !info.isSymLink())
+                return FailWith(OffWarning(QStringLiteral("\"%1\" cannot be created (%2)")
+                                               .arg(m_fileName, file.errorString())));
+        }
     }
+    // Modes are only ever set on a regular file of the store's own: a link (even to a regular
+    // file), a folder or a device stays exactly as it is, and the history is off.
+    info.refresh();
+    if (info.isSymLink() || !info.isFile())
+        return FailWith(OffWarning(QStringLiteral("\"%1\" is not a regular file").arg(m_fileName)));
+    if (info.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                              QFileDevice::ReadOther | QFileDevice::WriteOther))
+        MakePrivate(m_fileName);
 
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     if (!m_db.isValid())
@@ -349,6 +384,26 @@ int HistoryStore::UserVersion()
     return query.next() ? query.value(0).toInt() : 0;
 }
 
+bool HistoryStore::UseWriteAheadLog()
+{
+    // A new file's switch to WAL needs it alone for a moment, and SQLite does not wait for that:
+    // a second program opening the new history at the same moment is told "busy" at once. It
+    // tries again for as long as any statement waits.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (!m_open)
+            return false;
+        QSqlQuery query(m_db);
+        if (query.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
+            return true;
+        const int code = SqliteCode(query.lastError());
+        if ((code != SqliteBusy && code != SqliteLocked) || waited.hasExpired(BusyTimeoutMs))
+            return Fail(query);
+        QThread::msleep(5);
+    }
+}
+
 bool HistoryStore::PrepareSchema()
 {
     // The first read tells a file that is not a database, or a damaged one.
@@ -358,7 +413,7 @@ bool HistoryStore::PrepareSchema()
 
     // WAL lets the window and korvelo-cli read and write at the same time. Every commit
     // survives a kill of the program; see SetDurable for a power cut.
-    if (!Run(QStringLiteral("PRAGMA journal_mode = WAL")) || !SetDurable(false) ||
+    if (!UseWriteAheadLog() || !SetDurable(false) ||
         !Run(QStringLiteral("PRAGMA foreign_keys = ON")))
         return false;
 
@@ -609,8 +664,11 @@ void HistoryStore::RecordKeywordStarting(qint64 runId, qsizetype lineIndex, int3
     const auto active = m_active.value(runId);
     if (!m_open || !active)
         return;
+    // A continued run starts its line again: what its search kept (the response, and through
+    // it the rows kept already) stays, or a later resume would send the search again and fetch
+    // those rows twice.
     QSqlQuery query;
-    if (!Prepare(query, QStringLiteral("INSERT OR REPLACE INTO searches (run, line, "
+    if (!Prepare(query, QStringLiteral("INSERT OR IGNORE INTO searches (run, line, "
                                        "number_before, started) VALUES (?, ?, ?, ?)")))
         return;
     query.addBindValue(runId);
@@ -910,8 +968,10 @@ std::optional<RequestCounts> HistoryStore::ReadRequestCounts(const QString& file
                                                              const QString& keyFingerprint,
                                                              const QDateTime& sinceUtc)
 {
-    // SQLite would make a missing file.
-    if (!QFileInfo(fileName).isFile())
+    // SQLite would make a missing file. A link or a special file is no history, as for the
+    // store.
+    const QFileInfo info(fileName);
+    if (info.isSymLink() || !info.isFile())
         return std::nullopt;
     const QString connection =
         QStringLiteral("counts-") + QUuid::createUuid().toString(QUuid::WithoutBraces);

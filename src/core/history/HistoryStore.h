@@ -100,7 +100,9 @@ public:
 
     // Opens the file, creating it (mode 0600) and its folder when missing, marks runs whose
     // program is gone as interrupted, and deletes what is older than retentionDays (not when 0
-    // or less).
+    // or less). A path that is a link, a folder or a special file is "not a regular file": the
+    // store is off and leaves it as it is. Another program creating the file at the same moment
+    // is waited for.
     explicit HistoryStore(const QString& fileName = DefaultFileName(),
                           int retentionDays = DefaultRetentionDays);
     ~HistoryStore();
@@ -123,7 +125,7 @@ public:
     // appended after its last one. False when it does not exist, is running, or on failure.
     bool ContinueRun(qint64 runId);
     // A non-blank line's search is about to start; runningNumber is the number before its first
-    // element.
+    // element. A line started before (a continued run) keeps what its search kept.
     void RecordKeywordStarting(qint64 runId, qsizetype lineIndex, int32_t runningNumber);
     // A request ended. For a search request of the line last started, its status is kept with
     // the search, and the body too when status is 200. A failed request keeps the reason its
@@ -163,7 +165,8 @@ public:
     RequestCounts CountRequestsSince(const QString& keyFingerprint, const QDateTime& sinceUtc);
     // The same, read from a history file without opening a store: nothing is created, changed,
     // moved aside or warned about (that is the store's part when it opens the file). Nothing
-    // when the file is missing or cannot be read.
+    // when the file is missing, cannot be read, or is not a regular file (a link, a folder, a
+    // device).
     static std::optional<RequestCounts> ReadRequestCounts(const QString& fileName,
                                                           const QString& keyFingerprint,
                                                           const QDateTime& sinceUtc);
@@ -174,6 +177,7 @@ private:
     void Open(int retentionDays);
     bool OpenFile();
     bool PrepareSchema();
+    bool UseWriteAheadLog();
     int UserVersion();
     void Close();
     // The store's failure: closes it and keeps the warning. Always false.

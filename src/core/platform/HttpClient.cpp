@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -152,8 +153,16 @@ HttpClient::HttpClient(const QString& extraCaFile) : m_impl(std::make_unique<Imp
 
 HttpClient::~HttpClient() = default;
 
+bool HttpClient::CanSend(const QString& address)
+{
+    return std::none_of(address.begin(), address.end(),
+                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
 HttpResponse HttpClient::Get(const QString& address)
 {
+    if (!CanSend(address))
+        return {};
     CURL* handle = m_impl->handle;
     const QByteArray url = address.toUtf8();
     m_impl->body = QByteArray();
@@ -168,11 +177,6 @@ HttpResponse HttpClient::Get(const QString& address)
         target = url.mid(pathStart);
         const qsizetype queryStart = target.indexOf('?');
         connectUrl = url.left(pathStart) + (queryStart < 0 ? target : target.left(queryStart));
-        // A control character would break the request line or start a header of its own.
-        for (const char c : target) {
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-                return {};
-        }
     }
     curl_easy_setopt(handle, CURLOPT_URL, connectUrl.constData());
     curl_easy_setopt(handle, CURLOPT_REQUEST_TARGET,

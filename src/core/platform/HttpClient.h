@@ -26,8 +26,12 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // Sends the address's path and query exactly as given.
+    // Sends the address's path and query exactly as given. An address that cannot be sent is
+    // refused without sending anything (status -1).
     HttpResponse Get(const QString& address);
+    // False when the address cannot go into a request: a control character would break the
+    // request line or start a header of its own.
+    static bool CanSend(const QString& address);
 
 private:
     struct Impl;

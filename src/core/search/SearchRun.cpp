@@ -199,10 +199,14 @@ struct RunParts
     const QString& apiBase;
 };
 
-// Sends one request between its two events.
+// Sends one request between its two events. An address that cannot be sent (a video id with a
+// control character) makes no request and no events, so nothing counts it as spent; it fails
+// with -1 as one without a response does.
 HttpResponse Send(RequestKind kind, const QString& subject, const QString& address,
                   const RunParts& run)
 {
+    if (!HttpClient::CanSend(address))
+        return {};
     run.host.RequestStarting(kind, subject);
     QElapsedTimer clock;
     clock.start();

@@ -89,7 +89,9 @@ public:
         Q_UNUSED(runningNumber);
     }
     // Just before a request is sent. subject: the trimmed keyword (Search) or the video id
-    // (Details); never the address, which holds the API key.
+    // (Details); never the address, which holds the API key. A request whose address cannot be
+    // sent (HttpClient::CanSend) has neither event: it never left the machine and spent nothing;
+    // its question shows -1.
     virtual void RequestStarting(RequestKind kind, const QString& subject)
     {
         Q_UNUSED(kind);

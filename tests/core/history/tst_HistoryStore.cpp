@@ -15,7 +15,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <latch>
 #include <memory>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -274,7 +280,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("ranks");
 
         // Steps: k<line>:<number> keyword starting, s<status> search finished, r<rank> row,
-        // then an end: "kill" or a state with its next line and number.
+        // "resume": the program was killed and a new one continues the run; then an end:
+        // "kill" or a state with its next line and number.
         QTest::newRow("nothing done")
             << QStringLiteral("kill") << qsizetype(0) << 0 << false << QList<int>();
         QTest::newRow("cut off in a search's details")
@@ -294,6 +301,15 @@ private Q_SLOTS:
         QTest::newRow("failed in a line's details")
             << QStringLiteral("k0:0 s200 r1 k1:20 s200 r22 failed:1:20") << qsizetype(1) << 20
             << true << QList<int>{22};
+        QTest::newRow("continued line cut off again")
+            << QStringLiteral("k0:0 s200 r1 k1:20 s200 r21 r22 resume k1:20 r23 kill")
+            << qsizetype(1) << 20 << true << QList<int>{21, 22, 23};
+        QTest::newRow("continued line cut off twice more")
+            << QStringLiteral("k0:0 s200 r1 k1:20 s200 r21 resume k1:20 r22 resume k1:20 r24 kill")
+            << qsizetype(1) << 20 << true << QList<int>{21, 22, 24};
+        QTest::newRow("continued after a failed search, then cut off")
+            << QStringLiteral("k0:0 s200 r1 k1:20 s500 declined:1:20 resume k1:20 s200 r21 kill")
+            << qsizetype(1) << 20 << true << QList<int>{21};
         QTest::newRow("completed") << QStringLiteral("k0:0 s200 r1 completed:2:20") << qsizetype(2)
                                    << 20 << false << QList<int>();
     }
@@ -309,27 +325,31 @@ private Q_SLOTS:
         const QStringList lines = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
         qint64 run = 0;
         {
-            HistoryStore store(FileName());
-            run = store.BeginRun(RunSource::CommandLine, lines, Fingerprint);
+            auto store = std::make_unique<HistoryStore>(FileName());
+            run = store->BeginRun(RunSource::CommandLine, lines, Fingerprint);
             for (const QString& step : script.split(QLatin1Char(' '))) {
                 const QStringList parts = step.mid(1).split(QLatin1Char(':'));
                 if (step == QLatin1String("kill")) {
                     // The program ends here without finishing the run.
+                } else if (step == QLatin1String("resume")) {
+                    store.reset();
+                    store = std::make_unique<HistoryStore>(FileName());
+                    QVERIFY(store->ContinueRun(run));
                 } else if (step.count(QLatin1Char(':')) == 2) {
                     const QStringList end = step.split(QLatin1Char(':'));
                     const QStringList states = {
                         QStringLiteral("completed"), QStringLiteral("stopped"),
                         QStringLiteral("declined"), QStringLiteral("failed")};
-                    store.FinishRun(run, RunState(1 + states.indexOf(end[0])), QString(),
-                                    end[1].toInt(), end[2].toInt());
+                    store->FinishRun(run, RunState(1 + states.indexOf(end[0])), QString(),
+                                     end[1].toInt(), end[2].toInt());
                 } else if (step.startsWith(QLatin1Char('k'))) {
-                    store.RecordKeywordStarting(run, parts[0].toInt(), parts[1].toInt());
+                    store->RecordKeywordStarting(run, parts[0].toInt(), parts[1].toInt());
                 } else if (step.startsWith(QLatin1Char('s'))) {
-                    store.RecordRequest(run, RequestKind::Search, QStringLiteral("x"),
-                                        parts[0].toInt(), "body " + step.toLatin1(), 1,
-                                        Fingerprint);
+                    store->RecordRequest(run, RequestKind::Search, QStringLiteral("x"),
+                                         parts[0].toInt(), "body " + step.toLatin1(), 1,
+                                         Fingerprint);
                 } else if (step.startsWith(QLatin1Char('r'))) {
-                    store.RecordRow(run, *FullRecord(parts[0].toInt(), QStringLiteral("x")));
+                    store->RecordRow(run, *FullRecord(parts[0].toInt(), QStringLiteral("x")));
                 }
             }
         }
@@ -633,6 +653,148 @@ private Q_SLOTS:
         QVERIFY(store.ListRuns().isEmpty());
         QVERIFY(!store.ResumePointOf(1));
         QCOMPARE(store.DeleteRun(1), DeleteResult::Failed);
+    }
+
+    void twoStoresCreatingTheFileTogether()
+    {
+        // Two programs that start at the same moment on a new history: each opens what the
+        // first of them made. Threads with a connection each stand for the programs.
+        for (int round = 0; round < 100; ++round) {
+            const QString fileName = m_dir.filePath(QStringLiteral("race-%1.sqlite").arg(round));
+            std::latch start(2);
+            QString problems[2];
+            bool open[2] = {false, false};
+            std::thread threads[2];
+            for (int i = 0; i < 2; ++i) {
+                threads[i] = std::thread([&, i] {
+                    start.arrive_and_wait();
+                    HistoryStore store(fileName);
+                    problems[i] = store.Problem();
+                    open[i] = store.IsOpen();
+                });
+            }
+            for (std::thread& thread : threads)
+                thread.join();
+            for (int i = 0; i < 2; ++i) {
+                QVERIFY2(problems[i].isEmpty(),
+                         qPrintable(QStringLiteral("round %1: %2").arg(round).arg(problems[i])));
+                QVERIFY(open[i]);
+            }
+            QCOMPARE(QFile::permissions(fileName) & 0x7777,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                         QFileDevice::WriteUser);
+            RawConnection raw(fileName);
+            QCOMPARE(raw.Value(QStringLiteral("PRAGMA journal_mode")).toString(),
+                     QStringLiteral("wal"));
+            QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+        }
+    }
+
+    void pathThatIsNoRegularFileIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("link to /dev/null") << QStringLiteral("device link");
+        QTest::newRow("link to a readable regular file") << QStringLiteral("file link");
+        QTest::newRow("link to a history") << QStringLiteral("history link");
+        QTest::newRow("link to nothing") << QStringLiteral("dangling link");
+        QTest::newRow("folder") << QStringLiteral("folder");
+#ifdef Q_OS_UNIX
+        QTest::newRow("named pipe") << QStringLiteral("pipe");
+#endif
+    }
+
+    void pathThatIsNoRegularFileIsLeftAlone()
+    {
+        QFETCH(QString, kind);
+        const QString path = FileName();
+        const QString other = m_dir.filePath(QStringLiteral("other"));
+        const auto publicMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QString target;
+        if (kind == QLatin1String("device link")) {
+            target = QStringLiteral("/dev/null");
+        } else if (kind == QLatin1String("file link")) {
+            target = other;
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("a user's own words\n");
+            file.close();
+            QVERIFY(QFile::setPermissions(target, publicMode));
+        } else if (kind == QLatin1String("history link")) {
+            target = other;
+            {
+                HistoryStore made(target);
+            }
+            QVERIFY(QFile::setPermissions(target, publicMode));
+        } else if (kind == QLatin1String("dangling link")) {
+            target = other;
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(path));
+            QVERIFY(QFile::setPermissions(path, publicMode | QFileDevice::ExeOwner |
+                                                    QFileDevice::ExeUser | QFileDevice::ExeGroup |
+                                                    QFileDevice::ExeOther));
+        } else {
+#ifdef Q_OS_UNIX
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+#endif
+        }
+        if (!target.isEmpty())
+            QVERIFY(QFile::link(target, path));
+
+        // What there is before: the target and everything beside it and beside the path.
+        const QString looked = target.isEmpty() ? path : target;
+        const auto state = [&] {
+            QStringList seen;
+            for (const QString& folder : {m_dir.path(), QFileInfo(looked).path()}) {
+                for (const QFileInfo& entry : QDir(folder).entryInfoList(
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+                    if (folder == QLatin1String("/dev") &&
+                        !entry.fileName().startsWith(QLatin1String("null")))
+                        continue;
+                    seen.append(entry.absoluteFilePath() + QLatin1Char(' ') +
+                                QString::number(entry.permissions(), 8) + QLatin1Char(' ') +
+                                QString::number(entry.isSymLink() ? 0 : entry.size()));
+                }
+            }
+            return seen;
+        };
+        const QStringList before = state();
+        const QFileDevice::Permissions deviceMode = QFile::permissions(QStringLiteral("/dev/null"));
+
+        HistoryStore store(path);
+        // Nor are counts read through it.
+        QVERIFY(!HistoryStore::ReadRequestCounts(path, Fingerprint,
+                                                 QDateTime::currentDateTimeUtc().addDays(-1)));
+        const QStringList after = state();
+        // Should the store ever change it, the machine's /dev/null gets its mode back.
+        if (QFile::permissions(QStringLiteral("/dev/null")) != deviceMode)
+            QFile::setPermissions(QStringLiteral("/dev/null"), deviceMode);
+
+        QVERIFY(!store.IsOpen());
+        QCOMPARE(store.Problem(),
+                 QStringLiteral("The research history is off: \"%1\" is not a regular file. "
+                                "Searches run as usual but are not kept.")
+                     .arg(path));
+        QCOMPARE(after, before);
+        QCOMPARE(QFile::permissions(QStringLiteral("/dev/null")), deviceMode);
+        QCOMPARE(store.BeginRun(RunSource::CommandLine, {QStringLiteral("a")}, Fingerprint), 0);
+    }
+
+    void privateModeOnlyForTheStoresOwnFile()
+    {
+        // A history of the user's own, readable by others: made private when opened.
+        {
+            HistoryStore made(FileName());
+        }
+        QVERIFY(QFile::setPermissions(FileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ReadGroup |
+                                                      QFileDevice::ReadOther));
+        HistoryStore store(FileName());
+        QVERIFY2(store.IsOpen(), qPrintable(store.Problem()));
+        QCOMPARE(QFile::permissions(FileName()) & 0x7777,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                     QFileDevice::WriteUser);
     }
 
     void lockedFileStopsTheStoreAfterOneShortWait()

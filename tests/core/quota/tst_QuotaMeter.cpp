@@ -226,10 +226,16 @@ void tst_QuotaMeter::observerCountsEachRequestOnce()
         return "/youtube/v3/videos?id=" + id +
                "&key=AIzaKeyA&part=snippet,contentDetails,statistics,status";
     };
-    server.SetResponse(search("one"), Response::Json(SearchBodyFor({"a1", "a2"})));
+    // one: a1; a2, refused; a video id with a line feed, which cannot go into an address (no
+    // request: it spends nothing); lost, sent but without a response (a request).
+    server.SetResponse(search("one"),
+                       Response::Json(SearchBodyFor({"a1", "a2", "bad\\u000aid", "lost"})));
     server.SetResponse(search("spent"), Response::Json(QuotaExceededBody(), 403));
     server.SetResponse(details("a1"), Response::Json(DetailsBody(VideoJson("a1"))));
     server.SetResponse(details("a2"), Response::Json(KeyInvalidBody(), 400));
+    Response lost;
+    lost.closeWithoutResponse = true;
+    server.SetResponse(details("lost"), lost);
 
     std::unique_ptr<HistoryStore> store;
     if (withHistory)
@@ -245,16 +251,20 @@ void tst_QuotaMeter::observerCountsEachRequestOnce()
     const QStringList lines = {QStringLiteral("one"), QStringLiteral("spent")};
     RunRecordedSearch(recorder, RunSource::Window, lines, KeyA, client, server.BaseAddress());
 
-    // Search one, details a1 and a2, search spent: the counts after each request.
-    QCOMPARE(host.finished, 4);
+    // Search one, details a1, a2 and lost, search spent: the counts after each request.
+    QCOMPARE(host.finished, 5);
     QCOMPARE(host.model.RowCount(), 1);
-    QCOMPARE(seen.size(), 4);
-    const QList<std::pair<qint64, qint64>> expected = {{1, 0}, {1, 1}, {1, 2}, {2, 2}};
-    for (int i = 0; i < 4; ++i) {
+    QCOMPARE(seen.size(), 5);
+    const QList<std::pair<qint64, qint64>> expected = {{1, 0}, {1, 1}, {1, 2}, {1, 3}, {2, 3}};
+    for (int i = 0; i < 5; ++i) {
         QCOMPARE(seen[i].searches, expected[i].first);
         QCOMPARE(seen[i].units, expected[i].second);
     }
     QCOMPARE(QFile::exists(FileName()), withHistory);
+    // The history's request log holds the same.
+    const QuotaCounts read = QuotaMeter(FileName()).Refresh(KeyA, QDateTime::currentDateTimeUtc());
+    QCOMPARE(read.searches, qint64(withHistory ? 2 : 0));
+    QCOMPARE(read.units, qint64(withHistory ? 3 : 0));
 }
 
 void tst_QuotaMeter::otherProgramsShowAtRefresh()

@@ -143,6 +143,7 @@ private slots:
     void answersAtTheQuestions();
     void stopDuringKeywordFinishesIt();
     void noNetworkAsksWithMinusOne();
+    void unsendableAddressIsNoRequest();
     void videoValues_data();
     void videoValues();
     void threeBillionViewsShowInFull();
@@ -655,6 +656,44 @@ void tst_SearchRun::outcomeOfEachEnd()
     QCOMPARE(outcome.keywordsDone, keywordsDone);
     QCOMPARE(outcome.nextLine, qsizetype(nextLine));
     QCOMPARE(outcome.nextRunningNumber, nextNumber);
+}
+
+void tst_SearchRun::unsendableAddressIsNoRequest()
+{
+    // A video id with a line feed cannot go into an address: nothing is sent and no request
+    // event comes, but it fails with -1 as one without a response does. The next video's
+    // details request is sent and gets no response: that one is a request.
+    m_searches["rock"] = Response::Json(SearchBodyFor({"r1", "bad\\u000aid", "lost", "r4"}));
+    Response lost;
+    lost.closeWithoutResponse = true;
+    m_details["lost"] = lost;
+    ScriptedHost host;
+    host.answers = {true, true};
+    const RunOutcome outcome = Run({QStringLiteral("rock")}, host);
+
+    QCOMPARE(outcome.end, RunEnd::Completed);
+    QCOMPARE(host.events, QStringList({
+                              "keyword 0 rock 0",
+                              "start search rock",
+                              "finish search rock 200",
+                              "start details r1",
+                              "finish details r1 200",
+                              "row 1",
+                              "ask details -1",
+                              "start details lost",
+                              "finish details lost -1",
+                              "ask details -1",
+                              "start details r4",
+                              "finish details r4 200",
+                              "row 4",
+                          }));
+    QCOMPARE(host.failures[0].status, -1);
+    QVERIFY(host.failures[0].body.isEmpty());
+    QCOMPARE(host.questions[0],
+             QStringLiteral("Abnormal termination of HTTP Request. Response code: -1.\r\nWould "
+                            "you like to continue to handle next video?"));
+    for (const QString& target : Targets())
+        QVERIFY2(!target.contains(QLatin1String("bad")), qPrintable(target));
 }
 
 void tst_SearchRun::eventsInOrder()

@@ -245,9 +245,11 @@ void BM_BigHistoryExport(benchmark::State& state)
     QTemporaryDir out;
     int rows = 0;
     for (auto _ : state) {
-        QStringList lines;
+        const std::optional<LoadedRun> loaded = store.LoadRun(big.bigRun);
+        const QStringList lines = loaded ? loaded->keywordLines : QStringList();
         ResultsModel model;
-        store.LoadRun(big.bigRun, lines, model);
+        if (loaded)
+            model.AddResultRows(loaded->rows);
         SaveProject(lines, model, out.filePath(QStringLiteral("run.kvo")));
         ExportToCSV(model, out.filePath(QStringLiteral("run.csv")));
         ExportToHTML(model, out.filePath(QStringLiteral("run.html")));
@@ -263,9 +265,7 @@ void BM_BigHistoryLoadOnly(benchmark::State& state)
     BigHistory& big = Big();
     HistoryStore store(big.fileName);
     for (auto _ : state) {
-        QStringList lines;
-        ResultsModel model;
-        store.LoadRun(big.bigRun, lines, model);
+        benchmark::DoNotOptimize(store.LoadRun(big.bigRun));
     }
 }
 BENCHMARK(BM_BigHistoryLoadOnly)->Unit(benchmark::kMillisecond);

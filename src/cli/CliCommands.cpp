@@ -7,7 +7,7 @@
 #include "cli/Terminal.h"
 #include "files/ProjectFile.h"
 #include "files/TextFile.h"
-#include "history/HistoryRecorder.h"
+#include "history/HistorySettings.h"
 #include "history/HistoryStore.h"
 #include "platform/HttpClient.h"
 #include "platform/SecretStore.h"
@@ -16,6 +16,7 @@
 #include "quota/QuotaMeter.h"
 #include "search/RequestBuilding.h"
 #include "search/SearchRun.h"
+#include "session/SearchSession.h"
 #include "table/ResultsModel.h"
 #include "table/Sorting.h"
 
@@ -110,26 +111,25 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
     if (apiKey.isEmpty())
         return ReportNoApiKey();
 
-    // The run is kept as it goes unless --no-history; a history that cannot be used has said so
-    // (one line) and the run goes on without it.
-    std::unique_ptr<HistoryStore> history;
-    if (!options.noHistory)
-        history = OpenCliHistory();
-
-    // --resume: the kept run's keyword lines and rows, and where it goes on.
-    std::optional<qint64> resumeId;
-    if (options.resumeRun && !history) {
+    if (options.resumeRun && options.noHistory) {
         WriteError(QStringLiteral("--resume needs the history: leave out --no-history.\n"));
         return ExitUsage;
     }
+    // The run is kept as it goes unless --no-history; a history that cannot be used says so
+    // (one line) and the run goes on without it.
+    SessionHistory kept;
+    kept.enabled = !options.noHistory;
+    kept.retentionDays = LoadHistorySettings().retentionDays;
+    SearchSession session(RunSource::CommandLine, kept);
+    ReportHistoryWarning();
+
+    // --resume: the kept run's keyword lines and rows, and where it goes on.
+    std::optional<KeptRun> resumed;
     if (options.resumeRun) {
-        resumeId = FindCliRun(*history, *options.resumeRun);
-        if (!resumeId)
-            return history->IsOpen() ? ExitUsage : ExitFailure;
-        if (history->FindRun(*resumeId)->state == RunState::Running) {
-            WriteError(QStringLiteral("Run %1 is still going on.\n").arg(*resumeId));
-            return ExitFailure;
-        }
+        KeptRunLookup lookup = session.FindKeptRun(options.resumeRun->id);
+        if (!lookup.run)
+            return ReportResumeRefusal(lookup, options.resumeRun->id.has_value());
+        resumed = std::move(lookup.run);
     }
 
     // Both checked, so that every output that cannot be made is reported.
@@ -140,13 +140,9 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
     const bool keywordsFromInput = options.keywordsFile == QLatin1String("-");
     QStringList lines;
     ResultsModel model;
-    std::optional<ResumePoint> resumePoint;
-    if (resumeId) {
-        resumePoint = history->ResumePointOf(*resumeId);
-        if (!resumePoint || !history->LoadRun(*resumeId, lines, model)) {
-            ReportHistoryWarning();
-            return ExitFailure;
-        }
+    if (resumed) {
+        lines = resumed->keywordLines;
+        model.AddResultRows(resumed->rows);
     } else {
         try {
             const TextLines text = keywordsFromInput ? ReadTextLines(ReadAllStandardInput())
@@ -165,34 +161,32 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
     if (mode == FailureAnswer::Ask)
         answers.emplace(keywordsFromInput);
 
-    WarnWhenSearchesRunShort(apiKey, SearchesNeeded(lines, resumePoint ? &*resumePoint : nullptr));
+    const ResumePoint* resumePoint = resumed ? &resumed->resumePoint : nullptr;
+    WarnWhenSearchesRunShort(apiKey, SearchesNeeded(lines, resumePoint));
 
     CliHost host(lines, model, mode, answers ? &*answers : nullptr, IsTerminal(stderr));
     CliHost::InstallInterruptHandler();
-    HistoryRecorder recorder(history.get(), host);
-    if (resumeId) {
-        if (!recorder.Continue(*resumeId, apiKey)) {
-            ReportHistoryWarning();
-            WriteError(QStringLiteral("Run %1 could not be taken up.\n").arg(*resumeId));
-            return ExitFailure;
-        }
-    } else {
-        recorder.Begin(RunSource::CommandLine, lines, apiKey);
-    }
 
     RunOutcome outcome;
     try {
         HttpClient client(connection.extraCaFile);
-        outcome = RunSearch(lines, apiKey, client, recorder, connection.apiBase,
-                            resumePoint ? &*resumePoint : nullptr);
+        if (resumed) {
+            const std::optional<RunOutcome> continued =
+                session.Continue(*resumed, apiKey, client, host, connection.apiBase);
+            if (!continued) {
+                ReportHistoryWarning();
+                WriteError(QStringLiteral("Run %1 could not be taken up.\n").arg(resumed->id));
+                return ExitFailure;
+            }
+            outcome = *continued;
+        } else {
+            outcome = session.Run(lines, apiKey, client, host, connection.apiBase);
+        }
     } catch (const UserError& error) {
         // The client could not be made: nothing was done.
         outcome.end = RunEnd::Failed;
         outcome.message = error.Message();
-        outcome.nextLine = resumePoint ? resumePoint->lineIndex : 0;
-        outcome.nextRunningNumber = resumePoint ? resumePoint->runningNumber : 0;
     }
-    recorder.Finish(outcome);
     host.FinishProgress();
     if (outcome.end == RunEnd::Failed)
         ReportFailure(outcome.message);

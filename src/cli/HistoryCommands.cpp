@@ -3,6 +3,7 @@
 #include "cli/CliCommands.h"
 #include "cli/Outputs.h"
 #include "cli/Terminal.h"
+#include "session/SearchSession.h"
 #include "history/HistorySettings.h"
 #include "history/HistoryStore.h"
 #include "platform/TerminalText.h"
@@ -41,6 +42,23 @@ std::optional<qint64> FindCliRun(HistoryStore& store, const RunReference& run)
         return std::nullopt;
     }
     return id;
+}
+
+int ReportResumeRefusal(const KeptRunLookup& lookup, bool idGiven)
+{
+    switch (lookup.refusal) {
+    case ResumeRefusal::NotFound:
+        WriteError(idGiven ? QStringLiteral("There is no run %1 in the history.\n").arg(lookup.runId)
+                           : QStringLiteral("The history holds no runs.\n"));
+        return ExitUsage;
+    case ResumeRefusal::StillRunning:
+        WriteError(QStringLiteral("Run %1 is still going on.\n").arg(lookup.runId));
+        return ExitFailure;
+    case ResumeRefusal::HistoryUnavailable:
+        break;
+    }
+    ReportHistoryWarning();
+    return ExitFailure;
 }
 
 namespace {
@@ -92,12 +110,14 @@ int RunHistoryExportCommand(const RunReference& run, const QList<OutputFile>& ou
     const std::optional<qint64> id = FindCliRun(*store, run);
     if (!id)
         return NotFoundStatus(*store);
-    QStringList keywordLines;
-    ResultsModel model;
-    if (!store->LoadRun(*id, keywordLines, model)) {
+    const std::optional<LoadedRun> loaded = store->LoadRun(*id);
+    if (!loaded) {
         ReportHistoryWarning();
         return ExitFailure;
     }
+    const QStringList& keywordLines = loaded->keywordLines;
+    ResultsModel model;
+    model.AddResultRows(loaded->rows);
     const QDate fetchDay = store->FetchDay(*id);
     if (!fetchDay.isValid()) {
         ReportHistoryWarning();

@@ -9,6 +9,7 @@
 #include <optional>
 
 class HistoryStore;
+struct KeptRunLookup;
 
 // The research history from the command line: "history list", "history export", "history
 // delete", "history prune", and the store a search keeps its run in.
@@ -38,3 +39,6 @@ int RunHistoryPruneCommand(int days);
 
 // The id of the run named, or nothing after writing why to standard error.
 std::optional<qint64> FindCliRun(HistoryStore& store, const RunReference& run);
+// Says why a run cannot be resumed, as FindCliRun and the history's warning do; the exit status.
+// idGiven: the run was named by its id (else it was the newest).
+int ReportResumeRefusal(const KeptRunLookup& lookup, bool idGiven);

@@ -25,6 +25,14 @@ enum Column
 };
 
 constexpr int RunIdRole = Qt::UserRole;
+constexpr int ResumableRole = Qt::UserRole + 1;
+
+// A run cut off, stopped or ended after a failed search can go on where it ended.
+bool IsResumable(RunState state)
+{
+    return state == RunState::Interrupted || state == RunState::Stopped ||
+           state == RunState::Declined;
+}
 // Keeps the question short when a run has many keywords.
 constexpr int QuestionKeywordsLength = 80;
 
@@ -106,6 +114,12 @@ HistoryDialog::HistoryDialog(QWidget* parent, const QString& fileName)
     m_open->setObjectName(QStringLiteral("open"));
     m_open->setAccessibleName(QStringLiteral("Open run"));
     m_open->setDefault(true);
+    m_resume = buttons->addButton(QStringLiteral("&Resume"), QDialogButtonBox::ActionRole);
+    m_resume->setObjectName(QStringLiteral("resume"));
+    m_resume->setAccessibleName(QStringLiteral("Resume run"));
+    m_resume->setToolTip(
+        QStringLiteral("Go on with this run where it ended, without sending a search twice"));
+    m_resume->setAutoDefault(false);
     m_delete = buttons->addButton(QStringLiteral("&Delete"), QDialogButtonBox::DestructiveRole);
     m_delete->setObjectName(QStringLiteral("delete"));
     m_delete->setAccessibleName(QStringLiteral("Delete run"));
@@ -122,6 +136,7 @@ HistoryDialog::HistoryDialog(QWidget* parent, const QString& fileName)
 
     // Enter reaches the default button (Open): the list passes it on.
     connect(m_open, &QPushButton::clicked, this, &HistoryDialog::OpenClick);
+    connect(m_resume, &QPushButton::clicked, this, &HistoryDialog::ResumeClick);
     connect(m_delete, &QPushButton::clicked, this, &HistoryDialog::DeleteClick);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, &HistoryDialog::OpenClick);
@@ -185,6 +200,7 @@ void HistoryDialog::Refresh(qint64 keepRun, int row)
     for (const RunSummary& run : runs) {
         auto* item = new QTreeWidgetItem(m_list);
         item->setData(ColumnStarted, RunIdRole, run.id);
+        item->setData(ColumnStarted, ResumableRole, IsResumable(run.state));
         item->setText(ColumnStarted,
                       locale.toString(run.startedUtc.toLocalTime(), QLocale::ShortFormat));
         item->setToolTip(ColumnStarted, run.source == RunSource::Window
@@ -212,8 +228,10 @@ void HistoryDialog::ShowNote(const QString& text)
 
 void HistoryDialog::UpdateButtons()
 {
-    const bool chosen = m_list->currentItem() != nullptr;
+    const QTreeWidgetItem* item = m_list->currentItem();
+    const bool chosen = item != nullptr;
     m_open->setEnabled(chosen);
+    m_resume->setEnabled(chosen && item->data(ColumnStarted, ResumableRole).toBool());
     m_delete->setEnabled(chosen);
 }
 
@@ -225,17 +243,26 @@ void HistoryDialog::OpenClick()
     const int row = m_list->indexOfTopLevelItem(m_list->currentItem());
     m_keywordLines.clear();
     m_rows->Clear();
-    if (m_store->LoadRun(runId, m_keywordLines, *m_rows)) {
+    if (const std::optional<LoadedRun> loaded = m_store->LoadRun(runId)) {
+        m_keywordLines = loaded->keywordLines;
+        m_rows->AddResultRows(loaded->rows);
         m_fetchDay = m_store->FetchDay(runId);
         accept();
         return;
     }
-    m_keywordLines.clear();
-    m_rows->Clear();
     // Deleted meanwhile, or the history failed (the note then says why).
     if (m_store->IsOpen())
         MessageBox::ShowPlain(this, QStringLiteral("This run is no longer in the history."));
     Refresh(0, row);
+}
+
+void HistoryDialog::ResumeClick()
+{
+    const QTreeWidgetItem* item = m_list->currentItem();
+    if (!item || !item->data(ColumnStarted, ResumableRole).toBool())
+        return;
+    m_resumeRun = ChosenRun();
+    accept();
 }
 
 void HistoryDialog::DeleteClick()

@@ -20,7 +20,9 @@ QString RunEndText(const RunSummary& run);
 
 // "Korvelo - History": the research history's runs, newest first, one line each: start time
 // (the locale's short date and time), keywords, rows, how it ended. Open (also Enter or a
-// double click) reads the chosen run in full and closes the dialog accepted; Delete (also the
+// double click) reads the chosen run in full and closes the dialog accepted; Resume, for a run
+// that was interrupted, stopped or ended after a failed search, closes it accepted with that run
+// to go on with (ResumeChosen); Delete (also the
 // Delete key) removes it after the Yes/No question; Close and Esc close it.
 //
 // It reads the file only: retention runs at program start, and a file that does not exist yet
@@ -43,12 +45,16 @@ public:
     // history could not tell.
     const QDate& OpenedFetchDay() const { return m_fetchDay; }
 
+    // After the dialog was accepted by Resume: the run to go on with; 0 after Open.
+    qint64 ResumeChosen() const { return m_resumeRun; }
+
     // The chosen run's id; 0 when none is chosen.
     qint64 ChosenRun() const;
     // Makes the run with this id the chosen one; false when the list does not show it.
     bool ChooseRun(qint64 runId);
 
     void OpenClick();
+    void ResumeClick();
     void DeleteClick();
 
 private:
@@ -62,11 +68,13 @@ private:
     QString m_fileName;
     QStringList m_keywordLines;
     QDate m_fetchDay;
+    qint64 m_resumeRun = 0;
     ResultsModel* m_rows = nullptr;
 
     QLabel* m_note = nullptr;
     QTreeWidget* m_list = nullptr;
     QPushButton* m_open = nullptr;
+    QPushButton* m_resume = nullptr;
     QPushButton* m_delete = nullptr;
     QPushButton* m_close = nullptr;
 };

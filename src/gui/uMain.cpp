@@ -5,7 +5,6 @@
 #include "UserError.h"
 #include "files/Exports.h"
 #include "files/ProjectFile.h"
-#include "history/HistoryRecorder.h"
 #include "history/HistorySettings.h"
 #include "platform/FileDialog.h"
 #include "platform/HttpClient.h"
@@ -315,10 +314,9 @@ void TMain::UpdateQuotaStatus(bool readHistory)
     m_quotaReset->start(int(std::min<qint64>(untilReset, std::numeric_limits<int>::max())));
 }
 
-bool TMain::ConfirmSearchesLeft()
+bool TMain::ConfirmSearchesLeft(int keywords)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const int keywords = KeywordCount(MemoLines());
     // The history read again: another program may have searched meanwhile.
     UpdateQuotaStatus();
     const QuotaCounts counts = m_quota->CountsAt(m_apiKey, now);
@@ -389,15 +387,81 @@ void TMain::btnSearchClick()
     if (m_running)
         return;
     // No here starts nothing and changes nothing.
-    if (!ConfirmSearchesLeft())
+    if (!ConfirmSearchesLeft(KeywordCount(MemoLines())))
         return;
+    m_results->Clear();
+    m_summaryAsOf = QDate();
+    RunAndShow([this] {
+        SearchSession session = OpenSession(LoadHistorySettings().windowEnabled);
+        return session.Run(MemoLines(), m_apiKey, Http(), *this, m_options.apiBase);
+    });
+}
+
+void TMain::ResumeRun(qint64 runId)
+{
+    if (m_running)
+        return;
+    // A resumed run goes on in its own record, so the history is used even where the window's
+    // new runs are kept out of it.
+    SearchSession session = OpenSession(true);
+    const KeptRunLookup lookup = session.FindKeptRun(runId);
+    if (!lookup.run) {
+        switch (lookup.refusal) {
+        case ResumeRefusal::NotFound:
+            MessageBox::ShowPlain(this, QStringLiteral("This run is no longer in the history."));
+            break;
+        case ResumeRefusal::StillRunning:
+            MessageBox::ShowPlain(this, QStringLiteral("This run is still going on."));
+            break;
+        case ResumeRefusal::HistoryUnavailable:
+            if (const QString warning = TakeHistoryWarning(); !warning.isEmpty())
+                MessageBox::ShowPlain(this, warning);
+            break;
+        }
+        return;
+    }
+    const KeptRun& kept = *lookup.run;
+    if (!ConfirmSearchesLeft(SearchesNeeded(kept.keywordLines, &kept.resumePoint)))
+        return;
+    // The run's lines and rows so far, as Open shows a project; the run appends after them.
+    ReplaceWork([&](QStringList& keywords) {
+        keywords = kept.keywordLines;
+        m_results->AddResultRows(kept.rows);
+    });
+    RunAndShow([&]() -> RunOutcome {
+        const std::optional<RunOutcome> outcome =
+            session.Continue(kept, m_apiKey, Http(), *this, m_options.apiBase);
+        if (!outcome)
+            throw UserError(QStringLiteral("Run %1 could not be taken up").arg(kept.id));
+        return *outcome;
+    });
+}
+
+SearchSession TMain::OpenSession(bool keepInHistory)
+{
+    const HistorySettings settings = LoadHistorySettings();
+    SessionHistory history;
+    history.enabled = keepInHistory;
+    history.retentionDays = settings.retentionDays;
+    return SearchSession(RunSource::Window, history, m_quota.get(),
+                         [this] { UpdateQuotaStatus(false); });
+}
+
+HttpClient& TMain::Http()
+{
+    // Made at the first run, not at start-up; it then serves every run.
+    if (!m_http)
+        m_http = std::make_unique<HttpClient>(m_options.extraCaFile);
+    return *m_http;
+}
+
+void TMain::RunAndShow(const std::function<RunOutcome()>& run)
+{
     mKeywords->setFocus();
     m_stopRequested = false;
     SetRunning(true);
-    m_results->Clear();
-    m_summaryAsOf = QDate();
     std::optional<RunOutcome> outcome;
-    Guarded([this, &outcome] { outcome = RunSearch(); });
+    Guarded([&outcome, &run] { outcome = run(); });
     if (outcome && outcome->end == RunEnd::Failed)
         MessageBox::ShowError(this, outcome->message);
     // After a run that ended by an error the states are restored too, without the
@@ -410,25 +474,6 @@ void TMain::btnSearchClick()
     SetRunning(false);
     // Also what other programs sent meanwhile.
     UpdateQuotaStatus();
-}
-
-RunOutcome TMain::RunSearch()
-{
-    // The client is made at the first run, not at start-up; it then serves every run.
-    if (!m_http)
-        m_http = std::make_unique<HttpClient>(m_options.extraCaFile);
-    // Each run opens the history anew, so a problem fixed meanwhile is picked up.
-    const HistorySettings history = LoadHistorySettings();
-    std::unique_ptr<HistoryStore> store;
-    if (history.windowEnabled)
-        store =
-            std::make_unique<HistoryStore>(HistoryStore::DefaultFileName(), history.retentionDays);
-    // Inside the recorder: each request is in the history before the counts are read again.
-    QuotaObserver quota(*m_quota, m_apiKey, store.get(), *this,
-                        [this] { UpdateQuotaStatus(false); });
-    HistoryRecorder recorder(store.get(), quota);
-    return RunRecordedSearch(recorder, RunSource::Window, MemoLines(), m_apiKey, *m_http,
-                             m_options.apiBase);
 }
 
 void TMain::btnCancelClick()
@@ -527,9 +572,13 @@ void TMain::Open1Click()
 
 void TMain::History1Click()
 {
-    Guarded([this] {
+    qint64 resumeRun = 0;
+    Guarded([this, &resumeRun] {
         HistoryDialog dialog(this);
         if (dialog.exec() != QDialog::Accepted)
+            return;
+        resumeRun = dialog.ResumeChosen();
+        if (resumeRun != 0)
             return;
         // The dialog has read the run in full: the current work is replaced only now.
         const ResultsModel& rows = dialog.OpenedRows();
@@ -542,6 +591,9 @@ void TMain::History1Click()
         // rows' change, so it sees this day.
         m_summaryAsOf = dialog.OpenedFetchDay();
     });
+    // Once the dialog has let go of the history.
+    if (resumeRun != 0)
+        Guarded([this, resumeRun] { ResumeRun(resumeRun); });
 }
 
 void TMain::ReplaceWork(const std::function<void(QStringList& keywordLines)>& load)

@@ -2,6 +2,7 @@
 
 #include "search/RequestBuilding.h"
 #include "search/SearchRun.h"
+#include "session/SearchSession.h"
 #include "table/Sorting.h"
 
 #include <QDate>
@@ -80,8 +81,10 @@ public Q_SLOTS:
 public:
     void EnableRunButtons(bool enabled);
     void FormShow();
-    // Runs the search over the keyword lines; the caller shows its outcome.
-    RunOutcome RunSearch();
+    // Goes on with a kept run that was cut off, stopped or declined (History > Resume): after
+    // the searches-left question, its lines and rows so far replace the work as Open does and
+    // the run continues in its own record, as korvelo-cli search --resume does.
+    void ResumeRun(qint64 runId);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -107,7 +110,12 @@ private:
     void UpdateQuotaStatus(bool readHistory = true);
     // Before a run that needs more searches than are left today: the Yes/No question. True to
     // go on (also when enough are left).
-    bool ConfirmSearchesLeft();
+    bool ConfirmSearchesLeft(int searches);
+    // The session a run goes through; keepInHistory: the run is kept in the history.
+    SearchSession OpenSession(bool keepInHistory);
+    HttpClient& Http();
+    // Runs the search with the command states of a run, then shows how it ended.
+    void RunAndShow(const std::function<RunOutcome()>& run);
     // Runs a handler; a failure that escapes it is shown in the standard error
     // box.
     template <typename Handler> void Guarded(Handler&& handler);

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTreeWidget>
@@ -80,6 +81,7 @@ private slots:
     void missingHistoryIsEmptyAndNotMade();
     void damagedHistoryIsMovedAsideAndSaid();
     void unusableHistoryIsSaidInPlainWords();
+    void resumeGoesOnWithAStoppedRun();
 
 private:
     std::unique_ptr<TMain> NewWindow();
@@ -597,6 +599,94 @@ void tst_HistoryDialog::unusableHistoryIsSaidInPlainWords()
     window->btnSearchClick();
     QCOMPARE(window->Results().RowCount(), 2);
     QVERIFY(MessageBox::TakeRecords().isEmpty());
+}
+
+
+void tst_HistoryDialog::resumeGoesOnWithAStoppedRun()
+{
+    auto window = NewWindow();
+    const QString memo = QStringLiteral("one\n\ntwo");
+    const qint64 whole = RunAndKeep(*window, memo);
+    QVERIFY(whole > 0);
+    const QByteArray uninterrupted =
+        SavedProject(*window, m_dir.filePath(QStringLiteral("whole.kvo")));
+    QVERIFY(!uninterrupted.isEmpty());
+    window->btnClearAllClick();
+    m_server->ClearRecords();
+
+    // Cancel at the first row: keyword one's videos are still fetched, two is never searched.
+    Memo(*window)->setPlainText(memo);
+    const QMetaObject::Connection cancel =
+        connect(&window->Results(), &QAbstractItemModel::rowsInserted, this,
+                [&] { window->btnCancelClick(); });
+    window->btnSearchClick();
+    disconnect(cancel);
+    QCOMPARE(window->Results().RowCount(), 3);
+    qint64 stopped = 0;
+    {
+        HistoryStore store(HistoryFile());
+        const RunSummary run = store.ListRuns().value(0);
+        QCOMPARE(run.state, RunState::Stopped);
+        stopped = run.id;
+    }
+    window->btnClearAllClick();
+    Memo(*window)->setPlainText(QStringLiteral("other work"));
+
+    const auto resume = [&] {
+        WithHistoryDialog(*window, [&](HistoryDialog& dialog) {
+            auto* button = dialog.findChild<QPushButton*>(QStringLiteral("resume"));
+            QCOMPARE(button->accessibleName(), QStringLiteral("Resume run"));
+            // A completed run has nothing to go on with.
+            QVERIFY(dialog.ChooseRun(whole));
+            QVERIFY(!button->isEnabled());
+            QVERIFY(dialog.ChooseRun(stopped));
+            QVERIFY(button->isEnabled());
+            button->click();
+            QVERIFY(!dialog.isVisible());
+        });
+    };
+
+    QVERIFY(MessageBox::TakeRecords().isEmpty());
+    // The searches-left question comes first, as before Start; No leaves everything as it was.
+    QSettings settings(QStringLiteral("Pelmont"), QStringLiteral("Korvelo"));
+    settings.setValue(QStringLiteral("Quota/SearchesPerDay"), 3);
+    settings.sync();
+    MessageBox::SetAutoAnswer(false);
+    MessageBox::SetNextAnswer(QMessageBox::No);
+    resume();
+    settings.remove(QStringLiteral("Quota/SearchesPerDay"));
+    settings.sync();
+    const QList<MessageBox::Record> asked = MessageBox::TakeRecords();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(asked[0].text.startsWith(QStringLiteral("This run needs 1 search;")));
+    QCOMPARE(Memo(*window)->toPlainText(), QStringLiteral("other work"));
+    QCOMPARE(window->Results().RowCount(), 0);
+    QCOMPARE(m_server->Requests().size(), 3 + 1);
+
+    MessageBox::SetAutoAnswer(true);
+    resume();
+    QCOMPARE(Memo(*window)->toPlainText(), memo);
+    QCOMPARE(window->Results().RowCount(), 5);
+    QCOMPARE(SavedProject(*window, m_dir.filePath(QStringLiteral("resumed.kvo"))), uninterrupted);
+    int searches = 0;
+    for (const TestHttpsServer::Request& request : m_server->Requests()) {
+        if (request.target.contains("/search?")) {
+            ++searches;
+            QVERIFY(request.target.contains("&q=one&") || request.target.contains("&q=two&"));
+        }
+    }
+    // One and two once each: the stopped run's search is not sent again.
+    QCOMPARE(searches, 2);
+    QCOMPARE(m_server->Requests().size(), 4 + 3);
+
+    HistoryStore store(HistoryFile());
+    const QList<RunSummary> runs = store.ListRuns();
+    QCOMPARE(runs.size(), 2);
+    QCOMPARE(runs[0].id, stopped);
+    QCOMPARE(runs[0].state, RunState::Completed);
+    QCOMPARE(runs[0].rowCount, 5);
+    QVERIFY(window->findChild<QPushButton*>(QStringLiteral("btnSearch"))->isEnabled());
+    QVERIFY(!window->findChild<QPushButton*>(QStringLiteral("btnCancel"))->isEnabled());
 }
 
 QTEST_MAIN(tst_HistoryDialog)

@@ -687,7 +687,12 @@ void tst_Main::runIsKeptInTheHistory()
     QCOMPARE(run.rowCount, 5);
     QStringList lines;
     ResultsModel kept;
-    QVERIFY(store.LoadRun(run.id, lines, kept));
+    {
+        const std::optional<LoadedRun> loaded = store.LoadRun(run.id);
+        QVERIFY(loaded);
+        lines = loaded->keywordLines;
+        kept.AddResultRows(loaded->rows);
+    }
     for (int r = 0; r < 5; ++r) {
         for (int i = 0; i < StoredFieldCount; ++i)
             QCOMPARE(StoredFieldValue(*kept.Row(r).record, i),

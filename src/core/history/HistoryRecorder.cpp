@@ -66,12 +66,3 @@ RunState RunStateOf(RunEnd end)
     }
     return RunState::Failed;
 }
-
-RunOutcome RunRecordedSearch(HistoryRecorder& recorder, RunSource source, const QStringList& lines,
-                             const QString& apiKey, HttpClient& client, const QString& apiBase)
-{
-    recorder.Begin(source, lines, apiKey);
-    const RunOutcome outcome = RunSearch(lines, apiKey, client, recorder, apiBase);
-    recorder.Finish(outcome);
-    return outcome;
-}

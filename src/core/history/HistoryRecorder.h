@@ -39,8 +39,3 @@ private:
 
 // RunState of a run's end.
 RunState RunStateOf(RunEnd end);
-
-// A new run with the recorder in between: Begin, RunSearch, Finish.
-RunOutcome RunRecordedSearch(HistoryRecorder& recorder, RunSource source, const QStringList& lines,
-                             const QString& apiKey, HttpClient& client,
-                             const QString& apiBase = ApiBase());

@@ -3,7 +3,6 @@
 #include "files/ProjectFile.h"
 #include "platform/FileLock.h"
 #include "quota/ApiError.h"
-#include "table/ResultsModel.h"
 #include "uYouTubeData.h"
 
 #include <QCryptographicHash>
@@ -809,30 +808,32 @@ std::optional<qint64> HistoryStore::LastRunId()
     return query.value(0).toLongLong();
 }
 
-bool HistoryStore::LoadRun(qint64 runId, QStringList& keywordLines, ResultsModel& model)
+std::optional<LoadedRun> HistoryStore::LoadRun(qint64 runId)
 {
     QSqlQuery run;
     if (!Prepare(run, QStringLiteral("SELECT keyword_lines FROM runs WHERE id = ?")))
-        return false;
+        return std::nullopt;
     run.addBindValue(runId);
     if (!Run(run) || !run.next())
-        return false;
-    keywordLines.append(LinesOfText(run.value(0).toString()));
+        return std::nullopt;
+    LoadedRun loaded;
+    loaded.keywordLines = LinesOfText(run.value(0).toString());
 
     QSqlQuery rows;
     if (!Prepare(rows, QStringLiteral("SELECT %1 FROM rows WHERE run = ? ORDER BY position")
                            .arg(FieldColumns())))
-        return false;
+        return std::nullopt;
     rows.addBindValue(runId);
     if (!Run(rows))
-        return false;
+        return std::nullopt;
     while (rows.next()) {
-        auto record = std::make_unique<TYouTubeItem>();
+        TYouTubeItem& record = loaded.rows.emplace_back();
         for (int i = 0; i < StoredFieldCount; ++i)
-            SetStoredFieldValue(*record, i, rows.value(i));
-        model.AddResultRow(std::move(record));
+            SetStoredFieldValue(record, i, rows.value(i));
     }
-    return m_open;
+    if (!m_open)
+        return std::nullopt;
+    return loaded;
 }
 
 QDate HistoryStore::FetchDay(qint64 runId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/SearchRun.h"
+#include "uYouTubeData.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -15,11 +16,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class FileLock;
-class ResultsModel;
 class QSqlQuery;
-struct TYouTubeItem;
 
 // The research history: every run, its requests, its search responses and its rows, kept in one
 // SQLite file as they happen, so a run that is cut off keeps what it had.
@@ -64,6 +64,13 @@ struct RunSummary
 
     // The non-blank keyword lines, trimmed.
     QStringList Keywords() const;
+};
+
+// A kept run's keyword lines, as the run was given them, and its rows in the order they arrived.
+struct LoadedRun
+{
+    QStringList keywordLines;
+    std::vector<TYouTubeItem> rows;
 };
 
 // Requests sent with one key, by kind.
@@ -145,9 +152,9 @@ public:
     std::optional<RunSummary> FindRun(qint64 runId);
     // The newest run's id.
     std::optional<qint64> LastRunId();
-    // Appends the run's keyword lines and its rows, in the order they arrived. False when the
-    // run does not exist or on failure.
-    bool LoadRun(qint64 runId, QStringList& keywordLines, ResultsModel& model);
+    // The run's keyword lines and its rows, in the order they arrived. Nothing when the run does
+    // not exist or on failure.
+    std::optional<LoadedRun> LoadRun(qint64 runId);
     // The day the run's rows were fetched, the as-of day of its keyword summary: the local date
     // of the time its newest row arrived; for a run without rows, of the time it started.
     // Invalid when the run does not exist or on failure.

@@ -68,6 +68,12 @@ void ResultsModel::AddResultRow(std::unique_ptr<TYouTubeItem> record)
     endInsertRows();
 }
 
+void ResultsModel::AddResultRows(const std::vector<TYouTubeItem>& records)
+{
+    for (const TYouTubeItem& record : records)
+        AddResultRow(std::make_unique<TYouTubeItem>(record));
+}
+
 void ResultsModel::Clear()
 {
     if (m_rows.empty())

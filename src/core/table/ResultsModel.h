@@ -37,6 +37,8 @@ public:
 
     // Appends one row at the end for a filled record; the row takes the record.
     void AddResultRow(std::unique_ptr<TYouTubeItem> record);
+    // Appends a row for each record, in order.
+    void AddResultRows(const std::vector<TYouTubeItem>& records);
     // Removes every row and releases its record.
     void Clear();
 

@@ -200,7 +200,12 @@ private Q_SLOTS:
 
         QStringList loadedLines;
         ResultsModel model;
-        QVERIFY(store.LoadRun(run, loadedLines, model));
+        {
+            const std::optional<LoadedRun> loaded = store.LoadRun(run);
+            QVERIFY(loaded);
+            loadedLines = loaded->keywordLines;
+            model.AddResultRows(loaded->rows);
+        }
         QCOMPARE(loadedLines, lines);
         QCOMPARE(model.RowCount(), 3);
         for (int i = 0; i < 3; ++i)
@@ -386,7 +391,12 @@ private Q_SLOTS:
 
         QStringList lines;
         ResultsModel model;
-        QVERIFY(store.LoadRun(run, lines, model));
+        {
+            const std::optional<LoadedRun> loaded = store.LoadRun(run);
+            QVERIFY(loaded);
+            lines = loaded->keywordLines;
+            model.AddResultRows(loaded->rows);
+        }
         QCOMPARE(model.RowCount(), 3);
         for (int i = 0; i < 3; ++i)
             QCOMPARE(model.Row(i).record->rank, i + 1);

@@ -1,6 +1,6 @@
 #include "ApiResponses.h"
 #include "TestHttpsServer.h"
-#include "history/HistoryRecorder.h"
+#include "session/SearchSession.h"
 #include "history/HistoryStore.h"
 #include "platform/HttpClient.h"
 #include "quota/QuotaMeter.h"
@@ -237,19 +237,19 @@ void tst_QuotaMeter::observerCountsEachRequestOnce()
     lost.closeWithoutResponse = true;
     server.SetResponse(details("lost"), lost);
 
-    std::unique_ptr<HistoryStore> store;
-    if (withHistory)
-        store = std::make_unique<HistoryStore>(FileName());
+    SessionHistory history;
+    history.enabled = withHistory;
+    history.fileName = FileName();
     QuotaMeter meter(FileName());
     ModelHost host;
     QList<QuotaCounts> seen;
-    QuotaObserver observer(meter, KeyA, store.get(), host, [&] {
+    // The session keeps each request in the history before the meter counts it.
+    SearchSession session(RunSource::Window, history, &meter, [&] {
         seen.append(meter.CountsAt(KeyA, QDateTime::currentDateTimeUtc()));
     });
-    HistoryRecorder recorder(store.get(), observer);
     HttpClient client(server.CaFile());
     const QStringList lines = {QStringLiteral("one"), QStringLiteral("spent")};
-    RunRecordedSearch(recorder, RunSource::Window, lines, KeyA, client, server.BaseAddress());
+    session.Run(lines, KeyA, client, host, server.BaseAddress());
 
     // Search one, details a1, a2 and lost, search spent: the counts after each request.
     QCOMPARE(host.finished, 5);

@@ -1,7 +1,8 @@
 #include "ApiResponses.h"
 #include "TestHttpsServer.h"
 #include "files/ProjectFile.h"
-#include "history/HistoryRecorder.h"
+#include "quota/QuotaMeter.h"
+#include "session/SearchSession.h"
 #include "platform/HttpClient.h"
 #include "table/ResultsModel.h"
 
@@ -86,7 +87,7 @@ QList<QList<QVariant>> RowsOf(const ResultsModel& model)
 
 } // namespace
 
-class HistoryRecorderTest : public QObject
+class SearchSessionTest : public QObject
 {
     Q_OBJECT
 
@@ -101,11 +102,20 @@ private:
 
     QString FileName() const { return m_dir.filePath(QStringLiteral("history.sqlite")); }
 
+    SessionHistory History(bool enabled = true) const
+    {
+        SessionHistory history;
+        history.enabled = enabled;
+        history.fileName = FileName();
+        return history;
+    }
+
+    // A run kept in the history file when store is given (the test reads the file through it),
+    // else kept nowhere.
     RunOutcome Run(HistoryStore* store, ModelHost& host)
     {
-        HistoryRecorder recorder(store, host);
-        return RunRecordedSearch(recorder, RunSource::CommandLine, m_lines, Key, *m_client,
-                                 m_server->BaseAddress());
+        SearchSession session(RunSource::CommandLine, History(store != nullptr));
+        return session.Run(m_lines, Key, *m_client, host, m_server->BaseAddress());
     }
 
     int SearchesSent(const QByteArray& keyword) const
@@ -165,7 +175,12 @@ private Q_SLOTS:
         QCOMPARE(runs[0].rowCount, 7);
         QStringList lines;
         ResultsModel kept;
-        QVERIFY(store.LoadRun(runs[0].id, lines, kept));
+        {
+            const std::optional<LoadedRun> loaded = store.LoadRun(runs[0].id);
+            QVERIFY(loaded);
+            lines = loaded->keywordLines;
+            kept.AddResultRows(loaded->rows);
+        }
         QCOMPARE(RowsOf(kept), RowsOf(model));
 
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "look");
@@ -258,20 +273,20 @@ private Q_SLOTS:
 
         HistoryStore store(FileName());
         QCOMPARE(store.FindRun(runId)->state, state);
-        const std::optional<ResumePoint> point = store.ResumePointOf(runId);
-        QVERIFY(point);
-        QStringList lines;
+        SearchSession session(RunSource::CommandLine, History());
+        const KeptRunLookup lookup = session.FindKeptRun(runId);
+        QVERIFY(lookup.run);
+        QStringList lines = lookup.run->keywordLines;
         ResultsModel model;
-        QVERIFY(store.LoadRun(runId, lines, model));
+        model.AddResultRows(lookup.run->rows);
         QCOMPARE(lines, m_lines);
         ModelHost host(model);
-        HistoryRecorder recorder(&store, host);
-        QVERIFY(recorder.Continue(runId, Key));
-        const RunOutcome outcome =
-            RunSearch(lines, Key, *m_client, recorder, m_server->BaseAddress(), &*point);
-        recorder.Finish(outcome);
+        const std::optional<RunOutcome> outcome =
+            session.Continue(*lookup.run, Key, *m_client, host, m_server->BaseAddress());
+        QVERIFY(outcome);
+        QCOMPARE(session.RunId(), runId);
 
-        QCOMPARE(outcome.end, RunEnd::Completed);
+        QCOMPARE(outcome->end, RunEnd::Completed);
         QCOMPARE(RowsOf(model), RowsOf(whole));
         // No search was sent twice.
         for (const QByteArray keyword : {"rock", "jazz", "pop"})
@@ -281,12 +296,46 @@ private Q_SLOTS:
         QCOMPARE(summary->state, RunState::Completed);
         ResultsModel kept;
         lines.clear();
-        QVERIFY(store.LoadRun(runId, lines, kept));
+        {
+            const std::optional<LoadedRun> loaded = store.LoadRun(runId);
+            QVERIFY(loaded);
+            lines = loaded->keywordLines;
+            kept.AddResultRows(loaded->rows);
+        }
         QCOMPARE(RowsOf(kept), RowsOf(whole));
         QCOMPARE(store.ListRuns().size(), 1);
     }
+
+    void keptRunIsFoundOrRefused()
+    {
+        // Without a history nothing can be gone on with.
+        QCOMPARE(SearchSession(RunSource::CommandLine, History(false)).FindKeptRun({}).refusal,
+                 ResumeRefusal::HistoryUnavailable);
+
+        SearchSession session(RunSource::CommandLine, History());
+        KeptRunLookup lookup = session.FindKeptRun({});
+        QVERIFY(!lookup.run);
+        QCOMPARE(lookup.refusal, ResumeRefusal::NotFound);
+        QCOMPARE(lookup.runId, 0);
+
+        HistoryStore other(FileName());
+        const qint64 going = other.BeginRun(RunSource::Window, m_lines, KeyFingerprint(Key));
+        lookup = session.FindKeptRun({});
+        QCOMPARE(lookup.refusal, ResumeRefusal::StillRunning);
+        QCOMPARE(lookup.runId, going);
+        QCOMPARE(session.FindKeptRun(going + 1).refusal, ResumeRefusal::NotFound);
+
+        other.FinishRun(going, RunState::Stopped, QString(), 2, 3);
+        lookup = session.FindKeptRun(going);
+        QVERIFY(lookup.run);
+        QCOMPARE(lookup.run->id, going);
+        QCOMPARE(lookup.run->keywordLines, m_lines);
+        QVERIFY(lookup.run->rows.empty());
+        QCOMPARE(lookup.run->resumePoint.lineIndex, 2);
+        QCOMPARE(lookup.run->resumePoint.runningNumber, 3);
+    }
 };
 
-QTEST_GUILESS_MAIN(HistoryRecorderTest)
+QTEST_GUILESS_MAIN(SearchSessionTest)
 
-#include "tst_HistoryRecorder.moc"
+#include "tst_SearchSession.moc"

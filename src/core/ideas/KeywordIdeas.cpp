@@ -4,154 +4,18 @@
 #include "uYouTubeData.h"
 
 #include <QChar>
-#include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace {
 
 constexpr uint32_t None = std::numeric_limits<uint32_t>::max();
-
-// Texts kept once each in one buffer, found again by their text. Open addressing, so a lookup
-// by a view into a title allocates nothing.
-class TextTable
-{
-public:
-    uint32_t Find(QStringView text, size_t hash) const
-    {
-        if (m_slots.empty())
-            return None;
-        for (size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
-            const uint32_t index = m_slots[slot];
-            if (index == None)
-                return None;
-            if (m_entries[index].hash == uint32_t(hash) && Text(index) == text)
-                return index;
-        }
-    }
-
-    // The text must not be in the table yet.
-    uint32_t Insert(QStringView text, size_t hash)
-    {
-        if ((m_entries.size() + 1) * 2 > m_slots.size())
-            Grow();
-        const auto index = uint32_t(m_entries.size());
-        m_entries.push_back({m_chars.size(), uint32_t(text.size()), uint32_t(hash)});
-        m_chars.insert(m_chars.end(), text.utf16(), text.utf16() + text.size());
-        size_t slot = hash & m_mask;
-        while (m_slots[slot] != None)
-            slot = (slot + 1) & m_mask;
-        m_slots[slot] = index;
-        return index;
-    }
-
-    QStringView Text(uint32_t index) const
-    {
-        const Entry& entry = m_entries[index];
-        return QStringView(m_chars.data() + entry.offset, qsizetype(entry.length));
-    }
-
-    void Reserve(size_t count)
-    {
-        m_entries.reserve(count);
-        while (m_slots.size() < count * 2)
-            Grow();
-    }
-
-private:
-    struct Entry
-    {
-        size_t offset;
-        uint32_t length;
-        // The low bits of the full hash, to rehash without reading the text again.
-        uint32_t hash;
-    };
-
-    void Grow()
-    {
-        const size_t size = m_slots.empty() ? 64 : m_slots.size() * 2;
-        m_slots.assign(size, None);
-        m_mask = size - 1;
-        for (uint32_t index = 0; index < m_entries.size(); ++index) {
-            size_t slot = m_entries[index].hash & m_mask;
-            while (m_slots[slot] != None)
-                slot = (slot + 1) & m_mask;
-            m_slots[slot] = index;
-        }
-    }
-
-    std::vector<char16_t> m_chars;
-    std::vector<Entry> m_entries;
-    std::vector<uint32_t> m_slots;
-    size_t m_mask = 0;
-};
-
-// A hash map from a small key to an index, open addressing.
-template <typename Key, typename Hash> class IndexMap
-{
-public:
-    uint32_t Find(const Key& key) const
-    {
-        if (m_values.empty())
-            return None;
-        for (size_t slot = Hash()(key) & m_mask;; slot = (slot + 1) & m_mask) {
-            if (m_values[slot] == None)
-                return None;
-            if (m_keys[slot] == key)
-                return m_values[slot];
-        }
-    }
-
-    // The key's index; when absent, value is stored for it and returned.
-    uint32_t FindOrInsert(const Key& key, uint32_t value)
-    {
-        if ((m_count + 1) * 2 > m_values.size())
-            Grow();
-        size_t slot = Hash()(key) & m_mask;
-        for (; m_values[slot] != None; slot = (slot + 1) & m_mask) {
-            if (m_keys[slot] == key)
-                return m_values[slot];
-        }
-        m_keys[slot] = key;
-        m_values[slot] = value;
-        ++m_count;
-        return value;
-    }
-
-    void Reserve(size_t count)
-    {
-        while (m_values.size() < count * 2)
-            Grow();
-    }
-
-private:
-    void Grow()
-    {
-        const size_t size = m_values.empty() ? 64 : m_values.size() * 2;
-        std::vector<Key> keys(size);
-        std::vector<uint32_t> values(size, None);
-        m_mask = size - 1;
-        for (size_t old = 0; old < m_values.size(); ++old) {
-            if (m_values[old] == None)
-                continue;
-            size_t slot = Hash()(m_keys[old]) & m_mask;
-            while (values[slot] != None)
-                slot = (slot + 1) & m_mask;
-            keys[slot] = m_keys[old];
-            values[slot] = m_values[old];
-        }
-        m_keys.swap(keys);
-        m_values.swap(values);
-    }
-
-    std::vector<Key> m_keys;
-    std::vector<uint32_t> m_values;
-    size_t m_count = 0;
-    size_t m_mask = 0;
-};
 
 uint64_t Mix(uint64_t x)
 {
@@ -162,6 +26,217 @@ uint64_t Mix(uint64_t x)
     x ^= x >> 31;
     return x;
 }
+
+// A hash of the text's code units, four at a time; the same on every machine.
+uint64_t TextHash(QStringView text)
+{
+    const char16_t* at = text.utf16();
+    size_t left = size_t(text.size());
+    uint64_t hash = 0x9e3779b97f4a7c15ULL ^ left;
+    for (; left >= 4; left -= 4, at += 4) {
+        uint64_t chunk;
+        std::memcpy(&chunk, at, sizeof chunk);
+        hash = (hash ^ chunk) * 0xff51afd7ed558ccdULL;
+        hash ^= hash >> 32;
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, at, left * sizeof(char16_t));
+    return Mix(hash ^ tail);
+}
+
+struct NoExtra
+{
+};
+
+// Texts kept once each in one buffer, found again by their text. Open addressing, so a lookup
+// by a view into a title allocates nothing. A slot holds the hash, the first code units and a
+// small extra value, so that most lookups read the slot only.
+template <typename Extra = NoExtra, size_t SlotBytes = 32> class TextTable
+{
+public:
+    struct Found
+    {
+        uint32_t index = None;
+        Extra extra{};
+    };
+
+    Found Find(QStringView text, uint64_t hash) const
+    {
+        if (m_slots.empty())
+            return {};
+        for (size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+            const Slot& at = m_slots[slot];
+            if (at.index == None)
+                return {};
+            if (at.hash == uint32_t(hash) && Equal(at, text))
+                return {at.index, at.extra};
+        }
+    }
+
+    // Starts reading the slot where a lookup of the hash begins.
+    void Prefetch(uint64_t hash) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[hash & m_mask]);
+    }
+
+    // The text must not be in the table yet.
+    uint32_t Insert(QStringView text, uint64_t hash, const Extra& extra = {})
+    {
+        if ((m_offsets.size() + 1) * 2 > m_slots.size())
+            Grow();
+        const auto index = uint32_t(m_offsets.size());
+        m_offsets.push_back(m_chars.size());
+        m_chars.insert(m_chars.end(), text.utf16(), text.utf16() + text.size());
+        Slot made;
+        made.hash = uint32_t(hash);
+        made.index = index;
+        made.length = uint32_t(std::min<qsizetype>(text.size(), None));
+        made.extra = extra;
+        std::memcpy(made.head, text.utf16(),
+                    size_t(std::min<qsizetype>(text.size(), HeadSize)) * sizeof(char16_t));
+        size_t slot = hash & m_mask;
+        while (m_slots[slot].index != None)
+            slot = (slot + 1) & m_mask;
+        m_slots[slot] = made;
+        return index;
+    }
+
+    QStringView Text(uint32_t index) const
+    {
+        const size_t end = index + 1 < m_offsets.size() ? m_offsets[index + 1] : m_chars.size();
+        return QStringView(m_chars.data() + m_offsets[index], qsizetype(end - m_offsets[index]));
+    }
+
+    uint32_t Count() const { return uint32_t(m_offsets.size()); }
+
+    void Reserve(size_t count)
+    {
+        m_offsets.reserve(count);
+        while (m_slots.size() < count * 2)
+            Grow();
+    }
+
+private:
+    static constexpr size_t HeadSize =
+        (SlotBytes - 3 * sizeof(uint32_t) - (std::is_empty_v<Extra> ? 0 : sizeof(Extra))) /
+        sizeof(char16_t);
+
+    struct Slot
+    {
+        // The low bits of the full hash: enough to place it again when the table grows.
+        uint32_t hash = 0;
+        uint32_t index = None;
+        uint32_t length = 0;
+        [[no_unique_address]] Extra extra{};
+        char16_t head[HeadSize];
+    };
+
+    bool Equal(const Slot& slot, QStringView text) const
+    {
+        const size_t length = size_t(text.size());
+        if (slot.length != std::min<size_t>(length, None))
+            return false;
+        const size_t head = std::min(length, HeadSize);
+        if (std::memcmp(slot.head, text.utf16(), head * sizeof(char16_t)) != 0)
+            return false;
+        return length <= HeadSize || Text(slot.index) == text;
+    }
+
+    void Grow()
+    {
+        const size_t size = m_slots.empty() ? 64 : m_slots.size() * 2;
+        std::vector<Slot> grown(size);
+        m_mask = size - 1;
+        for (const Slot& old : m_slots) {
+            if (old.index == None)
+                continue;
+            size_t slot = old.hash & m_mask;
+            while (grown[slot].index != None)
+                slot = (slot + 1) & m_mask;
+            grown[slot] = old;
+        }
+        m_slots.swap(grown);
+    }
+
+    std::vector<char16_t> m_chars;
+    std::vector<size_t> m_offsets;
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+};
+
+// A hash map from a small key to an index, open addressing.
+template <typename Key, typename Hash> class IndexMap
+{
+public:
+    uint32_t Find(const Key& key) const
+    {
+        if (m_slots.empty())
+            return None;
+        for (size_t slot = Hash()(key) & m_mask;; slot = (slot + 1) & m_mask) {
+            const Slot& at = m_slots[slot];
+            if (at.value == None)
+                return None;
+            if (at.key == key)
+                return at.value;
+        }
+    }
+
+    // Starts reading the slot where a lookup of the key begins.
+    void Prefetch(const Key& key) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[Hash()(key) & m_mask]);
+    }
+
+    // The key's index; when absent, value is stored for it and returned.
+    uint32_t FindOrInsert(const Key& key, uint32_t value)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            Grow();
+        size_t slot = Hash()(key) & m_mask;
+        for (; m_slots[slot].value != None; slot = (slot + 1) & m_mask) {
+            if (m_slots[slot].key == key)
+                return m_slots[slot].value;
+        }
+        m_slots[slot] = {key, value};
+        ++m_count;
+        return value;
+    }
+
+    void Reserve(size_t count)
+    {
+        while (m_slots.size() < count * 2)
+            Grow();
+    }
+
+private:
+    struct Slot
+    {
+        Key key{};
+        uint32_t value = None;
+    };
+
+    void Grow()
+    {
+        const size_t size = m_slots.empty() ? 64 : m_slots.size() * 2;
+        std::vector<Slot> grown(size);
+        m_mask = size - 1;
+        for (const Slot& old : m_slots) {
+            if (old.value == None)
+                continue;
+            size_t slot = Hash()(old.key) & m_mask;
+            while (grown[slot].value != None)
+                slot = (slot + 1) & m_mask;
+            grown[slot] = old;
+        }
+        m_slots.swap(grown);
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
+    size_t m_mask = 0;
+};
 
 struct MixHash
 {
@@ -365,23 +440,122 @@ struct TallyHash
 };
 
 // Everything the rows' sources map to: words, phrases as paths of words, other texts as wholes.
+// Everything the rows' sources map to: words, phrases as paths of words, other texts as wholes.
+//
+// Most phrases of three and four words are in one video only. So the sources are read in
+// passes: first the words, the two-word phrases and the tags; then three-word phrases only
+// where their first two words are in two videos or more, then four-word phrases likewise (a
+// phrase is in at least the videos of its start). Only what is in two videos or more becomes an
+// idea.
 class IdeaIndex
 {
 public:
     explicit IdeaIndex(size_t rows)
     {
-        m_surfaceWords.Reserve(std::min<size_t>(rows * 2 + 1024, size_t(1) << 22));
-        m_foldedWords.Reserve(std::min<size_t>(rows + 1024, size_t(1) << 22));
-        m_edges.Reserve(std::min<size_t>(rows * 8 + 1024, size_t(1) << 25));
+        m_surfaceWords.Reserve(std::min<size_t>(rows + 1024, size_t(1) << 22));
+        m_foldedWords.Reserve(std::min<size_t>(rows / 2 + 1024, size_t(1) << 22));
+        m_edges.Reserve(std::min<size_t>(rows * 4 + 1024, size_t(1) << 25));
+        m_rowPositions.reserve(rows + 1);
+        m_rowPositions.push_back(0);
+        m_rowTags.reserve(rows + 1);
+        m_rowTags.push_back(0);
+        m_positions.reserve(rows * 9);
     }
 
-    // Appends the occurrences of the row's title phrases and tags.
-    void AddRow(const IdeaSourceRow& row)
+    // Reads a row's title words, its two-word phrases and its tags. Rows are added in order.
+    // The tables are too large for the processor's cache: the row's words are hashed and their
+    // slots fetched first, then its phrases' slots, and only then is anything looked up.
+    void AddRow(const IdeaSourceRow& row, uint32_t video)
     {
-        AddTitle(row.title);
+        m_batch.clear();
+        m_batchTags.clear();
+        m_keptTexts.clear();
+        SplitWords(row.title, m_spans);
+        for (const WordSpan& span : m_spans)
+            QueueWord(QStringView(row.title).mid(span.start, span.length), span.joined);
+        const size_t titleWords = m_batch.size();
         if (row.tags) {
             for (const QString& tag : *row.tags)
-                AddTag(tag);
+                QueueTag(tag);
+        }
+        for (BatchWord& word : m_batch)
+            word.info = SurfaceWordOf(word.text, word.hash);
+
+        const size_t first = m_positions.size();
+        for (size_t k = 0; k < titleWords; ++k) {
+            const BatchWord& word = m_batch[k];
+            m_positions.push_back(
+                {word.info.word, word.info.variant, {None, None, None}, word.joined});
+        }
+        const size_t end = m_positions.size();
+        m_starts.clear();
+        for (size_t i = first; i + 1 < end; ++i) {
+            const FoldedWord& word = m_words[m_positions[i].word];
+            if (word.filler || word.unsegmented || !Continues(i + 1))
+                continue;
+            m_edges.Prefetch(EdgeKey(word.node, m_positions[i + 1].word));
+            m_starts.push_back(i);
+        }
+        for (size_t i : m_starts)
+            m_positions[i].node[0] =
+                Child(m_words[m_positions[i].word].node, m_positions[i + 1].word);
+        for (size_t i : m_starts)
+            Mark(m_positions[i].node[0], video);
+        m_rowPositions.push_back(end);
+
+        for (const BatchTag& tag : m_batchTags) {
+            if (tag.words >= 2)
+                m_edges.Prefetch(EdgeKey(m_words[m_batch[tag.firstWord].info.word].node,
+                                         m_batch[tag.firstWord + 1].info.word));
+        }
+        for (const BatchTag& tag : m_batchTags)
+            AddTag(tag, video);
+        m_rowTags.push_back(m_tags.size());
+    }
+
+    // Reads the longer phrases whose start is in two videos or more; videoOfRow as given to
+    // AddRow.
+    void ExtendPhrases(const std::vector<uint32_t>& videoOfRow)
+    {
+        for (int length = 1; length < MaxPhraseWords - 1; ++length) {
+            for (size_t r = 0; r + 1 < m_rowPositions.size(); ++r) {
+                const size_t end = m_rowPositions[r + 1];
+                for (size_t i = m_rowPositions[r]; i + length + 1 < end; ++i) {
+                    Position& start = m_positions[i];
+                    const uint32_t shorter = start.node[length - 1];
+                    if (shorter == None || m_nodeVideo[shorter] != InSeveral ||
+                        !Continues(i + length + 1))
+                        continue;
+                    start.node[length] = Child(shorter, m_positions[i + length + 1].word);
+                    Mark(start.node[length], videoOfRow[r]);
+                }
+            }
+        }
+    }
+
+    // Makes the occurrences of what is in two videos or more, row by row.
+    void Record()
+    {
+        const size_t rowCount = m_rowPositions.size() - 1;
+        m_rowOccurrences.assign(1, 0);
+        m_rowOccurrences.reserve(rowCount + 1);
+        for (size_t r = 0; r < rowCount; ++r) {
+            for (size_t i = m_rowPositions[r]; i < m_rowPositions[r + 1]; ++i) {
+                for (int k = 0; k < MaxPhraseWords - 1; ++k) {
+                    const uint32_t node = m_positions[i].node[k];
+                    if (node == None)
+                        break;
+                    if (m_nodeVideo[node] != InSeveral ||
+                        m_words[m_positions[i + k + 1].word].filler)
+                        continue;
+                    Occur(node, TitleForm(i, i + k + 1), false);
+                }
+            }
+            for (size_t t = m_rowTags[r]; t < m_rowTags[r + 1]; ++t) {
+                if (m_nodeVideo[m_tags[t].node] == InSeveral)
+                    Occur(m_tags[t].node, m_tags[t].form, true);
+            }
+            m_rowOccurrences.push_back(m_occurrenceIdeas.size());
         }
     }
 
@@ -395,7 +569,7 @@ public:
         if (IsWordShaped(simple, words)) {
             for (const WordSpan& span : words) {
                 const QString folded = Fold(QStringView(simple).mid(span.start, span.length));
-                const uint32_t word = m_foldedWords.Find(folded, qHash(folded));
+                const uint32_t word = m_foldedWords.Find(folded, TextHash(folded)).index;
                 if (word == None)
                     return None;
                 node = node == None ? m_words[word].node : m_edges.Find(EdgeKey(node, word));
@@ -404,7 +578,7 @@ public:
             }
         } else {
             const QString folded = Fold(simple);
-            const uint32_t whole = m_wholeTexts.Find(folded, qHash(folded));
+            const uint32_t whole = m_wholeTexts.Find(folded, TextHash(folded)).index;
             if (whole == None)
                 return None;
             node = m_wholeNodes[whole];
@@ -436,23 +610,25 @@ public:
         int k = 0;
         for (uint32_t word : PathWords(m_nodeOfIdea[idea])) {
             const uint32_t variant = uint32_t(form >> (VariantBits * k++)) & VariantLimit;
-            uint32_t surface = m_words[word].firstSurface;
-            for (uint32_t v = 0; v < variant; ++v)
-                surface = m_surfaceInfo[surface].nextVariant;
             if (!text.isEmpty())
                 text.append(u' ');
-            text.append(m_surfaceWords.Text(surface));
+            text.append(SurfaceText(word, variant));
         }
         return text;
     }
 
     size_t IdeaCount() const { return m_nodeOfIdea.size(); }
 
-    // The occurrences so far: the idea (with FromTag when a tag) and its form.
+    // The occurrences: the idea (with FromTag when a tag) and its form; those of row r are
+    // RowOccurrences()[r] up to RowOccurrences()[r + 1].
     const std::vector<uint32_t>& OccurrenceIdeas() const { return m_occurrenceIdeas; }
     const std::vector<uint64_t>& OccurrenceForms() const { return m_occurrenceForms; }
+    const std::vector<size_t>& RowOccurrences() const { return m_rowOccurrences; }
 
 private:
+    // A node's video when it has been seen in one only.
+    static constexpr uint32_t InSeveral = None - 1;
+
     struct Node
     {
         // The node of the phrase one word shorter; for a whole text, the index of its text.
@@ -475,22 +651,54 @@ private:
     {
         uint32_t word;
         uint32_t variant;
-        uint32_t nextVariant = None;
     };
 
-    // One word of a title or tag, mapped.
-    struct MappedWord
+    // One word of a title.
+    struct Position
     {
         uint32_t word;
         uint32_t variant;
+        // The phrases of 2, 3 and 4 words starting here.
+        uint32_t node[MaxPhraseWords - 1];
+        // Only white space between it and the word before.
         bool joined;
+    };
+
+    // A word of the row being added: of its title, or of a tag made of words.
+    struct BatchWord
+    {
+        QStringView text;
+        uint64_t hash;
+        bool joined;
+        SurfaceWord info;
+    };
+
+    // A tag of the row being added; words 0 when it is not words with one space between.
+    struct BatchTag
+    {
+        QStringView text;
+        size_t firstWord;
+        size_t words;
+    };
+
+    struct TagSource
+    {
+        uint32_t node;
+        uint64_t form;
     };
 
     static uint64_t EdgeKey(uint32_t node, uint32_t word) { return (uint64_t(node) << 32) | word; }
 
+    // The word at position i may extend a phrase ending just before it.
+    bool Continues(size_t i) const
+    {
+        return m_positions[i].joined && !m_words[m_positions[i].word].unsegmented;
+    }
+
     uint32_t NewNode(uint32_t parent, uint32_t word)
     {
         m_nodes.push_back({parent, word});
+        m_nodeVideo.push_back(None);
         m_ideaOfNode.push_back(None);
         return uint32_t(m_nodes.size() - 1);
     }
@@ -504,25 +712,42 @@ private:
         return child;
     }
 
-    std::vector<uint32_t> PathWords(uint32_t node) const
+    void Mark(uint32_t node, uint32_t video)
     {
-        std::vector<uint32_t> words;
+        uint32_t& seen = m_nodeVideo[node];
+        if (seen == None)
+            seen = video;
+        else if (seen != video)
+            seen = InSeveral;
+    }
+
+    QVarLengthArray<uint32_t, 8> PathWords(uint32_t node) const
+    {
+        QVarLengthArray<uint32_t, 8> words;
         for (; node != None; node = m_nodes[node].parent)
             words.push_back(m_nodes[node].word);
         std::reverse(words.begin(), words.end());
         return words;
     }
 
-    // The surface word's entry, added (with its folded word) when new.
-    uint32_t SurfaceWordOf(QStringView text)
+    // A folded word's letter-case variant as written.
+    QStringView SurfaceText(uint32_t word, uint32_t variant) const
     {
-        const size_t hash = qHash(text);
-        const uint32_t found = m_surfaceWords.Find(text, hash);
-        if (found != None)
-            return found;
+        uint32_t surface = m_words[word].firstSurface;
+        for (uint32_t v = 0; v < variant; ++v)
+            surface = m_nextVariant[surface];
+        return m_surfaceWords.Text(surface);
+    }
+
+    // The surface word's folded word and variant, added (with its folded word) when new.
+    SurfaceWord SurfaceWordOf(QStringView text, uint64_t hash)
+    {
+        const auto found = m_surfaceWords.Find(text, hash);
+        if (found.index != None)
+            return found.extra;
         const QString folded = Fold(text);
-        const size_t foldedHash = qHash(folded);
-        uint32_t word = m_foldedWords.Find(folded, foldedHash);
+        const uint64_t foldedHash = TextHash(folded);
+        uint32_t word = m_foldedWords.Find(folded, foldedHash).index;
         if (word == None) {
             word = m_foldedWords.Insert(folded, foldedHash);
             FoldedWord made{NewNode(None, word)};
@@ -531,46 +756,43 @@ private:
             m_words.push_back(made);
         }
         FoldedWord& info = m_words[word];
-        const uint32_t surface = m_surfaceWords.Insert(text, hash);
-        m_surfaceInfo.push_back({word, info.variants++});
+        const SurfaceWord surface{word, info.variants++};
+        const uint32_t index = m_surfaceWords.Insert(text, hash, surface);
+        m_nextVariant.push_back(None);
         if (info.lastSurface == None)
-            info.firstSurface = surface;
+            info.firstSurface = index;
         else
-            m_surfaceInfo[info.lastSurface].nextVariant = surface;
-        info.lastSurface = surface;
+            m_nextVariant[info.lastSurface] = index;
+        info.lastSurface = index;
         return surface;
-    }
-
-    void MapWords(QStringView text)
-    {
-        SplitWords(text, m_spans);
-        m_mapped.clear();
-        for (const WordSpan& span : m_spans) {
-            const SurfaceWord& surface =
-                m_surfaceInfo[SurfaceWordOf(text.mid(span.start, span.length))];
-            m_mapped.push_back({surface.word, surface.variant, span.joined});
-        }
-    }
-
-    // The form of the words first .. last of m_mapped; text() gives what they show.
-    template <typename ShownText> uint64_t FormOf(size_t first, size_t last, ShownText text)
-    {
-        uint64_t form = 0;
-        for (size_t k = first; k <= last; ++k) {
-            if (k - first >= MaxPhraseWords || m_mapped[k].variant >= VariantLimit)
-                return TextFormOf(text());
-            form |= uint64_t(m_mapped[k].variant) << (VariantBits * (k - first));
-        }
-        return form;
     }
 
     uint64_t TextFormOf(const QString& text)
     {
-        const size_t hash = qHash(text);
-        uint32_t index = m_formTexts.Find(text, hash);
+        const uint64_t hash = TextHash(text);
+        uint32_t index = m_formTexts.Find(text, hash).index;
         if (index == None)
             index = m_formTexts.Insert(text, hash);
         return TextForm | index;
+    }
+
+    // The form of a title's words at positions first .. last.
+    uint64_t TitleForm(size_t first, size_t last)
+    {
+        uint64_t form = 0;
+        for (size_t i = first; i <= last; ++i) {
+            if (m_positions[i].variant >= VariantLimit) {
+                QString text;
+                for (size_t k = first; k <= last; ++k) {
+                    if (k > first)
+                        text.append(u' ');
+                    text.append(SurfaceText(m_positions[k].word, m_positions[k].variant));
+                }
+                return TextFormOf(text);
+            }
+            form |= uint64_t(m_positions[i].variant) << (VariantBits * (i - first));
+        }
+        return form;
     }
 
     void Occur(uint32_t node, uint64_t form, bool tag)
@@ -584,91 +806,107 @@ private:
         m_occurrenceForms.push_back(form);
     }
 
-    void AddTitle(const QString& title)
+    void QueueWord(QStringView text, bool joined)
     {
-        MapWords(title);
-        const size_t count = m_mapped.size();
-        for (size_t first = 0; first < count; ++first) {
-            const FoldedWord& firstWord = m_words[m_mapped[first].word];
-            if (firstWord.filler || firstWord.unsegmented)
-                continue;
-            uint32_t node = firstWord.node;
-            for (size_t last = first + 1; last < count && last - first < MaxPhraseWords; ++last) {
-                const MappedWord& word = m_mapped[last];
-                if (!word.joined || m_words[word.word].unsegmented)
-                    break;
-                node = Child(node, word.word);
-                if (m_words[word.word].filler)
-                    continue;
-                const uint64_t form = FormOf(first, last, [&] {
-                    QString text;
-                    for (size_t k = first; k <= last; ++k) {
-                        if (k > first)
-                            text.append(u' ');
-                        text.append(QStringView(title).mid(m_spans[k].start, m_spans[k].length));
-                    }
-                    return text;
-                });
-                Occur(node, form, false);
-            }
-        }
+        const uint64_t hash = TextHash(text);
+        m_surfaceWords.Prefetch(hash);
+        m_batch.push_back({text, hash, joined, {}});
     }
 
-    void AddTag(const QString& tag)
+    void QueueTag(const QString& tag)
     {
-        const QStringView trimmed = QStringView(tag).trimmed();
-        if (trimmed.isEmpty())
+        QStringView text = tag;
+        if (text.isEmpty())
             return;
-        const size_t hash = qHash(trimmed);
-        uint32_t known = m_tagTexts.Find(trimmed, hash);
-        if (known == None) {
-            known = m_tagTexts.Insert(trimmed, hash);
-            m_tags.push_back(MapTag(trimmed.toString().simplified()));
+        if (text.front().isSpace() || text.back().isSpace()) {
+            text = text.trimmed();
+            if (text.isEmpty())
+                return;
         }
-        Occur(m_tags[known].first, m_tags[known].second, true);
+        // Most tags have no runs of white space inside: no copy for those.
+        bool simple = true;
+        for (qsizetype i = 0; i < text.size() && simple; ++i) {
+            const QChar c = text[i];
+            if (c.isSpace() && (c != u' ' || text[i - 1] == u' '))
+                simple = false;
+        }
+        if (!simple) {
+            // Moving a QString keeps its characters where they are: the view stays good.
+            m_keptTexts.push_back(text.toString().simplified());
+            text = m_keptTexts.back();
+        }
+        SplitWords(text, m_spans);
+        if (!IsWordShaped(text, m_spans)) {
+            m_batchTags.push_back({text, 0, 0});
+            return;
+        }
+        m_batchTags.push_back({text, m_batch.size(), m_spans.size()});
+        for (const WordSpan& span : m_spans)
+            QueueWord(text.mid(span.start, span.length), true);
     }
 
-    // The node and form of a tag, trimmed and with one space inside.
-    std::pair<uint32_t, uint64_t> MapTag(const QString& simple)
+    // A tag trimmed and with one space inside. Every phrase on its way is marked with the video,
+    // so that a longer phrase of a title that equals the tag is read.
+    void AddTag(const BatchTag& tag, uint32_t video)
     {
-        SplitWords(simple, m_spans);
-        if (IsWordShaped(simple, m_spans)) {
-            MapWords(simple);
-            uint32_t node = m_words[m_mapped.front().word].node;
-            for (size_t k = 1; k < m_mapped.size(); ++k)
-                node = Child(node, m_mapped[k].word);
-            return {node, FormOf(0, m_mapped.size() - 1, [&] { return simple; })};
+        if (tag.words > 0) {
+            uint64_t form = 0;
+            bool packed = tag.words <= size_t(MaxPhraseWords);
+            uint32_t node = None;
+            for (size_t k = 0; k < tag.words; ++k) {
+                const SurfaceWord& surface = m_batch[tag.firstWord + k].info;
+                node = node == None ? m_words[surface.word].node : Child(node, surface.word);
+                Mark(node, video);
+                if (surface.variant >= VariantLimit)
+                    packed = false;
+                else if (packed)
+                    form |= uint64_t(surface.variant) << (VariantBits * k);
+            }
+            m_tags.push_back({node, packed ? form : TextFormOf(tag.text.toString())});
+            return;
         }
-        const QString folded = Fold(simple);
-        const size_t hash = qHash(folded);
-        uint32_t whole = m_wholeTexts.Find(folded, hash);
+        const QString folded = Fold(tag.text);
+        const uint64_t hash = TextHash(folded);
+        uint32_t whole = m_wholeTexts.Find(folded, hash).index;
         if (whole == None) {
             whole = m_wholeTexts.Insert(folded, hash);
             m_wholeNodes.push_back(NewNode(whole, None));
         }
-        return {m_wholeNodes[whole], TextFormOf(simple)};
+        Mark(m_wholeNodes[whole], video);
+        m_tags.push_back({m_wholeNodes[whole], TextFormOf(tag.text.toString())});
     }
 
-    TextTable m_surfaceWords;
-    std::vector<SurfaceWord> m_surfaceInfo;
-    TextTable m_foldedWords;
+    // Most words fit in the slot whole.
+    TextTable<SurfaceWord, 48> m_surfaceWords;
+    // The next letter-case variant of the same folded word, by surface word.
+    std::vector<uint32_t> m_nextVariant;
+    TextTable<> m_foldedWords;
     std::vector<FoldedWord> m_words;
-    TextTable m_wholeTexts;
+    TextTable<> m_wholeTexts;
     std::vector<uint32_t> m_wholeNodes;
-    TextTable m_tagTexts;
-    std::vector<std::pair<uint32_t, uint64_t>> m_tags;
-    TextTable m_formTexts;
+    TextTable<> m_formTexts;
 
     std::vector<Node> m_nodes;
+    std::vector<uint32_t> m_nodeVideo;
     IndexMap<uint64_t, MixHash> m_edges;
     std::vector<uint32_t> m_ideaOfNode;
     std::vector<uint32_t> m_nodeOfIdea;
 
+    std::vector<Position> m_positions;
+    std::vector<size_t> m_rowPositions;
+    std::vector<TagSource> m_tags;
+    std::vector<size_t> m_rowTags;
+
     std::vector<uint32_t> m_occurrenceIdeas;
     std::vector<uint64_t> m_occurrenceForms;
+    std::vector<size_t> m_rowOccurrences;
 
+    // The row being added.
     std::vector<WordSpan> m_spans;
-    std::vector<MappedWord> m_mapped;
+    std::vector<BatchWord> m_batch;
+    std::vector<BatchTag> m_batchTags;
+    std::vector<QString> m_keptTexts;
+    std::vector<size_t> m_starts;
 };
 
 // The row indexes ordered by their group (stable), groups numbered 0 .. groupCount - 1.
@@ -690,6 +928,19 @@ qint64 SaturatingAdd(qint64 a, qint64 b)
     return a > std::numeric_limits<qint64>::max() - b ? std::numeric_limits<qint64>::max() : a + b;
 }
 
+// What the ranking needs of an idea, together.
+struct IdeaFigures
+{
+    uint32_t lastVideo = None;
+    uint32_t lastKeyword = None;
+    int videos = 0;
+    int keywords = 0;
+    qint64 views = 0;
+    // 1: found as a tag, 2: in a title.
+    uint8_t sources = 0;
+    bool kept = false;
+};
+
 } // namespace
 
 std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows,
@@ -697,27 +948,25 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
                                           const IdeaOptions& options)
 {
     const size_t rowCount = rows.size();
-    IdeaIndex index(rowCount);
-    std::vector<size_t> rowStart(rowCount + 1, 0);
 
     // Videos by id and keywords by text, numbered in row order.
-    QHash<QString, uint32_t> videoIds;
-    videoIds.reserve(qsizetype(rowCount));
-    QHash<QString, uint32_t> keywordIds;
+    // A row without an id is a video of its own: the table gives each id its video's number.
+    TextTable<uint32_t, 48> videoIds;
+    videoIds.Reserve(rowCount);
+    TextTable<NoExtra, 48> keywordIds;
     std::vector<uint32_t> videoOfRow(rowCount), keywordOfRow(rowCount);
     std::vector<qint64> videoViews;
     uint32_t keyword = None;
     for (size_t r = 0; r < rowCount; ++r) {
         const IdeaSourceRow& row = rows[r];
-        index.AddRow(row);
-        rowStart[r + 1] = index.OccurrenceIdeas().size();
-
         uint32_t video = uint32_t(videoViews.size());
         if (!row.videoId.isEmpty()) {
-            auto found = videoIds.constFind(row.videoId);
-            if (found == videoIds.constEnd())
-                found = videoIds.insert(row.videoId, video);
-            video = *found;
+            const uint64_t hash = TextHash(row.videoId);
+            const auto found = videoIds.Find(row.videoId, hash);
+            if (found.index != None)
+                video = found.extra;
+            else
+                videoIds.Insert(row.videoId, hash, video);
         }
         if (video == videoViews.size())
             videoViews.push_back(0);
@@ -726,89 +975,86 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
 
         // Rows of a keyword mostly come together.
         if (r == 0 || row.keyword != rows[r - 1].keyword) {
-            auto found = keywordIds.constFind(row.keyword);
-            if (found == keywordIds.constEnd())
-                found = keywordIds.insert(row.keyword, uint32_t(keywordIds.size()));
-            keyword = *found;
+            const uint64_t hash = TextHash(row.keyword);
+            keyword = keywordIds.Find(row.keyword, hash).index;
+            if (keyword == None)
+                keyword = keywordIds.Insert(row.keyword, hash);
         }
         keywordOfRow[r] = keyword;
     }
 
+    IdeaIndex index(rowCount);
+    for (size_t r = 0; r < rowCount; ++r)
+        index.AddRow(rows[r], videoOfRow[r]);
+    index.ExtendPhrases(videoOfRow);
+    index.Record();
+
     const std::vector<uint32_t>& occurrenceIdeas = index.OccurrenceIdeas();
+    const std::vector<size_t>& rowStart = index.RowOccurrences();
     const size_t ideaCount = index.IdeaCount();
+    std::vector<IdeaFigures> figures(ideaCount);
 
     // Videos, views and sources, visiting each video's rows together.
     const std::vector<uint32_t> byVideo = OrderByGroup(videoOfRow, videoViews.size());
-    std::vector<int> videos(ideaCount, 0), keywords(ideaCount, 0);
-    std::vector<qint64> views(ideaCount, 0);
-    std::vector<uint8_t> sources(ideaCount, 0);
-    {
-        std::vector<uint32_t> lastVideo(ideaCount, None);
-        for (uint32_t r : byVideo) {
-            const uint32_t video = videoOfRow[r];
-            for (size_t at = rowStart[r]; at < rowStart[r + 1]; ++at) {
-                const uint32_t idea = occurrenceIdeas[at] & ~FromTag;
-                sources[idea] |= (occurrenceIdeas[at] & FromTag) ? 1 : 2;
-                if (lastVideo[idea] != video) {
-                    lastVideo[idea] = video;
-                    ++videos[idea];
-                    views[idea] = SaturatingAdd(views[idea], videoViews[video]);
-                }
+    for (uint32_t r : byVideo) {
+        const uint32_t video = videoOfRow[r];
+        for (size_t at = rowStart[r]; at < rowStart[r + 1]; ++at) {
+            IdeaFigures& idea = figures[occurrenceIdeas[at] & ~FromTag];
+            idea.sources |= (occurrenceIdeas[at] & FromTag) ? 1 : 2;
+            if (idea.lastVideo != video) {
+                idea.lastVideo = video;
+                ++idea.videos;
+                idea.views = SaturatingAdd(idea.views, videoViews[video]);
             }
         }
     }
 
     const int minVideos = std::max(2, options.minVideos);
-    std::vector<bool> excluded(ideaCount, false);
+    for (IdeaFigures& idea : figures)
+        idea.kept = idea.videos >= minVideos;
     auto exclude = [&](const QString& text) {
         const uint32_t idea = index.FindIdea(text);
         if (idea != None)
-            excluded[idea] = true;
+            figures[idea].kept = false;
     };
     for (const QString& line : keywordLines)
         exclude(line);
-    for (auto it = keywordIds.cbegin(); it != keywordIds.cend(); ++it)
-        exclude(it.key());
-
+    for (uint32_t k = 0; k < keywordIds.Count(); ++k)
+        exclude(keywordIds.Text(k).toString());
     std::vector<uint32_t> ranked;
-    std::vector<bool> kept(ideaCount, false);
     for (uint32_t idea = 0; idea < ideaCount; ++idea) {
-        if (videos[idea] >= minVideos && !excluded[idea]) {
+        if (figures[idea].kept)
             ranked.push_back(idea);
-            kept[idea] = true;
-        }
     }
 
     // Keywords, visiting each keyword's rows together, for the ideas kept only.
-    {
-        const std::vector<uint32_t> byKeyword = OrderByGroup(keywordOfRow, keywordIds.size());
-        std::vector<uint32_t> lastKeyword(ideaCount, None);
-        for (uint32_t r : byKeyword) {
-            const uint32_t kw = keywordOfRow[r];
-            for (size_t at = rowStart[r]; at < rowStart[r + 1]; ++at) {
-                const uint32_t idea = occurrenceIdeas[at] & ~FromTag;
-                if (lastKeyword[idea] != kw && kept[idea]) {
-                    lastKeyword[idea] = kw;
-                    ++keywords[idea];
-                }
+    const std::vector<uint32_t> byKeyword = OrderByGroup(keywordOfRow, keywordIds.Count());
+    for (uint32_t r : byKeyword) {
+        const uint32_t kw = keywordOfRow[r];
+        for (size_t at = rowStart[r]; at < rowStart[r + 1]; ++at) {
+            IdeaFigures& idea = figures[occurrenceIdeas[at] & ~FromTag];
+            if (idea.kept && idea.lastKeyword != kw) {
+                idea.lastKeyword = kw;
+                ++idea.keywords;
             }
         }
     }
 
     // Videos and views first; the text only where those tie.
     std::sort(ranked.begin(), ranked.end(), [&](uint32_t a, uint32_t b) {
-        if (videos[a] != videos[b])
-            return videos[a] > videos[b];
-        if (views[a] != views[b])
-            return views[a] > views[b];
+        if (figures[a].videos != figures[b].videos)
+            return figures[a].videos > figures[b].videos;
+        if (figures[a].views != figures[b].views)
+            return figures[a].views > figures[b].views;
         return a < b;
     });
     const size_t shown =
         options.top > 0 ? std::min(ranked.size(), size_t(options.top)) : ranked.size();
     for (size_t first = 0; first < shown;) {
+        const IdeaFigures& head = figures[ranked[first]];
         size_t end = first + 1;
-        while (end < ranked.size() && videos[ranked[end]] == videos[ranked[first]] &&
-               views[ranked[end]] == views[ranked[first]])
+        while (end < ranked.size() && figures[ranked[end]].videos == head.videos &&
+               figures[ranked[end]].views == head.views)
             ++end;
         if (end - first > 1) {
             std::vector<std::pair<QString, uint32_t>> texts;
@@ -825,18 +1071,26 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     }
     ranked.resize(shown);
 
-    // The forms of the ideas shown, each counted once per video.
+    // The forms of the ideas shown, each counted once per video. Most ideas have one form: the
+    // first form of each is counted in place, the others in a map.
     std::vector<uint32_t> rankOf(ideaCount, None);
     for (uint32_t rank = 0; rank < ranked.size(); ++rank)
         rankOf[ranked[rank]] = rank;
     struct Tally
     {
-        TallyKey key;
+        uint64_t form = 0;
         int videos = 0;
         uint32_t lastVideo = None;
     };
-    std::vector<Tally> tallies;
-    IndexMap<TallyKey, TallyHash> tallyIndex;
+    std::vector<Tally> firstForms(ranked.size());
+    std::vector<std::pair<uint32_t, Tally>> otherForms;
+    IndexMap<TallyKey, TallyHash> otherIndex;
+    const auto count = [](Tally& tally, uint32_t video) {
+        if (tally.lastVideo != video) {
+            tally.lastVideo = video;
+            ++tally.videos;
+        }
+    };
     const std::vector<uint64_t>& occurrenceForms = index.OccurrenceForms();
     for (uint32_t r : byVideo) {
         const uint32_t video = videoOfRow[r];
@@ -844,54 +1098,58 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
             const uint32_t rank = rankOf[occurrenceIdeas[at] & ~FromTag];
             if (rank == None)
                 continue;
-            const TallyKey key{occurrenceForms[at], rank};
-            const uint32_t t = tallyIndex.FindOrInsert(key, uint32_t(tallies.size()));
-            if (t == tallies.size())
-                tallies.push_back({key});
-            if (tallies[t].lastVideo != video) {
-                tallies[t].lastVideo = video;
-                ++tallies[t].videos;
+            const uint64_t form = occurrenceForms[at];
+            Tally& first = firstForms[rank];
+            if (first.videos == 0)
+                first.form = form;
+            if (first.form == form) {
+                count(first, video);
+                continue;
             }
+            const uint32_t t = otherIndex.FindOrInsert({form, rank}, uint32_t(otherForms.size()));
+            if (t == otherForms.size())
+                otherForms.push_back({rank, Tally{form}});
+            count(otherForms[t].second, video);
         }
     }
-    std::vector<uint32_t> best(ranked.size(), None);
+    std::vector<uint64_t> bestForm(ranked.size());
+    std::vector<int> bestVideos(ranked.size());
     std::vector<QString> bestText(ranked.size());
-    for (uint32_t t = 0; t < tallies.size(); ++t) {
-        const Tally& tally = tallies[t];
-        const uint32_t rank = tally.key.rank;
-        const uint32_t idea = ranked[rank];
-        if (best[rank] != None) {
-            const Tally& held = tallies[best[rank]];
-            if (tally.videos < held.videos)
+    for (uint32_t rank = 0; rank < ranked.size(); ++rank) {
+        bestForm[rank] = firstForms[rank].form;
+        bestVideos[rank] = firstForms[rank].videos;
+    }
+    for (const auto& [rank, tally] : otherForms) {
+        if (tally.videos < bestVideos[rank])
+            continue;
+        if (tally.videos == bestVideos[rank]) {
+            // Ties go to the form first in code-unit order.
+            if (bestText[rank].isNull())
+                bestText[rank] = index.FormText(ranked[rank], bestForm[rank]);
+            QString text = index.FormText(ranked[rank], tally.form);
+            if (QStringView(text).compare(QStringView(bestText[rank]), Qt::CaseSensitive) >= 0)
                 continue;
-            if (tally.videos == held.videos) {
-                if (bestText[rank].isNull())
-                    bestText[rank] = index.FormText(idea, held.key.form);
-                QString text = index.FormText(idea, tally.key.form);
-                if (QStringView(text).compare(QStringView(bestText[rank]), Qt::CaseSensitive) >= 0)
-                    continue;
-                bestText[rank] = std::move(text);
-                best[rank] = t;
-                continue;
-            }
+            bestText[rank] = std::move(text);
+        } else {
+            bestText[rank] = QString();
         }
-        best[rank] = t;
-        bestText[rank] = QString();
+        bestForm[rank] = tally.form;
+        bestVideos[rank] = tally.videos;
     }
 
     std::vector<KeywordIdea> ideas;
     ideas.reserve(ranked.size());
     for (uint32_t rank = 0; rank < ranked.size(); ++rank) {
-        const uint32_t idea = ranked[rank];
+        const IdeaFigures& idea = figures[ranked[rank]];
         KeywordIdea made;
-        made.text = bestText[rank].isNull() ? index.FormText(idea, tallies[best[rank]].key.form)
-                                            : bestText[rank];
-        made.videos = videos[idea];
-        made.keywords = keywords[idea];
-        made.views = views[idea];
-        made.source = sources[idea] == 1   ? IdeaSource::Tag
-                      : sources[idea] == 2 ? IdeaSource::Title
-                                           : IdeaSource::Both;
+        made.text = bestText[rank].isNull() ? index.FormText(ranked[rank], bestForm[rank])
+                                            : std::move(bestText[rank]);
+        made.videos = idea.videos;
+        made.keywords = idea.keywords;
+        made.views = idea.views;
+        made.source = idea.sources == 1   ? IdeaSource::Tag
+                      : idea.sources == 2 ? IdeaSource::Title
+                                          : IdeaSource::Both;
         ideas.push_back(std::move(made));
     }
     return ideas;

@@ -118,6 +118,12 @@ void KeywordIdeasTest::ideas_data()
         << QStringList{"10 songs,2,2,107,title", "top 10,2,2,107,title",
                        "Top 10 songs,2,2,107,title"};
 
+    // Each row without an id is a video of its own; a video's views are its largest count.
+    QTest::newRow("videos without an id, views of a video once")
+        << QStringList{"|k|5|Piano Cover|~", "|k|7|piano cover|~", "v1|k|10|PIANO COVER live|~",
+                       "v1|j|30|Piano Cover|~"}
+        << QStringList{} << 2 << 0 << QStringList{"Piano Cover,3,2,42,title"};
+
     // A trailing apostrophe is not inside a word; U+2019 reads as an apostrophe.
     QTest::newRow("apostrophes")
         << QStringList{"v1|x|1|Don't Stop Believin' live|~",

@@ -244,9 +244,10 @@ struct MixHash
 };
 
 // Filler words, case-folded: articles, prepositions, conjunctions, possessives and forms of
-// "to be" in English, French, German, Spanish, Portuguese and Italian. Words that are also
-// common words of meaning in another of these languages ("son", "sin", "con", "ton", "par") are
-// left off.
+// "to be" in English, French, German, Spanish, Portuguese and Italian, and the pronouns "i",
+// "you", "we". Words that are also common words of meaning in another of these languages ("son",
+// "sin", "con", "ton", "par") are left off; "die" stays, far more often the German article in a
+// title than the English verb.
 const QSet<QString>& FillerWords()
 {
     static const QSet<QString> words = [] {
@@ -439,7 +440,6 @@ struct TallyHash
     size_t operator()(const TallyKey& key) const { return size_t(Mix(key.form ^ Mix(key.rank))); }
 };
 
-// Everything the rows' sources map to: words, phrases as paths of words, other texts as wholes.
 // Everything the rows' sources map to: words, phrases as paths of words, other texts as wholes.
 //
 // Most phrases of three and four words are in one video only. So the sources are read in

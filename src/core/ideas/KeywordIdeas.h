@@ -64,7 +64,8 @@ struct IdeaOptions
 // - A phrase may not begin or end with a filler word. The filler words are short lists of
 //   articles, prepositions, conjunctions, possessives and forms of "to be" in English, French,
 //   German, Spanish, Portuguese and Italian (one list for all, so a word that is a common word of
-//   meaning in another of them, such as "son" or "con", is left off).
+//   meaning in another of them, such as "son" or "con", is left off; "die" stays, far more often
+//   the German article than the English verb).
 // - Chinese, Japanese, Thai, Lao, Khmer and Burmese do not separate words by spaces, so a run of
 //   letters holding any Han, Hiragana, Katakana, Bopomofo, Thai, Lao, Khmer or Myanmar letter is
 //   not a word: it gives no phrase and ends the run around it. Such titles give no title phrases

@@ -1,0 +1,169 @@
+// Keyword ideas: 100,000 rows over 5,000 keywords, titles of about 8 words and about 10 tags a
+// row, the words of a keyword's videos drawn mostly from that keyword's topic (as real results
+// share their words), one video in ten found under two keywords; the same rows without tags, as
+// read from a project file; and the CSV of the ideas.
+
+#include "BenchMain.h"
+#include "ideas/IdeasExports.h"
+#include "ideas/KeywordIdeas.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+namespace {
+
+// A made-up word of two to four syllables.
+QString MadeUpWord(QRandomGenerator& random)
+{
+    static const char* const syllables[] = {"ka",  "lo", "mi", "ra",  "tu", "ven", "so",  "pel",
+                                            "dor", "fi", "ne", "gra", "bo", "ste", "qui", "man"};
+    QString word;
+    const int count = 2 + int(random.bounded(3));
+    for (int s = 0; s < count; ++s)
+        word += QLatin1String(syllables[random.bounded(16)]);
+    return word;
+}
+
+// Letter case as titles use it: mostly as is, often capitalised, sometimes all capitals.
+QString Cased(QRandomGenerator& random, const QString& word)
+{
+    const quint32 pick = random.bounded(10);
+    if (pick < 5)
+        return word;
+    if (pick < 9)
+        return word.left(1).toUpper() + word.mid(1);
+    return word.toUpper();
+}
+
+std::vector<IdeaSourceRow> MakeRows(int count, int keywordCount)
+{
+    QRandomGenerator random(11);
+    QStringList vocabulary;
+    for (int i = 0; i < 20000; ++i)
+        vocabulary.append(MadeUpWord(random));
+    static const QStringList common{
+        "how",      "to",    "the",      "best",      "for",   "and",  "of", "in",  "2024", "top",
+        "10",       "easy",  "tutorial", "review",    "guide", "with", "my", "new", "full", "live",
+        "official", "video", "don't",    "beginners", "tips",  "vs",   "de", "la",  "und",  "die"};
+    static const QStringList separators{" ", " ", " ", " ", " ", " ", " | ", " - ", ": ", ", "};
+
+    std::vector<IdeaSourceRow> rows;
+    rows.reserve(size_t(count));
+    const int perKeyword = count / keywordCount;
+    for (int k = 0; k < keywordCount; ++k) {
+        // The keyword's topic: a few words its videos keep using, and its pool of tags.
+        QStringList topic;
+        for (int t = 0; t < 6; ++t)
+            topic.append(vocabulary[int(random.bounded(vocabulary.size()))]);
+        const QString keyword = topic[0] + u' ' + topic[1];
+        QStringList tagPool;
+        for (int t = 0; t < 30; ++t) {
+            QString tag = topic[int(random.bounded(6))];
+            const int extra = int(random.bounded(3));
+            for (int w = 0; w < extra; ++w)
+                tag += u' ' + (random.bounded(2) ? topic[int(random.bounded(6))]
+                                                 : vocabulary[int(random.bounded(2000))]);
+            tagPool.append(tag);
+        }
+        for (int v = 0; v < perKeyword; ++v) {
+            IdeaSourceRow row;
+            const int index = int(rows.size());
+            // One video in ten was already found under an earlier keyword.
+            row.videoId = index > 1000 && random.bounded(10) == 0
+                              ? rows[size_t(random.bounded(index))].videoId
+                              : QStringLiteral("vid%1").arg(index, 8, 10, QLatin1Char('0'));
+            row.keyword = keyword;
+            row.views = qint64(random.bounded(1000)) * qint64(random.bounded(1000000));
+            const int words = 6 + int(random.bounded(5));
+            QString title;
+            for (int w = 0; w < words; ++w) {
+                if (w)
+                    title += separators[int(random.bounded(separators.size()))];
+                const quint32 pick = random.bounded(10);
+                const QString& word = pick < 4 ? topic[int(random.bounded(6))]
+                                      : pick < 7
+                                          ? common[int(random.bounded(common.size()))]
+                                          : vocabulary[int(random.bounded(vocabulary.size()))];
+                title += Cased(random, word);
+            }
+            row.title = title;
+            QStringList tags;
+            const int tagCount = 7 + int(random.bounded(7));
+            for (int t = 0; t < tagCount; ++t) {
+                QString tag = random.bounded(5)
+                                  ? tagPool[int(random.bounded(tagPool.size()))]
+                                  : vocabulary[int(random.bounded(vocabulary.size()))];
+                tags.append(random.bounded(4) ? tag : Cased(random, tag));
+            }
+            row.tags = tags;
+            rows.push_back(std::move(row));
+        }
+    }
+    return rows;
+}
+
+const std::vector<IdeaSourceRow>& Rows(bool withTags)
+{
+    static const std::vector<IdeaSourceRow> tagged = MakeRows(100000, 5000);
+    static const std::vector<IdeaSourceRow> untagged = [] {
+        std::vector<IdeaSourceRow> rows = tagged;
+        for (IdeaSourceRow& row : rows)
+            row.tags.reset();
+        return rows;
+    }();
+    return withTags ? tagged : untagged;
+}
+
+QStringList KeywordLines(const std::vector<IdeaSourceRow>& rows)
+{
+    QStringList lines;
+    for (size_t i = 0; i < rows.size(); i += 20)
+        lines.append(rows[i].keyword);
+    return lines;
+}
+
+// state.range(0): 1 with tags; state.range(1): top N (0 for all).
+void BM_Ideas100kRows5kKeywords(benchmark::State& state)
+{
+    const std::vector<IdeaSourceRow>& rows = Rows(state.range(0) == 1);
+    const QStringList lines = KeywordLines(rows);
+    IdeaOptions options;
+    options.top = int(state.range(1));
+    size_t count = 0;
+    for (auto _ : state) {
+        const std::vector<KeywordIdea> ideas = FindKeywordIdeas(rows, lines, options);
+        count = ideas.size();
+        benchmark::DoNotOptimize(ideas.data());
+    }
+    if (count == 0)
+        state.SkipWithError("no ideas");
+    state.counters["ideas"] = double(count);
+    state.SetLabel(state.range(0) == 1 ? "titles and tags" : "titles only");
+}
+BENCHMARK(BM_Ideas100kRows5kKeywords)
+    ->Args({1, 0})
+    ->Args({1, 100})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_IdeasCsv(benchmark::State& state)
+{
+    const std::vector<KeywordIdea> ideas = FindKeywordIdeas(Rows(true), {});
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        IdeasCsv(ideas, buffer, QStringLiteral(","));
+        benchmark::DoNotOptimize(buffer.data().constData());
+    }
+    state.counters["ideas"] = double(ideas.size());
+}
+BENCHMARK(BM_IdeasCsv)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    return RunBenchmarks(argc, argv);
+}

@@ -1,0 +1,1194 @@
+#include "ideas/KeywordIdeas.h"
+
+#include "table/ResultsModel.h"
+#include "uYouTubeData.h"
+
+#include <QChar>
+#include <QSet>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+#include <utility>
+
+namespace {
+
+constexpr uint32_t None = std::numeric_limits<uint32_t>::max();
+
+uint64_t Mix(uint64_t x)
+{
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ULL;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebULL;
+    x ^= x >> 31;
+    return x;
+}
+
+// A hash of the text's code units, four at a time; the same on every machine.
+uint64_t TextHash(QStringView text)
+{
+    const char16_t* at = text.utf16();
+    size_t left = size_t(text.size());
+    uint64_t hash = 0x9e3779b97f4a7c15ULL ^ left;
+    for (; left >= 4; left -= 4, at += 4) {
+        uint64_t chunk;
+        std::memcpy(&chunk, at, sizeof chunk);
+        hash = (hash ^ chunk) * 0xff51afd7ed558ccdULL;
+        hash ^= hash >> 32;
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, at, left * sizeof(char16_t));
+    return Mix(hash ^ tail);
+}
+
+struct NoExtra
+{
+};
+
+// Texts kept once each in one buffer, found again by their text. Open addressing, so a lookup
+// by a view into a title allocates nothing. A slot holds the hash, the first code units and a
+// small extra value, so that most lookups read the slot only.
+template <typename Extra = NoExtra, size_t SlotBytes = 32> class TextTable
+{
+public:
+    struct Found
+    {
+        uint32_t index = None;
+        Extra extra{};
+    };
+
+    Found Find(QStringView text, uint64_t hash) const
+    {
+        if (m_slots.empty())
+            return {};
+        for (size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+            const Slot& at = m_slots[slot];
+            if (at.index == None)
+                return {};
+            if (at.hash == uint32_t(hash) && Equal(at, text))
+                return {at.index, at.extra};
+        }
+    }
+
+    // Starts reading the slot where a lookup of the hash begins.
+    void Prefetch(uint64_t hash) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[hash & m_mask]);
+    }
+
+    // The text must not be in the table yet.
+    uint32_t Insert(QStringView text, uint64_t hash, const Extra& extra = {})
+    {
+        if ((m_offsets.size() + 1) * 2 > m_slots.size())
+            Grow();
+        const auto index = uint32_t(m_offsets.size());
+        m_offsets.push_back(m_chars.size());
+        m_chars.insert(m_chars.end(), text.utf16(), text.utf16() + text.size());
+        Slot made;
+        made.hash = uint32_t(hash);
+        made.index = index;
+        made.length = uint32_t(std::min<qsizetype>(text.size(), None));
+        made.extra = extra;
+        std::memcpy(made.head, text.utf16(),
+                    size_t(std::min<qsizetype>(text.size(), HeadSize)) * sizeof(char16_t));
+        size_t slot = hash & m_mask;
+        while (m_slots[slot].index != None)
+            slot = (slot + 1) & m_mask;
+        m_slots[slot] = made;
+        return index;
+    }
+
+    QStringView Text(uint32_t index) const
+    {
+        const size_t end = index + 1 < m_offsets.size() ? m_offsets[index + 1] : m_chars.size();
+        return QStringView(m_chars.data() + m_offsets[index], qsizetype(end - m_offsets[index]));
+    }
+
+    uint32_t Count() const { return uint32_t(m_offsets.size()); }
+
+    void Reserve(size_t count)
+    {
+        m_offsets.reserve(count);
+        while (m_slots.size() < count * 2)
+            Grow();
+    }
+
+private:
+    static constexpr size_t HeadSize =
+        (SlotBytes - 3 * sizeof(uint32_t) - (std::is_empty_v<Extra> ? 0 : sizeof(Extra))) /
+        sizeof(char16_t);
+
+    struct Slot
+    {
+        // The low bits of the full hash: enough to place it again when the table grows.
+        uint32_t hash = 0;
+        uint32_t index = None;
+        uint32_t length = 0;
+        [[no_unique_address]] Extra extra{};
+        char16_t head[HeadSize];
+    };
+
+    bool Equal(const Slot& slot, QStringView text) const
+    {
+        const size_t length = size_t(text.size());
+        if (slot.length != std::min<size_t>(length, None))
+            return false;
+        const size_t head = std::min(length, HeadSize);
+        if (std::memcmp(slot.head, text.utf16(), head * sizeof(char16_t)) != 0)
+            return false;
+        return length <= HeadSize || Text(slot.index) == text;
+    }
+
+    void Grow()
+    {
+        const size_t size = m_slots.empty() ? 64 : m_slots.size() * 2;
+        std::vector<Slot> grown(size);
+        m_mask = size - 1;
+        for (const Slot& old : m_slots) {
+            if (old.index == None)
+                continue;
+            size_t slot = old.hash & m_mask;
+            while (grown[slot].index != None)
+                slot = (slot + 1) & m_mask;
+            grown[slot] = old;
+        }
+        m_slots.swap(grown);
+    }
+
+    std::vector<char16_t> m_chars;
+    std::vector<size_t> m_offsets;
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+};
+
+// A hash map from a small key to an index, open addressing.
+template <typename Key, typename Hash> class IndexMap
+{
+public:
+    uint32_t Find(const Key& key) const
+    {
+        if (m_slots.empty())
+            return None;
+        for (size_t slot = Hash()(key) & m_mask;; slot = (slot + 1) & m_mask) {
+            const Slot& at = m_slots[slot];
+            if (at.value == None)
+                return None;
+            if (at.key == key)
+                return at.value;
+        }
+    }
+
+    // Starts reading the slot where a lookup of the key begins.
+    void Prefetch(const Key& key) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[Hash()(key) & m_mask]);
+    }
+
+    // The key's index; when absent, value is stored for it and returned.
+    uint32_t FindOrInsert(const Key& key, uint32_t value)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            Grow();
+        size_t slot = Hash()(key) & m_mask;
+        for (; m_slots[slot].value != None; slot = (slot + 1) & m_mask) {
+            if (m_slots[slot].key == key)
+                return m_slots[slot].value;
+        }
+        m_slots[slot] = {key, value};
+        ++m_count;
+        return value;
+    }
+
+    void Reserve(size_t count)
+    {
+        while (m_slots.size() < count * 2)
+            Grow();
+    }
+
+private:
+    struct Slot
+    {
+        Key key{};
+        uint32_t value = None;
+    };
+
+    void Grow()
+    {
+        const size_t size = m_slots.empty() ? 64 : m_slots.size() * 2;
+        std::vector<Slot> grown(size);
+        m_mask = size - 1;
+        for (const Slot& old : m_slots) {
+            if (old.value == None)
+                continue;
+            size_t slot = Hash()(old.key) & m_mask;
+            while (grown[slot].value != None)
+                slot = (slot + 1) & m_mask;
+            grown[slot] = old;
+        }
+        m_slots.swap(grown);
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
+    size_t m_mask = 0;
+};
+
+struct MixHash
+{
+    size_t operator()(uint64_t key) const { return size_t(Mix(key)); }
+};
+
+// Filler words, case-folded: articles, prepositions, conjunctions, possessives and forms of
+// "to be" in English, French, German, Spanish, Portuguese and Italian, and the pronouns "i",
+// "you", "we". Words that are also common words of meaning in another of these languages ("son",
+// "sin", "con", "ton", "par") are left off; "die" stays, far more often the German article in a
+// title than the English verb.
+const QSet<QString>& FillerWords()
+{
+    static const QSet<QString> words = [] {
+        const char* const list[] = {
+            // English
+            "a", "an", "the", "and", "or", "but", "nor", "of", "to", "in", "on", "at", "for",
+            "with", "by", "from", "as", "into", "onto", "about", "than", "vs", "is", "are", "was",
+            "were", "be", "been", "it", "its", "it's", "this", "that", "these", "those", "my",
+            "your", "our", "his", "her", "their", "i", "you", "we",
+            // French
+            "le", "la", "les", "un", "une", "des", "du", "de", "et", "ou", "à", "au", "aux", "en",
+            "dans", "sur", "pour", "avec", "sans", "ce", "cet", "cette", "ces", "mon", "ma", "mes",
+            "ta", "tes", "sa", "ses", "notre", "nos", "votre", "vos", "leur", "leurs", "est", "qui",
+            "que",
+            // German
+            "der", "die", "das", "den", "dem", "ein", "eine", "einen", "einem", "einer", "eines",
+            "und", "oder", "aber", "mit", "von", "vom", "zu", "zum", "zur", "im", "am", "auf",
+            "für", "aus", "bei", "nach", "ist", "sind", "mein", "meine", "dein", "deine",
+            // Spanish
+            "el", "los", "las", "unos", "unas", "y", "e", "o", "u", "del", "al", "por", "para",
+            "que", "es", "mi", "mis", "tu", "tus", "su", "sus", "lo",
+            // Portuguese
+            "os", "um", "uma", "uns", "umas", "do", "da", "dos", "das", "em", "no", "na", "nos",
+            "nas", "com", "sem", "é", "ao", "aos", "meu", "minha", "seu", "sua",
+            // Italian
+            "il", "gli", "uno", "di", "della", "dei", "delle", "dello", "degli", "nel", "nella",
+            "alla", "allo", "su", "per", "tra", "fra", "che", "è", "mio", "mia", "tuo", "tua"};
+        QSet<QString> set;
+        for (const char* word : list)
+            set.insert(QString::fromUtf8(word));
+        return set;
+    }();
+    return words;
+}
+
+bool IsWordChar(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c);
+}
+
+bool IsApostrophe(char32_t c)
+{
+    return c == u'\'' || c == 0x2019;
+}
+
+bool IsSpace(char32_t c)
+{
+    if (c < 0x80)
+        return c == u' ' || (c >= u'\t' && c <= u'\r');
+    return QChar::isSpace(c);
+}
+
+// The code point at i and its length in code units.
+std::pair<char32_t, qsizetype> CodePointAt(QStringView text, qsizetype i)
+{
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        return {QChar::surrogateToUcs4(c, text[i + 1]), 2};
+    return {c.unicode(), 1};
+}
+
+// Scripts written without spaces between words.
+bool HasUnsegmentedScript(QStringView word)
+{
+    for (qsizetype i = 0; i < word.size();) {
+        const auto [c, length] = CodePointAt(word, i);
+        i += length;
+        if (c < 0x0E00)
+            continue;
+        switch (QChar::script(c)) {
+        case QChar::Script_Han:
+        case QChar::Script_Hiragana:
+        case QChar::Script_Katakana:
+        case QChar::Script_Bopomofo:
+        case QChar::Script_Thai:
+        case QChar::Script_Lao:
+        case QChar::Script_Khmer:
+        case QChar::Script_Myanmar:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// NFC, simple case folding, U+2019 read as an apostrophe.
+QString Fold(QStringView text)
+{
+    QString normal = text.toString();
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            normal = normal.normalized(QString::NormalizationForm_C);
+            break;
+        }
+    }
+    QString folded;
+    folded.reserve(normal.size());
+    for (qsizetype i = 0; i < normal.size();) {
+        auto [c, length] = CodePointAt(normal, i);
+        i += length;
+        c = c == 0x2019 ? char32_t(u'\'') : QChar::toCaseFolded(c);
+        if (QChar::requiresSurrogates(c)) {
+            folded.append(QChar(QChar::highSurrogate(c)));
+            folded.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            folded.append(QChar(char16_t(c)));
+        }
+    }
+    return folded;
+}
+
+struct WordSpan
+{
+    qsizetype start;
+    qsizetype length;
+    // Only white space between this word and the one before it.
+    bool joined;
+};
+
+void SplitWords(QStringView text, std::vector<WordSpan>& words)
+{
+    words.clear();
+    bool onlySpace = false;
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size) {
+        auto [c, length] = CodePointAt(text, i);
+        if (!IsWordChar(c)) {
+            if (!IsSpace(c))
+                onlySpace = false;
+            i += length;
+            continue;
+        }
+        const qsizetype start = i;
+        i += length;
+        while (i < size) {
+            std::tie(c, length) = CodePointAt(text, i);
+            if (IsWordChar(c)) {
+                i += length;
+            } else if (IsApostrophe(c) && i + 1 < size &&
+                       IsWordChar(CodePointAt(text, i + 1).first)) {
+                i += length;
+            } else {
+                break;
+            }
+        }
+        words.push_back({start, i - start, onlySpace && !words.empty()});
+        onlySpace = true;
+    }
+}
+
+// The text is words with one space between each two and nothing else.
+bool IsWordShaped(QStringView text, const std::vector<WordSpan>& words)
+{
+    if (words.empty() || words.front().start != 0 ||
+        words.back().start + words.back().length != text.size())
+        return false;
+    for (size_t k = 1; k < words.size(); ++k) {
+        const qsizetype gapStart = words[k - 1].start + words[k - 1].length;
+        if (words[k].start != gapStart + 1 || text[gapStart] != u' ')
+            return false;
+    }
+    return true;
+}
+
+constexpr int MaxPhraseWords = 4;
+constexpr int VariantBits = 15;
+constexpr uint32_t VariantLimit = (1u << VariantBits) - 1;
+// A form is either the words' letter-case variants packed (up to four words), or, with this bit
+// set, the index of its text in the form texts.
+constexpr uint64_t TextForm = uint64_t(1) << 63;
+// In an occurrence, marks an idea found as a tag.
+constexpr uint32_t FromTag = 1u << 31;
+
+struct TallyKey
+{
+    uint64_t form = 0;
+    uint32_t rank = 0;
+    bool operator==(const TallyKey& other) const
+    {
+        return form == other.form && rank == other.rank;
+    }
+};
+
+struct TallyHash
+{
+    size_t operator()(const TallyKey& key) const { return size_t(Mix(key.form ^ Mix(key.rank))); }
+};
+
+// Everything the rows' sources map to: words, phrases as paths of words, other texts as wholes.
+//
+// Most phrases of three and four words are in one video only. So the sources are read in
+// passes: first the words, the two-word phrases and the tags; then three-word phrases only
+// where their first two words are in two videos or more, then four-word phrases likewise (a
+// phrase is in at least the videos of its start). Only what is in two videos or more becomes an
+// idea.
+class IdeaIndex
+{
+public:
+    explicit IdeaIndex(size_t rows)
+    {
+        m_surfaceWords.Reserve(std::min<size_t>(rows + 1024, size_t(1) << 22));
+        m_foldedWords.Reserve(std::min<size_t>(rows / 2 + 1024, size_t(1) << 22));
+        m_edges.Reserve(std::min<size_t>(rows * 4 + 1024, size_t(1) << 25));
+        m_rowPositions.reserve(rows + 1);
+        m_rowPositions.push_back(0);
+        m_rowTags.reserve(rows + 1);
+        m_rowTags.push_back(0);
+        m_positions.reserve(rows * 9);
+    }
+
+    // Reads a row's title words, its two-word phrases and its tags. Rows are added in order.
+    // The tables are too large for the processor's cache: the row's words are hashed and their
+    // slots fetched first, then its phrases' slots, and only then is anything looked up.
+    void AddRow(const IdeaSourceRow& row, uint32_t video)
+    {
+        m_batch.clear();
+        m_batchTags.clear();
+        m_keptTexts.clear();
+        SplitWords(row.title, m_spans);
+        for (const WordSpan& span : m_spans)
+            QueueWord(QStringView(row.title).mid(span.start, span.length), span.joined);
+        const size_t titleWords = m_batch.size();
+        if (row.tags) {
+            for (const QString& tag : *row.tags)
+                QueueTag(tag);
+        }
+        for (BatchWord& word : m_batch)
+            word.info = SurfaceWordOf(word.text, word.hash);
+
+        const size_t first = m_positions.size();
+        for (size_t k = 0; k < titleWords; ++k) {
+            const BatchWord& word = m_batch[k];
+            m_positions.push_back(
+                {word.info.word, word.info.variant, {None, None, None}, word.joined});
+        }
+        const size_t end = m_positions.size();
+        m_starts.clear();
+        for (size_t i = first; i + 1 < end; ++i) {
+            const FoldedWord& word = m_words[m_positions[i].word];
+            if (word.filler || word.unsegmented || !Continues(i + 1))
+                continue;
+            m_edges.Prefetch(EdgeKey(word.node, m_positions[i + 1].word));
+            m_starts.push_back(i);
+        }
+        for (size_t i : m_starts)
+            m_positions[i].node[0] =
+                Child(m_words[m_positions[i].word].node, m_positions[i + 1].word);
+        for (size_t i : m_starts)
+            Mark(m_positions[i].node[0], video);
+        m_rowPositions.push_back(end);
+
+        for (const BatchTag& tag : m_batchTags) {
+            if (tag.words >= 2)
+                m_edges.Prefetch(EdgeKey(m_words[m_batch[tag.firstWord].info.word].node,
+                                         m_batch[tag.firstWord + 1].info.word));
+        }
+        for (const BatchTag& tag : m_batchTags)
+            AddTag(tag, video);
+        m_rowTags.push_back(m_tags.size());
+    }
+
+    // Reads the longer phrases whose start is in two videos or more; videoOfRow as given to
+    // AddRow.
+    void ExtendPhrases(const std::vector<uint32_t>& videoOfRow)
+    {
+        for (int length = 1; length < MaxPhraseWords - 1; ++length) {
+            for (size_t r = 0; r + 1 < m_rowPositions.size(); ++r) {
+                const size_t end = m_rowPositions[r + 1];
+                for (size_t i = m_rowPositions[r]; i + length + 1 < end; ++i) {
+                    Position& start = m_positions[i];
+                    const uint32_t shorter = start.node[length - 1];
+                    if (shorter == None || m_nodeVideo[shorter] != InSeveral ||
+                        !Continues(i + length + 1))
+                        continue;
+                    start.node[length] = Child(shorter, m_positions[i + length + 1].word);
+                    Mark(start.node[length], videoOfRow[r]);
+                }
+            }
+        }
+    }
+
+    // Makes the occurrences of what is in two videos or more, row by row.
+    void Record()
+    {
+        const size_t rowCount = m_rowPositions.size() - 1;
+        m_rowOccurrences.assign(1, 0);
+        m_rowOccurrences.reserve(rowCount + 1);
+        for (size_t r = 0; r < rowCount; ++r) {
+            for (size_t i = m_rowPositions[r]; i < m_rowPositions[r + 1]; ++i) {
+                for (int k = 0; k < MaxPhraseWords - 1; ++k) {
+                    const uint32_t node = m_positions[i].node[k];
+                    if (node == None)
+                        break;
+                    if (m_nodeVideo[node] != InSeveral ||
+                        m_words[m_positions[i + k + 1].word].filler)
+                        continue;
+                    Occur(node, TitleForm(i, i + k + 1), false);
+                }
+            }
+            for (size_t t = m_rowTags[r]; t < m_rowTags[r + 1]; ++t) {
+                if (m_nodeVideo[m_tags[t].node] == InSeveral)
+                    Occur(m_tags[t].node, m_tags[t].form, true);
+            }
+            m_rowOccurrences.push_back(m_occurrenceIdeas.size());
+        }
+    }
+
+    // The idea a text stands for, without adding anything; None when no source had it.
+    uint32_t FindIdea(const QString& text) const
+    {
+        const QString simple = text.simplified();
+        std::vector<WordSpan> words;
+        SplitWords(simple, words);
+        uint32_t node = None;
+        if (IsWordShaped(simple, words)) {
+            for (const WordSpan& span : words) {
+                const QString folded = Fold(QStringView(simple).mid(span.start, span.length));
+                const uint32_t word = m_foldedWords.Find(folded, TextHash(folded)).index;
+                if (word == None)
+                    return None;
+                node = node == None ? m_words[word].node : m_edges.Find(EdgeKey(node, word));
+                if (node == None)
+                    return None;
+            }
+        } else {
+            const QString folded = Fold(simple);
+            const uint32_t whole = m_wholeTexts.Find(folded, TextHash(folded)).index;
+            if (whole == None)
+                return None;
+            node = m_wholeNodes[whole];
+        }
+        return m_ideaOfNode[node];
+    }
+
+    // The case-folded text of an idea.
+    QString FoldedText(uint32_t idea) const
+    {
+        const uint32_t node = m_nodeOfIdea[idea];
+        if (m_nodes[node].word == None)
+            return m_wholeTexts.Text(m_nodes[node].parent).toString();
+        QString text;
+        for (uint32_t word : PathWords(node)) {
+            if (!text.isEmpty())
+                text.append(u' ');
+            text.append(m_foldedWords.Text(word));
+        }
+        return text;
+    }
+
+    // The text an idea shows in one of its forms.
+    QString FormText(uint32_t idea, uint64_t form) const
+    {
+        if (form & TextForm)
+            return m_formTexts.Text(uint32_t(form & ~TextForm)).toString();
+        QString text;
+        int k = 0;
+        for (uint32_t word : PathWords(m_nodeOfIdea[idea])) {
+            const uint32_t variant = uint32_t(form >> (VariantBits * k++)) & VariantLimit;
+            if (!text.isEmpty())
+                text.append(u' ');
+            text.append(SurfaceText(word, variant));
+        }
+        return text;
+    }
+
+    size_t IdeaCount() const { return m_nodeOfIdea.size(); }
+
+    // The occurrences: the idea (with FromTag when a tag) and its form; those of row r are
+    // RowOccurrences()[r] up to RowOccurrences()[r + 1].
+    const std::vector<uint32_t>& OccurrenceIdeas() const { return m_occurrenceIdeas; }
+    const std::vector<uint64_t>& OccurrenceForms() const { return m_occurrenceForms; }
+    const std::vector<size_t>& RowOccurrences() const { return m_rowOccurrences; }
+
+private:
+    // A node's video when it has been seen in one only.
+    static constexpr uint32_t InSeveral = None - 1;
+
+    struct Node
+    {
+        // The node of the phrase one word shorter; for a whole text, the index of its text.
+        uint32_t parent;
+        // The phrase's last word; None for a whole text.
+        uint32_t word;
+    };
+
+    struct FoldedWord
+    {
+        uint32_t node;
+        uint32_t firstSurface = None;
+        uint32_t lastSurface = None;
+        uint32_t variants = 0;
+        bool filler = false;
+        bool unsegmented = false;
+    };
+
+    struct SurfaceWord
+    {
+        uint32_t word;
+        uint32_t variant;
+    };
+
+    // One word of a title.
+    struct Position
+    {
+        uint32_t word;
+        uint32_t variant;
+        // The phrases of 2, 3 and 4 words starting here.
+        uint32_t node[MaxPhraseWords - 1];
+        // Only white space between it and the word before.
+        bool joined;
+    };
+
+    // A word of the row being added: of its title, or of a tag made of words.
+    struct BatchWord
+    {
+        QStringView text;
+        uint64_t hash;
+        bool joined;
+        SurfaceWord info;
+    };
+
+    // A tag of the row being added; words 0 when it is not words with one space between.
+    struct BatchTag
+    {
+        QStringView text;
+        size_t firstWord;
+        size_t words;
+    };
+
+    struct TagSource
+    {
+        uint32_t node;
+        uint64_t form;
+    };
+
+    static uint64_t EdgeKey(uint32_t node, uint32_t word) { return (uint64_t(node) << 32) | word; }
+
+    // The word at position i may extend a phrase ending just before it.
+    bool Continues(size_t i) const
+    {
+        return m_positions[i].joined && !m_words[m_positions[i].word].unsegmented;
+    }
+
+    uint32_t NewNode(uint32_t parent, uint32_t word)
+    {
+        m_nodes.push_back({parent, word});
+        m_nodeVideo.push_back(None);
+        m_ideaOfNode.push_back(None);
+        return uint32_t(m_nodes.size() - 1);
+    }
+
+    uint32_t Child(uint32_t node, uint32_t word)
+    {
+        const uint32_t next = uint32_t(m_nodes.size());
+        const uint32_t child = m_edges.FindOrInsert(EdgeKey(node, word), next);
+        if (child == next)
+            NewNode(node, word);
+        return child;
+    }
+
+    void Mark(uint32_t node, uint32_t video)
+    {
+        uint32_t& seen = m_nodeVideo[node];
+        if (seen == None)
+            seen = video;
+        else if (seen != video)
+            seen = InSeveral;
+    }
+
+    QVarLengthArray<uint32_t, 8> PathWords(uint32_t node) const
+    {
+        QVarLengthArray<uint32_t, 8> words;
+        for (; node != None; node = m_nodes[node].parent)
+            words.push_back(m_nodes[node].word);
+        std::reverse(words.begin(), words.end());
+        return words;
+    }
+
+    // A folded word's letter-case variant as written.
+    QStringView SurfaceText(uint32_t word, uint32_t variant) const
+    {
+        uint32_t surface = m_words[word].firstSurface;
+        for (uint32_t v = 0; v < variant; ++v)
+            surface = m_nextVariant[surface];
+        return m_surfaceWords.Text(surface);
+    }
+
+    // The surface word's folded word and variant, added (with its folded word) when new.
+    SurfaceWord SurfaceWordOf(QStringView text, uint64_t hash)
+    {
+        const auto found = m_surfaceWords.Find(text, hash);
+        if (found.index != None)
+            return found.extra;
+        const QString folded = Fold(text);
+        const uint64_t foldedHash = TextHash(folded);
+        uint32_t word = m_foldedWords.Find(folded, foldedHash).index;
+        if (word == None) {
+            word = m_foldedWords.Insert(folded, foldedHash);
+            FoldedWord made{NewNode(None, word)};
+            made.filler = FillerWords().contains(folded);
+            made.unsegmented = HasUnsegmentedScript(folded);
+            m_words.push_back(made);
+        }
+        FoldedWord& info = m_words[word];
+        const SurfaceWord surface{word, info.variants++};
+        const uint32_t index = m_surfaceWords.Insert(text, hash, surface);
+        m_nextVariant.push_back(None);
+        if (info.lastSurface == None)
+            info.firstSurface = index;
+        else
+            m_nextVariant[info.lastSurface] = index;
+        info.lastSurface = index;
+        return surface;
+    }
+
+    uint64_t TextFormOf(const QString& text)
+    {
+        const uint64_t hash = TextHash(text);
+        uint32_t index = m_formTexts.Find(text, hash).index;
+        if (index == None)
+            index = m_formTexts.Insert(text, hash);
+        return TextForm | index;
+    }
+
+    // The form of a title's words at positions first .. last.
+    uint64_t TitleForm(size_t first, size_t last)
+    {
+        uint64_t form = 0;
+        for (size_t i = first; i <= last; ++i) {
+            if (m_positions[i].variant >= VariantLimit) {
+                QString text;
+                for (size_t k = first; k <= last; ++k) {
+                    if (k > first)
+                        text.append(u' ');
+                    text.append(SurfaceText(m_positions[k].word, m_positions[k].variant));
+                }
+                return TextFormOf(text);
+            }
+            form |= uint64_t(m_positions[i].variant) << (VariantBits * (i - first));
+        }
+        return form;
+    }
+
+    void Occur(uint32_t node, uint64_t form, bool tag)
+    {
+        uint32_t& idea = m_ideaOfNode[node];
+        if (idea == None) {
+            idea = uint32_t(m_nodeOfIdea.size());
+            m_nodeOfIdea.push_back(node);
+        }
+        m_occurrenceIdeas.push_back(idea | (tag ? FromTag : 0));
+        m_occurrenceForms.push_back(form);
+    }
+
+    void QueueWord(QStringView text, bool joined)
+    {
+        const uint64_t hash = TextHash(text);
+        m_surfaceWords.Prefetch(hash);
+        m_batch.push_back({text, hash, joined, {}});
+    }
+
+    void QueueTag(const QString& tag)
+    {
+        QStringView text = tag;
+        if (text.isEmpty())
+            return;
+        if (text.front().isSpace() || text.back().isSpace()) {
+            text = text.trimmed();
+            if (text.isEmpty())
+                return;
+        }
+        // Most tags have no runs of white space inside: no copy for those.
+        bool simple = true;
+        for (qsizetype i = 0; i < text.size() && simple; ++i) {
+            const QChar c = text[i];
+            if (c.isSpace() && (c != u' ' || text[i - 1] == u' '))
+                simple = false;
+        }
+        if (!simple) {
+            // Moving a QString keeps its characters where they are: the view stays good.
+            m_keptTexts.push_back(text.toString().simplified());
+            text = m_keptTexts.back();
+        }
+        SplitWords(text, m_spans);
+        if (!IsWordShaped(text, m_spans)) {
+            m_batchTags.push_back({text, 0, 0});
+            return;
+        }
+        m_batchTags.push_back({text, m_batch.size(), m_spans.size()});
+        for (const WordSpan& span : m_spans)
+            QueueWord(text.mid(span.start, span.length), true);
+    }
+
+    // A tag trimmed and with one space inside. Every phrase on its way is marked with the video,
+    // so that a longer phrase of a title that equals the tag is read.
+    void AddTag(const BatchTag& tag, uint32_t video)
+    {
+        if (tag.words > 0) {
+            uint64_t form = 0;
+            bool packed = tag.words <= size_t(MaxPhraseWords);
+            uint32_t node = None;
+            for (size_t k = 0; k < tag.words; ++k) {
+                const SurfaceWord& surface = m_batch[tag.firstWord + k].info;
+                node = node == None ? m_words[surface.word].node : Child(node, surface.word);
+                Mark(node, video);
+                if (surface.variant >= VariantLimit)
+                    packed = false;
+                else if (packed)
+                    form |= uint64_t(surface.variant) << (VariantBits * k);
+            }
+            m_tags.push_back({node, packed ? form : TextFormOf(tag.text.toString())});
+            return;
+        }
+        const QString folded = Fold(tag.text);
+        const uint64_t hash = TextHash(folded);
+        uint32_t whole = m_wholeTexts.Find(folded, hash).index;
+        if (whole == None) {
+            whole = m_wholeTexts.Insert(folded, hash);
+            m_wholeNodes.push_back(NewNode(whole, None));
+        }
+        Mark(m_wholeNodes[whole], video);
+        m_tags.push_back({m_wholeNodes[whole], TextFormOf(tag.text.toString())});
+    }
+
+    // Most words fit in the slot whole.
+    TextTable<SurfaceWord, 48> m_surfaceWords;
+    // The next letter-case variant of the same folded word, by surface word.
+    std::vector<uint32_t> m_nextVariant;
+    TextTable<> m_foldedWords;
+    std::vector<FoldedWord> m_words;
+    TextTable<> m_wholeTexts;
+    std::vector<uint32_t> m_wholeNodes;
+    TextTable<> m_formTexts;
+
+    std::vector<Node> m_nodes;
+    std::vector<uint32_t> m_nodeVideo;
+    IndexMap<uint64_t, MixHash> m_edges;
+    std::vector<uint32_t> m_ideaOfNode;
+    std::vector<uint32_t> m_nodeOfIdea;
+
+    std::vector<Position> m_positions;
+    std::vector<size_t> m_rowPositions;
+    std::vector<TagSource> m_tags;
+    std::vector<size_t> m_rowTags;
+
+    std::vector<uint32_t> m_occurrenceIdeas;
+    std::vector<uint64_t> m_occurrenceForms;
+    std::vector<size_t> m_rowOccurrences;
+
+    // The row being added.
+    std::vector<WordSpan> m_spans;
+    std::vector<BatchWord> m_batch;
+    std::vector<BatchTag> m_batchTags;
+    std::vector<QString> m_keptTexts;
+    std::vector<size_t> m_starts;
+};
+
+// The row indexes ordered by their group (stable), groups numbered 0 .. groupCount - 1.
+std::vector<uint32_t> OrderByGroup(const std::vector<uint32_t>& groupOfRow, size_t groupCount)
+{
+    std::vector<uint32_t> start(groupCount + 1, 0);
+    for (uint32_t group : groupOfRow)
+        ++start[group + 1];
+    for (size_t g = 0; g < groupCount; ++g)
+        start[g + 1] += start[g];
+    std::vector<uint32_t> order(groupOfRow.size());
+    for (uint32_t row = 0; row < groupOfRow.size(); ++row)
+        order[start[groupOfRow[row]]++] = row;
+    return order;
+}
+
+qint64 SaturatingAdd(qint64 a, qint64 b)
+{
+    return a > std::numeric_limits<qint64>::max() - b ? std::numeric_limits<qint64>::max() : a + b;
+}
+
+// What the ranking needs of an idea, together.
+struct IdeaFigures
+{
+    uint32_t lastVideo = None;
+    uint32_t lastKeyword = None;
+    int videos = 0;
+    int keywords = 0;
+    qint64 views = 0;
+    // 1: found as a tag, 2: in a title.
+    uint8_t sources = 0;
+    bool kept = false;
+};
+
+} // namespace
+
+std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows,
+                                          const QStringList& keywordLines,
+                                          const IdeaOptions& options)
+{
+    const size_t rowCount = rows.size();
+
+    // Videos by id and keywords by text, numbered in row order.
+    // A row without an id is a video of its own: the table gives each id its video's number.
+    TextTable<uint32_t, 48> videoIds;
+    videoIds.Reserve(rowCount);
+    TextTable<NoExtra, 48> keywordIds;
+    std::vector<uint32_t> videoOfRow(rowCount), keywordOfRow(rowCount);
+    std::vector<qint64> videoViews;
+    uint32_t keyword = None;
+    for (size_t r = 0; r < rowCount; ++r) {
+        const IdeaSourceRow& row = rows[r];
+        uint32_t video = uint32_t(videoViews.size());
+        if (!row.videoId.isEmpty()) {
+            const uint64_t hash = TextHash(row.videoId);
+            const auto found = videoIds.Find(row.videoId, hash);
+            if (found.index != None)
+                video = found.extra;
+            else
+                videoIds.Insert(row.videoId, hash, video);
+        }
+        if (video == videoViews.size())
+            videoViews.push_back(0);
+        videoViews[video] = std::max(videoViews[video], std::max<qint64>(0, row.views));
+        videoOfRow[r] = video;
+
+        // Rows of a keyword mostly come together.
+        if (r == 0 || row.keyword != rows[r - 1].keyword) {
+            const uint64_t hash = TextHash(row.keyword);
+            keyword = keywordIds.Find(row.keyword, hash).index;
+            if (keyword == None)
+                keyword = keywordIds.Insert(row.keyword, hash);
+        }
+        keywordOfRow[r] = keyword;
+    }
+
+    IdeaIndex index(rowCount);
+    for (size_t r = 0; r < rowCount; ++r)
+        index.AddRow(rows[r], videoOfRow[r]);
+    index.ExtendPhrases(videoOfRow);
+    index.Record();
+
+    const std::vector<uint32_t>& occurrenceIdeas = index.OccurrenceIdeas();
+    const std::vector<size_t>& rowStart = index.RowOccurrences();
+    const size_t ideaCount = index.IdeaCount();
+    std::vector<IdeaFigures> figures(ideaCount);
+
+    // Videos, views and sources, visiting each video's rows together.
+    const std::vector<uint32_t> byVideo = OrderByGroup(videoOfRow, videoViews.size());
+    for (uint32_t r : byVideo) {
+        const uint32_t video = videoOfRow[r];
+        for (size_t at = rowStart[r]; at < rowStart[r + 1]; ++at) {
+            IdeaFigures& idea = figures[occurrenceIdeas[at] & ~FromTag];
+            idea.sources |= (occurrenceIdeas[at] & FromTag) ? 1 : 2;
+            if (idea.lastVideo != video) {
+                idea.lastVideo = video;
+                ++idea.videos;
+                idea.views = SaturatingAdd(idea.views, videoViews[video]);
+            }
+        }
+    }
+
+    const int minVideos = std::max(2, options.minVideos);
+    for (IdeaFigures& idea : figures)
+        idea.kept = idea.videos >= minVideos;
+    auto exclude = [&](const QString& text) {
+        const uint32_t idea = index.FindIdea(text);
+        if (idea != None)
+            figures[idea].kept = false;
+    };
+    for (const QString& line : keywordLines)
+        exclude(line);
+    for (uint32_t k = 0; k < keywordIds.Count(); ++k)
+        exclude(keywordIds.Text(k).toString());
+    std::vector<uint32_t> ranked;
+    for (uint32_t idea = 0; idea < ideaCount; ++idea) {
+        if (figures[idea].kept)
+            ranked.push_back(idea);
+    }
+
+    // Keywords, visiting each keyword's rows together, for the ideas kept only.
+    const std::vector<uint32_t> byKeyword = OrderByGroup(keywordOfRow, keywordIds.Count());
+    for (uint32_t r : byKeyword) {
+        const uint32_t kw = keywordOfRow[r];
+        for (size_t at = rowStart[r]; at < rowStart[r + 1]; ++at) {
+            IdeaFigures& idea = figures[occurrenceIdeas[at] & ~FromTag];
+            if (idea.kept && idea.lastKeyword != kw) {
+                idea.lastKeyword = kw;
+                ++idea.keywords;
+            }
+        }
+    }
+
+    // Videos and views first; the text only where those tie.
+    std::sort(ranked.begin(), ranked.end(), [&](uint32_t a, uint32_t b) {
+        if (figures[a].videos != figures[b].videos)
+            return figures[a].videos > figures[b].videos;
+        if (figures[a].views != figures[b].views)
+            return figures[a].views > figures[b].views;
+        return a < b;
+    });
+    const size_t shown =
+        options.top > 0 ? std::min(ranked.size(), size_t(options.top)) : ranked.size();
+    for (size_t first = 0; first < shown;) {
+        const IdeaFigures& head = figures[ranked[first]];
+        size_t end = first + 1;
+        while (end < ranked.size() && figures[ranked[end]].videos == head.videos &&
+               figures[ranked[end]].views == head.views)
+            ++end;
+        if (end - first > 1) {
+            std::vector<std::pair<QString, uint32_t>> texts;
+            texts.reserve(end - first);
+            for (size_t k = first; k < end; ++k)
+                texts.emplace_back(index.FoldedText(ranked[k]), ranked[k]);
+            std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) {
+                return QStringView(a.first).compare(QStringView(b.first), Qt::CaseSensitive) < 0;
+            });
+            for (size_t k = first; k < end; ++k)
+                ranked[k] = texts[k - first].second;
+        }
+        first = end;
+    }
+    ranked.resize(shown);
+
+    // The forms of the ideas shown, each counted once per video. Most ideas have one form: the
+    // first form of each is counted in place, the others in a map.
+    std::vector<uint32_t> rankOf(ideaCount, None);
+    for (uint32_t rank = 0; rank < ranked.size(); ++rank)
+        rankOf[ranked[rank]] = rank;
+    struct Tally
+    {
+        uint64_t form = 0;
+        int videos = 0;
+        uint32_t lastVideo = None;
+    };
+    std::vector<Tally> firstForms(ranked.size());
+    std::vector<std::pair<uint32_t, Tally>> otherForms;
+    IndexMap<TallyKey, TallyHash> otherIndex;
+    const auto count = [](Tally& tally, uint32_t video) {
+        if (tally.lastVideo != video) {
+            tally.lastVideo = video;
+            ++tally.videos;
+        }
+    };
+    const std::vector<uint64_t>& occurrenceForms = index.OccurrenceForms();
+    for (uint32_t r : byVideo) {
+        const uint32_t video = videoOfRow[r];
+        for (size_t at = rowStart[r]; at < rowStart[r + 1]; ++at) {
+            const uint32_t rank = rankOf[occurrenceIdeas[at] & ~FromTag];
+            if (rank == None)
+                continue;
+            const uint64_t form = occurrenceForms[at];
+            Tally& first = firstForms[rank];
+            if (first.videos == 0)
+                first.form = form;
+            if (first.form == form) {
+                count(first, video);
+                continue;
+            }
+            const uint32_t t = otherIndex.FindOrInsert({form, rank}, uint32_t(otherForms.size()));
+            if (t == otherForms.size())
+                otherForms.push_back({rank, Tally{form}});
+            count(otherForms[t].second, video);
+        }
+    }
+    std::vector<uint64_t> bestForm(ranked.size());
+    std::vector<int> bestVideos(ranked.size());
+    std::vector<QString> bestText(ranked.size());
+    for (uint32_t rank = 0; rank < ranked.size(); ++rank) {
+        bestForm[rank] = firstForms[rank].form;
+        bestVideos[rank] = firstForms[rank].videos;
+    }
+    for (const auto& [rank, tally] : otherForms) {
+        if (tally.videos < bestVideos[rank])
+            continue;
+        if (tally.videos == bestVideos[rank]) {
+            // Ties go to the form first in code-unit order.
+            if (bestText[rank].isNull())
+                bestText[rank] = index.FormText(ranked[rank], bestForm[rank]);
+            QString text = index.FormText(ranked[rank], tally.form);
+            if (QStringView(text).compare(QStringView(bestText[rank]), Qt::CaseSensitive) >= 0)
+                continue;
+            bestText[rank] = std::move(text);
+        } else {
+            bestText[rank] = QString();
+        }
+        bestForm[rank] = tally.form;
+        bestVideos[rank] = tally.videos;
+    }
+
+    std::vector<KeywordIdea> ideas;
+    ideas.reserve(ranked.size());
+    for (uint32_t rank = 0; rank < ranked.size(); ++rank) {
+        const IdeaFigures& idea = figures[ranked[rank]];
+        KeywordIdea made;
+        made.text = bestText[rank].isNull() ? index.FormText(ranked[rank], bestForm[rank])
+                                            : std::move(bestText[rank]);
+        made.videos = idea.videos;
+        made.keywords = idea.keywords;
+        made.views = idea.views;
+        made.source = idea.sources == 1   ? IdeaSource::Tag
+                      : idea.sources == 2 ? IdeaSource::Title
+                                          : IdeaSource::Both;
+        ideas.push_back(std::move(made));
+    }
+    return ideas;
+}
+
+std::vector<IdeaSourceRow> IdeaSourceRows(const ResultsModel& model)
+{
+    std::vector<IdeaSourceRow> rows;
+    rows.reserve(size_t(model.RowCount()));
+    for (int i = 0; i < model.RowCount(); ++i) {
+        const TYouTubeItem& record = *model.Row(i).record;
+        rows.push_back({record.id, record.keyword, record.title, record.viewCount, std::nullopt});
+    }
+    return rows;
+}
+
+const std::array<QString, IdeaColumnCount>& IdeaColumnCaptions()
+{
+    static const std::array<QString, IdeaColumnCount> captions{
+        QStringLiteral("Idea"), QStringLiteral("Videos"), QStringLiteral("Keywords"),
+        QStringLiteral("Views"), QStringLiteral("Source")};
+    return captions;
+}
+
+QString IdeaSourceText(IdeaSource source)
+{
+    switch (source) {
+    case IdeaSource::Tag:
+        return QStringLiteral("tag");
+    case IdeaSource::Title:
+        return QStringLiteral("title");
+    case IdeaSource::Both:
+        return QStringLiteral("both");
+    }
+    return QString();
+}
+
+QStringList IdeaCells(const KeywordIdea& idea)
+{
+    return {idea.text, QString::number(idea.videos), QString::number(idea.keywords),
+            QString::number(idea.views), IdeaSourceText(idea.source)};
+}

@@ -1,0 +1,302 @@
+#include "UserError.h"
+#include "ideas/IdeasExports.h"
+#include "ideas/KeywordIdeas.h"
+#include "table/ResultsModel.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+class KeywordIdeasTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void ideas_data();
+    void ideas();
+    void fromTheModel();
+    void csvBytes_data();
+    void csvBytes();
+    void htmlEscapesEveryText();
+    void writeToFile();
+};
+
+void KeywordIdeasTest::cleanup()
+{
+    QLocale::setDefault(QLocale(QLocale::C));
+}
+
+// Rows written one per text as "id|keyword|views|title|tags", the tags separated by ";" and "~"
+// for a row without a tag list.
+static std::vector<IdeaSourceRow> Rows(const QStringList& texts)
+{
+    std::vector<IdeaSourceRow> rows;
+    for (const QString& text : texts) {
+        const QStringList fields = text.split(u'|');
+        Q_ASSERT(fields.size() == 5);
+        IdeaSourceRow row;
+        row.videoId = fields[0];
+        row.keyword = fields[1];
+        row.views = fields[2].toLongLong();
+        row.title = fields[3];
+        if (fields[4] != u"~")
+            row.tags = fields[4].split(u';');
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+static QStringList Shown(const std::vector<KeywordIdea>& ideas)
+{
+    QStringList shown;
+    for (const KeywordIdea& idea : ideas)
+        shown.append(IdeaCells(idea).join(u','));
+    return shown;
+}
+
+void KeywordIdeasTest::ideas_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("keywordLines");
+    QTest::addColumn<int>("minVideos");
+    QTest::addColumn<int>("top");
+    // Idea, Videos, Keywords, Views, Source.
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList lessons{
+        "v1|guitar|100|How to Play Guitar: Easy Lesson!|~",
+        "v2|guitar|50|how to play GUITAR - easy lesson for beginners|~",
+        "v3|piano|30|Easy Lesson, how to play piano|~",
+    };
+    // Punctuation ends a phrase; "to" and "for" never end one; a letter-case tie goes to the form
+    // first in code-unit order.
+    QTest::newRow("title phrases")
+        << lessons << QStringList{"guitar", "piano"} << 2 << 0
+        << QStringList{"Easy Lesson,3,2,180,title", "how to play,3,2,180,title",
+                       "How to Play Guitar,2,1,150,title", "Play Guitar,2,1,150,title"};
+    QTest::newRow("min videos 3") << lessons << QStringList{} << 3 << 0
+                                  << QStringList{"Easy Lesson,3,2,180,title",
+                                                 "how to play,3,2,180,title"};
+    QTest::newRow("top 3") << lessons << QStringList{} << 2 << 3
+                           << QStringList{"Easy Lesson,3,2,180,title", "how to play,3,2,180,title",
+                                          "How to Play Guitar,2,1,150,title"};
+    QTest::newRow("min videos 1 is 2")
+        << lessons << QStringList{} << 1 << 0
+        << QStringList{"Easy Lesson,3,2,180,title", "how to play,3,2,180,title",
+                       "How to Play Guitar,2,1,150,title", "Play Guitar,2,1,150,title"};
+
+    // "funny cats": "funny cats" in v2 and in v3's tag beats "Funny Cats" and "FUNNY CATS"; the
+    // tag "CATS" is a keyword of the rows; views add up past 32 bits.
+    QTest::newRow("tags") << QStringList{"v1|cats|3000000000|Funny Cats Compilation|Funny "
+                                         "Cats;cute  kittens ;CATS",
+                                         "v2|cats|4000000000|funny cats 2024|funny cats;Cute "
+                                         "Kittens",
+                                         "v3|dogs|5|FUNNY CATS and dogs|funny cats;;  "}
+                          << QStringList{} << 2 << 0
+                          << QStringList{"funny cats,3,2,7000000005,both",
+                                         "Cute Kittens,2,1,7000000000,tag"};
+
+    QTest::newRow("listed keyword left out")
+        << QStringList{"v1|study|10|Chill Beats to Study / lofi radio|~",
+                       "v2|sleep|20|chill beats for sleep - LOFI RADIO|~"}
+        << QStringList{"  CHILL beats ", "", "guitar"} << 2 << 0
+        << QStringList{"LOFI RADIO,2,2,30,title"};
+
+    // v1 holds "top 10" twice and is found under two keywords: one video, counted once.
+    QTest::newRow("one video only, numbers, ties by text")
+        << QStringList{"v1|music|100|Top 10 songs of 2024 top 10|~",
+                       "v1|hits|100|Top 10 songs of 2024 top 10|~",
+                       "v2|music|7|My top 10 songs ever|~"}
+        << QStringList{} << 2 << 0
+        << QStringList{"10 songs,2,2,107,title", "top 10,2,2,107,title",
+                       "Top 10 songs,2,2,107,title"};
+
+    // Each row without an id is a video of its own; a video's views are its largest count.
+    QTest::newRow("videos without an id, views of a video once")
+        << QStringList{"|k|5|Piano Cover|~", "|k|7|piano cover|~", "v1|k|10|PIANO COVER live|~",
+                       "v1|j|30|Piano Cover|~"}
+        << QStringList{} << 2 << 0 << QStringList{"Piano Cover,3,2,42,title"};
+
+    // A trailing apostrophe is not inside a word; U+2019 reads as an apostrophe.
+    QTest::newRow("apostrophes")
+        << QStringList{"v1|x|1|Don't Stop Believin' live|~",
+                       QString::fromUtf8("v2|x|2|don\u2019t stop believin\u2019 (cover)|~")}
+        << QStringList{} << 2 << 0
+        << QStringList{"Don't Stop,2,1,3,title", "Don't Stop Believin,2,1,3,title",
+                       "Stop Believin,2,1,3,title"};
+
+    QTest::newRow("one-word titles and fillers at the edges")
+        << QStringList{"v1|k|5|Tutorial|~", "v2|k|5|tutorial|~", "v3|k|1|The Best of the Best|~",
+                       "v4|k|1|best of the best, and more|~"}
+        << QStringList{} << 2 << 0 << QStringList{"Best of the Best,2,1,2,title"};
+
+    QTest::newRow("fillers in German and French")
+        << QStringList{QString::fromUtf8("v1|k|3|Die besten Tipps für Anfänger|~"),
+                       "v2|k|4|die besten Tipps|~", "v3|k|5|Recette de la tarte aux pommes|~",
+                       "v4|k|6|recette de la tarte aux pommes facile|~"}
+        << QStringList{} << 2 << 0
+        << QStringList{"Recette de la tarte,2,1,11,title", "tarte aux pommes,2,1,11,title",
+                       "besten Tipps,2,1,7,title"};
+
+    // Japanese letters are not words: no phrase, even with spaces between them; their tags
+    // still count. Cyrillic with spaces gives phrases.
+    QTest::newRow("non-Latin titles")
+        << QStringList{QString::fromUtf8("v1|k|10|東京の夜散歩 Tokyo night walk|~"),
+                       QString::fromUtf8("v2|k|20|東京の夜散歩 4K|~"),
+                       QString::fromUtf8("v3|k|30|夜の東京を歩く Tokyo Night Walk|~"),
+                       QString::fromUtf8("v4|k|40|東京 夜 散歩|東京散歩"),
+                       QString::fromUtf8("v5|k|50|東京 夜 散歩 vlog|東京散歩"),
+                       QString::fromUtf8("v6|k|60|Прогулка по ночному Токио|~"),
+                       QString::fromUtf8("v7|k|70|прогулка по ночному городу|~")}
+        << QStringList{} << 2 << 0
+        << QStringList{QString::fromUtf8("по ночному,2,1,130,title"),
+                       QString::fromUtf8("Прогулка по,2,1,130,title"),
+                       QString::fromUtf8("Прогулка по ночному,2,1,130,title"),
+                       QString::fromUtf8("東京散歩,2,1,90,tag"),
+                       "Night Walk,2,1,40,title",
+                       "Tokyo Night,2,1,40,title",
+                       "Tokyo Night Walk,2,1,40,title"};
+
+    QTest::newRow("no rows") << QStringList{} << QStringList{"a b"} << 2 << 0 << QStringList{};
+}
+
+void KeywordIdeasTest::ideas()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, keywordLines);
+    QFETCH(int, minVideos);
+    QFETCH(int, top);
+    QFETCH(QStringList, expected);
+    IdeaOptions options;
+    options.minVideos = minVideos;
+    options.top = top;
+    std::vector<IdeaSourceRow> source = Rows(rows);
+    QCOMPARE(Shown(FindKeywordIdeas(source, keywordLines, options)), expected);
+    // The rows' order does not matter.
+    std::reverse(source.begin(), source.end());
+    QCOMPARE(Shown(FindKeywordIdeas(source, keywordLines, options)), expected);
+}
+
+void KeywordIdeasTest::fromTheModel()
+{
+    ResultsModel model;
+    const auto add = [&](const QString& id, const QString& keyword, qint64 views,
+                         const QString& title) {
+        auto record = std::make_unique<TYouTubeItem>();
+        record->rank = model.RowCount() + 1;
+        record->id = id;
+        record->keyword = keyword;
+        record->viewCount = views;
+        record->title = title;
+        // Project files join tags without a separator: never read.
+        record->tags = QStringLiteral("lofihiphop");
+        model.AddResultRow(std::move(record));
+    };
+    add("a1", "lofi", 5000000000, "Lofi Hip Hop Radio");
+    add("a2", "beats", 7, "lofi hip hop mix");
+
+    const std::vector<IdeaSourceRow> rows = IdeaSourceRows(model);
+    QCOMPARE(rows.size(), size_t(2));
+    QCOMPARE(rows[0].videoId, QStringLiteral("a1"));
+    QCOMPARE(rows[0].keyword, QStringLiteral("lofi"));
+    QCOMPARE(rows[0].title, QStringLiteral("Lofi Hip Hop Radio"));
+    QCOMPARE(rows[0].views, qint64(5000000000));
+    QVERIFY(!rows[0].tags);
+    QVERIFY(!rows[1].tags);
+    QCOMPARE(Shown(FindKeywordIdeas(rows, {})),
+             (QStringList{"Hip Hop,2,2,5000000007,title", "Lofi Hip,2,2,5000000007,title",
+                          "Lofi Hip Hop,2,2,5000000007,title"}));
+}
+
+static std::vector<KeywordIdea> SmallIdeas()
+{
+    return {{QStringLiteral("say \"hi\"; a,b"), 3, 2, 7000000000, IdeaSource::Both},
+            {QString::fromUtf8("café crème"), 2, 1, 5, IdeaSource::Tag},
+            {QStringLiteral("<b>bold</b> & co"), 2, 1, 0, IdeaSource::Title}};
+}
+
+static const QByteArray CsvHeader = "\"Idea\",\"Videos\",\"Keywords\",\"Views\",\"Source\"\r\n";
+
+void KeywordIdeasTest::csvBytes_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray rows = "\"say \"\"hi\"\"; a,b\",\"3\",\"2\",\"7000000000\",\"both\"\r\n"
+                            "\"caf\xC3\xA9 cr\xC3\xA8me\",\"2\",\"1\",\"5\",\"tag\"\r\n"
+                            "\"<b>bold</b> & co\",\"2\",\"1\",\"0\",\"title\"\r\n";
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates)
+                           << QByteArray("\xEF\xBB\xBF") + CsvHeader + rows;
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany)
+                           << QByteArray("\xEF\xBB\xBF") +
+                                  QByteArray(CsvHeader).replace("\",\"", "\";\"") +
+                                  QByteArray(rows).replace("\",\"", "\";\"");
+}
+
+void KeywordIdeasTest::csvBytes()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QByteArray, bytes);
+    QLocale::setDefault(locale);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    IdeasCsv(SmallIdeas(), buffer);
+    QCOMPARE(buffer.data(), bytes);
+}
+
+void KeywordIdeasTest::htmlEscapesEveryText()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    IdeasHtml(SmallIdeas(), buffer);
+    const QByteArray html = buffer.data();
+    QVERIFY(html.startsWith("\xEF\xBB\xBF<html><head><title>Korvelo Keyword Ideas</title>\r\n"));
+    QVERIFY(html.endsWith("</table>\r\n</body></html>\r\n"));
+    QVERIFY(html.contains("<tr bgcolor=\"#f5f5f5\"><th>Idea</th><th>Videos</th><th>Keywords</th>"
+                          "<th>Views</th><th>Source</th></tr>\r\n"));
+    QVERIFY(html.contains("<tr><td>say &quot;hi&quot;; a,b</td><td class=\"number\">3</td>"
+                          "<td class=\"number\">2</td><td class=\"number\">7000000000</td>"
+                          "<td>both</td></tr>\r\n"));
+    QVERIFY(html.contains("<td>&lt;b&gt;bold&lt;/b&gt; &amp; co</td>"));
+    QVERIFY(!html.contains("<b>"));
+    QVERIFY(!html.contains("<script"));
+}
+
+void KeywordIdeasTest::writeToFile()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QTemporaryDir dir;
+    for (const QString& name : QStringList{"ideas.csv", "ideas.html"}) {
+        const QString fileName = dir.filePath(name);
+        QBuffer expected;
+        expected.open(QIODevice::WriteOnly);
+        if (name.endsWith("csv")) {
+            IdeasCsv(SmallIdeas(), fileName);
+            IdeasCsv(SmallIdeas(), expected);
+        } else {
+            IdeasHtml(SmallIdeas(), fileName);
+            IdeasHtml(SmallIdeas(), expected);
+        }
+        QFile written(fileName);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), expected.data());
+    }
+    const QString missing = dir.filePath("no/such/folder/ideas.csv");
+    try {
+        IdeasCsv(SmallIdeas(), missing);
+        QFAIL("no error");
+    } catch (const UserError& error) {
+        QVERIFY2(error.Message().startsWith(QStringLiteral("Cannot create file \"%1\". ")
+                                                .arg(QDir::toNativeSeparators(missing))),
+                 qPrintable(error.Message()));
+    }
+}
+
+QTEST_GUILESS_MAIN(KeywordIdeasTest)
+#include "tst_KeywordIdeas.moc"

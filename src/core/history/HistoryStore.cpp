@@ -2,7 +2,7 @@
 
 #include "files/ProjectFile.h"
 #include "platform/FileLock.h"
-#include "quota/ApiError.h"
+#include "search/ApiError.h"
 #include "uYouTubeData.h"
 
 #include <QCryptographicHash>

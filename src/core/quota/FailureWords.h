@@ -8,10 +8,6 @@
 
 // A failed request in plain words: our own line for the API's reason, and the API's message.
 
-// True for the reasons that have words of their own: quotaExceeded, dailyLimitExceeded,
-// keyInvalid, API_KEY_INVALID, accessNotConfigured, forbidden, backendError (exact letter case).
-bool ReasonHasWords(const QString& reason);
-
 // Our words for a reason, empty for any other reason:
 //   quotaExceeded, dailyLimitExceeded:
 //     "The daily quota for this request type is used up; it resets at <clock>."

@@ -1,100 +1,30 @@
 #pragma once
 
+#include "history/HistoryDatabase.h"
+#include "history/HistoryRecords.h"
+#include "history/RequestCounts.h"
+#include "history/RunQueries.h"
+#include "history/RunWriter.h"
 #include "search/SearchRun.h"
 #include "uYouTubeData.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QList>
-#include <QMap>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
-#include <vector>
-
-class FileLock;
-class QSqlQuery;
 
 // The research history: every run, its requests, its search responses and its rows, kept in one
-// SQLite file as they happen, so a run that is cut off keeps what it had.
+// SQLite file as they happen, so a run that is cut off keeps what it had. The file's life is
+// HistoryDatabase's, the writing RunWriter's, the reading RunQueries'.
 //
 // Never in the way: a store that cannot open or write its file stops reading and writing for the
 // rest of its life, throws nothing, and leaves one warning in plain words (Problem(), and
 // TakeHistoryWarning() once per program start). A damaged file is moved aside as
 // "history.sqlite.corrupt-YYYYMMDD-HHMMSS" and a fresh one is started.
-
-enum class RunSource
-{
-    Window,
-    CommandLine,
-};
-
-enum class RunState
-{
-    Running,     // its program is still at it
-    Completed,   // every line handled
-    Stopped,     // a stop was asked for before a keyword
-    Declined,    // No to the question after a failed search request
-    Failed,      // a response lacked a required value; the message says which
-    Interrupted, // its program ended without finishing it (killed, crashed, power cut)
-};
-
-// "window" or "cli".
-QString RunSourceName(RunSource source);
-// "running", "completed", "stopped", "declined", "failed" or "interrupted".
-QString RunStateName(RunState state);
-
-// One run as the list shows it.
-struct RunSummary
-{
-    qint64 id = 0;
-    QDateTime startedUtc;
-    QDateTime endedUtc; // invalid while running and for an interrupted run
-    RunSource source = RunSource::Window;
-    QStringList keywordLines; // as the run was given them, blank ones included
-    qint64 rowCount = 0;
-    RunState state = RunState::Running;
-    QString message; // Failed: the error's message
-
-    // The non-blank keyword lines, trimmed.
-    QStringList Keywords() const;
-};
-
-// A kept run's keyword lines, as the run was given them, and its rows in the order they arrived.
-struct LoadedRun
-{
-    QStringList keywordLines;
-    std::vector<TYouTubeItem> rows;
-};
-
-// Requests sent with one key, by kind.
-struct RequestCounts
-{
-    qint64 searches = 0;
-    qint64 details = 0;
-};
-
-enum class DeleteResult
-{
-    Deleted,
-    NotFound,
-    Running, // its program is still at it: not deleted
-    Failed,  // the store could not do it (Problem() says why)
-};
-
-// The first 16 hexadecimal digits of the SHA-256 of the key's UTF-8 bytes: lets counts be kept
-// per key without keeping the key.
-QString KeyFingerprint(const QString& apiKey);
-
-// The first warning any store gave since the program started, once; empty after that and when
-// none was given.
-QString TakeHistoryWarning();
 
 class HistoryStore
 {
@@ -116,11 +46,11 @@ public:
     HistoryStore(const HistoryStore&) = delete;
     HistoryStore& operator=(const HistoryStore&) = delete;
 
-    const QString& FileName() const { return m_fileName; }
+    const QString& FileName() const { return m_database.FileName(); }
     // False once the file could not be opened, read or written.
-    bool IsOpen() const { return m_open; }
+    bool IsOpen() const { return m_database.IsOpen(); }
     // This store's warning; empty when it had none.
-    const QString& Problem() const { return m_problem; }
+    const QString& Problem() const { return m_database.Problem(); }
 
     // Writing, as a run goes. Each change is committed before the call returns. A runId of 0
     // (no run was begun) is ignored.
@@ -168,58 +98,14 @@ public:
     // running number before it, its kept search response (when its search got 200) and the
     // ranks of its rows kept already. Nothing when the run does not exist or on failure.
     std::optional<ResumePoint> ResumePointOf(qint64 runId);
-    // Requests sent with the key of this fingerprint since the time given, over all runs.
-    RequestCounts CountRequestsSince(const QString& keyFingerprint, const QDateTime& sinceUtc);
-    // The same, read from a history file without opening a store: nothing is created, changed,
-    // moved aside or warned about (that is the store's part when it opens the file). Nothing
-    // when the file is missing, cannot be read, or is not a regular file (a link, a folder, a
-    // device).
+    // Requests sent with the key of this fingerprint since the time given, over all runs, read
+    // from a history file without opening a store (see ReadRequestCountsFromFile).
     static std::optional<RequestCounts> ReadRequestCounts(const QString& fileName,
                                                           const QString& keyFingerprint,
                                                           const QDateTime& sinceUtc);
 
 private:
-    struct ActiveRun;
-
-    void Open(int retentionDays);
-    bool OpenFile();
-    bool PrepareSchema();
-    bool UseWriteAheadLog();
-    int UserVersion();
-    void Close();
-    // The store's failure: closes it and keeps the warning. Always false.
-    bool FailWith(const QString& problem);
-    // A failed statement: a damaged file is moved aside, anything else closes the store.
-    // Always false.
-    bool Fail(const QSqlQuery& query);
-    bool PutAside();
-    // Each runs a statement when the store is open; a failure goes through Fail.
-    bool Run(QSqlQuery& query);
-    bool Run(QSqlQuery& query, const QString& statement);
-    bool Run(const QString& statement);
-    bool Prepare(QSqlQuery& query, const QString& statement);
-    bool SetDurable(bool durable);
-    // Runs write, which makes one commit. In WAL mode at synchronous NORMAL a commit survives a
-    // kill of the program at once, but a power cut only once the disk has it: making sure of
-    // that (FULL) costs several milliseconds, as much as the rest of a run's commits together.
-    // So a commit waits for the disk when durable is set (a run's end) or when the last one that
-    // did is 2 seconds old; that sync covers every commit before it too, so a power cut loses at
-    // most the last 2 seconds, which a resume fetches again.
-    bool Commit(const std::function<bool()>& write, bool durable = false);
-    QString LockFileName(const QString& token) const;
-    // A new token and its lock, held while this store writes the run.
-    std::unique_ptr<FileLock> TakeOwnerLock(QString& token);
-    void MarkInterruptedRuns();
-    QList<RunSummary> ReadRuns(const QString& where, const QVariant& value);
-
-    QString m_fileName;
-    QString m_connectionName;
-    QSqlDatabase m_db;
-    bool m_open = false;
-    bool m_putAside = false;
-    QElapsedTimer m_sinceDurable;
-    QString m_problem;
-    std::unique_ptr<QSqlQuery> m_insertRow;
-    std::unique_ptr<QSqlQuery> m_insertRequest;
-    QMap<qint64, std::shared_ptr<ActiveRun>> m_active;
+    HistoryDatabase m_database;
+    RunWriter m_writer;
+    RunQueries m_queries;
 };

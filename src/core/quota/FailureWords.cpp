@@ -1,67 +1,27 @@
 #include "quota/FailureWords.h"
 
-#include "quota/ApiError.h"
-
-namespace {
-
-enum class Words
-{
-    None,
-    QuotaUsedUp,
-    KeyInvalid,
-    NotEnabled,
-    Refused,
-    Temporary
-};
-
-Words WordsFor(const QString& reason)
-{
-    static const struct
-    {
-        QLatin1String reason;
-        Words words;
-    } table[] = {
-        {QLatin1String("quotaExceeded"), Words::QuotaUsedUp},
-        {QLatin1String("dailyLimitExceeded"), Words::QuotaUsedUp},
-        {QLatin1String("keyInvalid"), Words::KeyInvalid},
-        {QLatin1String("API_KEY_INVALID"), Words::KeyInvalid},
-        {QLatin1String("accessNotConfigured"), Words::NotEnabled},
-        {QLatin1String("forbidden"), Words::Refused},
-        {QLatin1String("backendError"), Words::Temporary},
-    };
-    for (const auto& entry : table)
-        if (reason == entry.reason)
-            return entry.words;
-    return Words::None;
-}
-
-} // namespace
-
-bool ReasonHasWords(const QString& reason)
-{
-    return WordsFor(reason) != Words::None;
-}
+#include "search/ApiError.h"
 
 QString ReasonWords(const QString& reason, const QDateTime& now, const TimeDisplay& display,
                     FailureReader reader)
 {
-    switch (WordsFor(reason)) {
-    case Words::None:
+    switch (ReasonKind(reason)) {
+    case ApiReason::Other:
         return QString();
-    case Words::QuotaUsedUp:
+    case ApiReason::QuotaUsedUp:
         return QStringLiteral("The daily quota for this request type is used up; it resets at %1.")
             .arg(ClockText(QuotaDayAt(now).resetUtc, display));
-    case Words::KeyInvalid:
+    case ApiReason::KeyInvalid:
         if (reader == FailureReader::CommandLine)
             return QStringLiteral("The API key is not valid: set a valid key with 'korvelo-cli "
                                   "key set' and check it with 'korvelo-cli key check'.");
         return QStringLiteral("The API key is not valid: check it with Set/Change API key.");
-    case Words::NotEnabled:
+    case ApiReason::NotEnabled:
         return QStringLiteral("YouTube Data API v3 is not enabled for this key's project (after "
                               "enabling it, allow a few minutes).");
-    case Words::Refused:
+    case ApiReason::Refused:
         return QStringLiteral("The API refused this request for this key.");
-    case Words::Temporary:
+    case ApiReason::Temporary:
         return QStringLiteral("A temporary fault at the API; trying again later usually works.");
     }
     return QString();

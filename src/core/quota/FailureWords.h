@@ -8,10 +8,6 @@
 
 // A failed request in plain words: our own line for the API's reason, and the API's message.
 
-// True for the reasons that have words of their own: quotaExceeded, dailyLimitExceeded,
-// keyInvalid, API_KEY_INVALID, accessNotConfigured, forbidden, backendError (exact letter case).
-bool ReasonHasWords(const QString& reason);
-
 // Who the words are for: each names its own way to change the key.
 enum class FailureReader
 {

@@ -503,13 +503,15 @@ private Q_SLOTS:
             store.BeginRun(RunSource::CommandLine, {QStringLiteral("b")}, Fingerprint);
         store.RecordRequest(cli, RequestKind::Details, QStringLiteral("v"), -1, {}, 1, Fingerprint);
 
-        const RequestCounts counts =
-            store.CountRequestsSince(Fingerprint, QDateTime::currentDateTimeUtc().addSecs(-60));
-        QCOMPARE(counts.searches, 2);
-        QCOMPARE(counts.details, 4);
-        const RequestCounts later =
-            store.CountRequestsSince(Fingerprint, QDateTime::currentDateTimeUtc().addSecs(60));
-        QCOMPARE(later.searches + later.details, 0);
+        const std::optional<RequestCounts> counts = HistoryStore::ReadRequestCounts(
+            FileName(), Fingerprint, QDateTime::currentDateTimeUtc().addSecs(-60));
+        QVERIFY(counts);
+        QCOMPARE(counts->searches, 2);
+        QCOMPARE(counts->details, 4);
+        const std::optional<RequestCounts> later = HistoryStore::ReadRequestCounts(
+            FileName(), Fingerprint, QDateTime::currentDateTimeUtc().addSecs(60));
+        QVERIFY(later);
+        QCOMPARE(later->searches + later->details, 0);
     }
 
     void countsReadWithoutAStore()

@@ -3,13 +3,28 @@
 #include <QByteArray>
 #include <QString>
 
+// The reasons in the API's error bodies that the program tells apart, each with words of its own
+// where a failure is shown (FailureWords).
+enum class ApiReason
+{
+    Other,
+    QuotaUsedUp, // quotaExceeded, dailyLimitExceeded
+    KeyInvalid,  // keyInvalid, API_KEY_INVALID
+    NotEnabled,  // accessNotConfigured
+    Refused,     // forbidden
+    Temporary,   // backendError
+};
+
+// The kind of a reason as the API writes it (exact letter case).
+ApiReason ReasonKind(const QString& reason);
+
 // What a failed response's body says, read from the API's error JSON:
 // {"error": {"code", "message", "errors": [{"message", "domain", "reason"}], "status",
 //            "details": [{"@type", "reason"}]}}
 struct ApiError
 {
-    // The first reason in error.errors[].reason, then error.details[].reason, that has words of
-    // its own (ReasonHasWords); else the first reason given; empty when the body gives none.
+    // The first reason in error.errors[].reason, then error.details[].reason, that the program
+    // tells apart (ReasonKind); else the first reason given; empty when the body gives none.
     QString reason;
     // error.message (else the first error.errors[].message) as plain text (PlainMessageText);
     // empty when there is none.

@@ -1,8 +1,9 @@
-#include "quota/ApiError.h"
+#include "search/ApiError.h"
 
 #include "platform/JsonReader.h"
 #include "platform/TerminalText.h"
-#include "quota/FailureWords.h"
+
+#include <QStringList>
 
 namespace {
 
@@ -136,6 +137,27 @@ QString Cut(const QString& text, qsizetype length)
 
 } // namespace
 
+ApiReason ReasonKind(const QString& reason)
+{
+    static const struct
+    {
+        QLatin1String reason;
+        ApiReason kind;
+    } table[] = {
+        {QLatin1String("quotaExceeded"), ApiReason::QuotaUsedUp},
+        {QLatin1String("dailyLimitExceeded"), ApiReason::QuotaUsedUp},
+        {QLatin1String("keyInvalid"), ApiReason::KeyInvalid},
+        {QLatin1String("API_KEY_INVALID"), ApiReason::KeyInvalid},
+        {QLatin1String("accessNotConfigured"), ApiReason::NotEnabled},
+        {QLatin1String("forbidden"), ApiReason::Refused},
+        {QLatin1String("backendError"), ApiReason::Temporary},
+    };
+    for (const auto& entry : table)
+        if (reason == entry.reason)
+            return entry.kind;
+    return ApiReason::Other;
+}
+
 ApiError ReadApiError(const QByteArray& body)
 {
     ApiError result;
@@ -148,7 +170,7 @@ ApiError ReadApiError(const QByteArray& body)
     QStringList reasons = ReasonsOf(errors);
     reasons.append(ReasonsOf(error->Member(u"details")));
     for (const QString& reason : reasons) {
-        if (ReasonHasWords(reason)) {
+        if (ReasonKind(reason) != ApiReason::Other) {
             result.reason = reason;
             break;
         }

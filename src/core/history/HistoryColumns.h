@@ -1,0 +1,35 @@
+#pragma once
+
+#include "history/HistoryRecords.h"
+#include "search/SearchRun.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+// How values are kept in the history's columns.
+
+// Times are UTC, ISO 8601 with milliseconds: texts of one length, so the largest is the latest.
+QString TimeText(const QDateTime& time);
+QString NowText();
+// Invalid for NULL.
+QDateTime TimeOfText(const QVariant& value);
+
+// Qt binds a null text as SQL NULL; a kept text is never NULL, so an empty one is bound.
+QVariant TextValue(const QString& text);
+
+// "search" or "details".
+QString KindName(RequestKind kind);
+
+// Keyword lines as one JSON array of texts, and back.
+QString LinesText(const QStringList& lines);
+QStringList LinesOfText(const QString& text);
+
+// Nothing for a name no state has.
+std::optional<RunState> RunStateOfName(const QString& name);
+
+// The row fields' column names, quoted, comma-separated: they are the record's field names.
+QString FieldColumns();

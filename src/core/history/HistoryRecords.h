@@ -1,0 +1,67 @@
+#pragma once
+
+#include "uYouTubeData.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// What the research history keeps of a run, as its readers and writers see it.
+
+enum class RunSource
+{
+    Window,
+    CommandLine,
+};
+
+enum class RunState
+{
+    Running,     // its program is still at it
+    Completed,   // every line handled
+    Stopped,     // a stop was asked for before a keyword
+    Declined,    // No to the question after a failed search request
+    Failed,      // a response lacked a required value; the message says which
+    Interrupted, // its program ended without finishing it (killed, crashed, power cut)
+};
+
+// "window" or "cli".
+QString RunSourceName(RunSource source);
+// "running", "completed", "stopped", "declined", "failed" or "interrupted".
+QString RunStateName(RunState state);
+
+// One run as the list shows it.
+struct RunSummary
+{
+    qint64 id = 0;
+    QDateTime startedUtc;
+    QDateTime endedUtc; // invalid while running and for an interrupted run
+    RunSource source = RunSource::Window;
+    QStringList keywordLines; // as the run was given them, blank ones included
+    qint64 rowCount = 0;
+    RunState state = RunState::Running;
+    QString message; // Failed: the error's message
+
+    // The non-blank keyword lines, trimmed.
+    QStringList Keywords() const;
+};
+
+// A kept run's keyword lines, as the run was given them, and its rows in the order they arrived.
+struct LoadedRun
+{
+    QStringList keywordLines;
+    std::vector<TYouTubeItem> rows;
+};
+
+enum class DeleteResult
+{
+    Deleted,
+    NotFound,
+    Running, // its program is still at it: not deleted
+    Failed,  // the store could not do it (Problem() says why)
+};
+
+// The first 16 hexadecimal digits of the SHA-256 of the key's UTF-8 bytes: lets counts be kept
+// per key without keeping the key.
+QString KeyFingerprint(const QString& apiKey);

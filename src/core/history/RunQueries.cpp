@@ -1,0 +1,201 @@
+#include "history/RunQueries.h"
+
+#include "files/ProjectFile.h"
+#include "history/HistoryColumns.h"
+#include "history/HistoryDatabase.h"
+#include "history/RunOwners.h"
+
+#include <QSqlQuery>
+
+QList<RunSummary> RunQueries::ReadRuns(const QString& where, const QVariant& value)
+{
+    QList<RunSummary> runs;
+    MarkInterruptedRuns(m_database);
+    QSqlQuery query;
+    if (!m_database.Execute(query,
+                            QStringLiteral("SELECT r.id, r.started, r.ended, r.source, "
+                                           "r.keyword_lines, r.state, r.message, (SELECT "
+                                           "COUNT(*) FROM rows w WHERE w.run = r.id) FROM runs r "
+                                           "%1 ORDER BY r.id DESC")
+                                .arg(where),
+                            value.isValid() ? QVariantList{value} : QVariantList{}))
+        return runs;
+    while (query.next()) {
+        RunSummary run;
+        run.id = query.value(0).toLongLong();
+        run.startedUtc = TimeOfText(query.value(1));
+        run.endedUtc = TimeOfText(query.value(2));
+        run.source = query.value(3).toString() == QLatin1String("cli") ? RunSource::CommandLine
+                                                                       : RunSource::Window;
+        run.keywordLines = LinesOfText(query.value(4).toString());
+        run.state = RunStateOfName(query.value(5).toString()).value_or(RunState::Interrupted);
+        run.message = query.value(6).toString();
+        run.rowCount = query.value(7).toLongLong();
+        runs.append(run);
+    }
+    return runs;
+}
+
+QList<RunSummary> RunQueries::ListRuns()
+{
+    return ReadRuns(QString(), QVariant());
+}
+
+std::optional<RunSummary> RunQueries::FindRun(qint64 runId)
+{
+    const QList<RunSummary> runs = ReadRuns(QStringLiteral("WHERE r.id = ?"), runId);
+    if (runs.isEmpty())
+        return std::nullopt;
+    return runs.first();
+}
+
+std::optional<qint64> RunQueries::LastRunId()
+{
+    QSqlQuery query;
+    if (!m_database.Execute(query, QStringLiteral("SELECT MAX(id) FROM runs")) || !query.next() ||
+        query.value(0).isNull())
+        return std::nullopt;
+    return query.value(0).toLongLong();
+}
+
+std::optional<LoadedRun> RunQueries::LoadRun(qint64 runId)
+{
+    QSqlQuery run;
+    if (!m_database.Execute(run, QStringLiteral("SELECT keyword_lines FROM runs WHERE id = ?"),
+                            {runId}) ||
+        !run.next())
+        return std::nullopt;
+    LoadedRun loaded;
+    loaded.keywordLines = LinesOfText(run.value(0).toString());
+
+    QSqlQuery rows;
+    if (!m_database.Execute(rows,
+                            QStringLiteral("SELECT %1 FROM rows WHERE run = ? ORDER BY position")
+                                .arg(FieldColumns()),
+                            {runId}))
+        return std::nullopt;
+    while (rows.next()) {
+        TYouTubeItem& record = loaded.rows.emplace_back();
+        for (int i = 0; i < StoredFieldCount; ++i)
+            SetStoredFieldValue(record, i, rows.value(i));
+    }
+    if (!m_database.IsOpen())
+        return std::nullopt;
+    return loaded;
+}
+
+QDate RunQueries::FetchDay(qint64 runId)
+{
+    // The largest time text is the latest.
+    QSqlQuery query;
+    if (!m_database.Execute(query,
+                            QStringLiteral("SELECT COALESCE((SELECT MAX(arrived) FROM rows WHERE "
+                                           "run = r.id), r.started) FROM runs r WHERE r.id = ?"),
+                            {runId}) ||
+        !query.next())
+        return {};
+    return TimeOfText(query.value(0)).toLocalTime().date();
+}
+
+DeleteResult RunQueries::DeleteRun(qint64 runId)
+{
+    const std::optional<RunSummary> run = FindRun(runId);
+    if (!m_database.IsOpen())
+        return DeleteResult::Failed;
+    if (!run)
+        return DeleteResult::NotFound;
+    if (run->state == RunState::Running)
+        return DeleteResult::Running;
+    QSqlQuery query;
+    if (!m_database.Execute(
+            query, QStringLiteral("DELETE FROM runs WHERE id = ? AND state != 'running'"), {runId}))
+        return DeleteResult::Failed;
+    return query.numRowsAffected() == 1 ? DeleteResult::Deleted : DeleteResult::Running;
+}
+
+qint64 RunQueries::PruneOlderThan(int days)
+{
+    if (!m_database.IsOpen())
+        return -1;
+    const QString cutoff = TimeText(QDateTime::currentDateTimeUtc().addDays(-days));
+    // Written so that SQLite walks the time index, not every row.
+    const QString notRunning = QStringLiteral("run NOT IN (SELECT id FROM runs WHERE state = "
+                                              "'running')");
+    if (!m_database.Run(QStringLiteral("BEGIN IMMEDIATE")))
+        return -1;
+    QSqlQuery runs;
+    if (!m_database.Execute(
+            runs, QStringLiteral("DELETE FROM runs WHERE started < ? AND state != 'running'"),
+            {cutoff}))
+        return -1;
+    const qint64 deleted = runs.numRowsAffected();
+    for (const QString& statement : {
+             QStringLiteral("DELETE FROM rows WHERE arrived < ? AND %1").arg(notRunning),
+             QStringLiteral("DELETE FROM requests WHERE sent < ? AND %1").arg(notRunning),
+         }) {
+        QSqlQuery query;
+        if (!m_database.Execute(query, statement, {cutoff}))
+            return -1;
+    }
+    if (!m_database.Run(QStringLiteral("COMMIT")))
+        return -1;
+    return deleted;
+}
+
+std::optional<ResumePoint> RunQueries::ResumePointOf(qint64 runId)
+{
+    const std::optional<RunSummary> run = FindRun(runId);
+    if (!run)
+        return std::nullopt;
+
+    ResumePoint point;
+    QSqlQuery next;
+    if (!m_database.Execute(next,
+                            QStringLiteral("SELECT next_line, next_number FROM runs WHERE id = ?"),
+                            {runId}) ||
+        !next.next())
+        return std::nullopt;
+    if (!next.value(0).isNull()) {
+        // A run that ended told where a continuation starts.
+        point.lineIndex = next.value(0).toLongLong();
+        point.runningNumber = next.value(1).toInt();
+    } else {
+        // Cut off: the last line started is not known to be handled to its end.
+        QSqlQuery last;
+        if (!m_database.Execute(last,
+                                QStringLiteral("SELECT line, number_before FROM searches WHERE "
+                                               "run = ? ORDER BY line DESC LIMIT 1"),
+                                {runId}))
+            return std::nullopt;
+        if (last.next()) {
+            point.lineIndex = last.value(0).toLongLong();
+            point.runningNumber = last.value(1).toInt();
+        }
+    }
+
+    QSqlQuery search;
+    if (!m_database.Execute(search,
+                            QStringLiteral("SELECT number_before, status, body FROM searches "
+                                           "WHERE run = ? AND line = ?"),
+                            {runId, qint64(point.lineIndex)}))
+        return std::nullopt;
+    if (search.next()) {
+        point.runningNumber = search.value(0).toInt();
+        if (search.value(1).toInt() == 200 && !search.value(2).isNull())
+            point.searchBody = search.value(2).toByteArray();
+    }
+    search.finish();
+
+    if (point.searchBody) {
+        // Rows of later lines do not exist yet, so every row numbered after the line's start
+        // is one of its own.
+        QSqlQuery ranks;
+        if (!m_database.Execute(
+                ranks, QStringLiteral("SELECT \"rank\" FROM rows WHERE run = ? AND \"rank\" > ?"),
+                {runId, point.runningNumber}))
+            return std::nullopt;
+        while (ranks.next())
+            point.storedRanks.insert(ranks.value(0).toInt());
+    }
+    return point;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "history/HistoryRecords.h"
+#include "search/SearchRun.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+class HistoryDatabase;
+
+// Reads the kept runs, and deletes them. On a failure each gives nothing and the database is
+// off.
+class RunQueries
+{
+public:
+    explicit RunQueries(HistoryDatabase& database) : m_database(database) {}
+
+    // See HistoryStore for each.
+    QList<RunSummary> ListRuns();
+    std::optional<RunSummary> FindRun(qint64 runId);
+    std::optional<qint64> LastRunId();
+    std::optional<LoadedRun> LoadRun(qint64 runId);
+    QDate FetchDay(qint64 runId);
+    DeleteResult DeleteRun(qint64 runId);
+    qint64 PruneOlderThan(int days);
+    std::optional<ResumePoint> ResumePointOf(qint64 runId);
+
+private:
+    QList<RunSummary> ReadRuns(const QString& where, const QVariant& value);
+
+    HistoryDatabase& m_database;
+};

@@ -1,0 +1,231 @@
+#include "history/RunWriter.h"
+
+#include "files/ProjectFile.h"
+#include "history/HistoryColumns.h"
+#include "history/HistoryDatabase.h"
+#include "history/RunOwners.h"
+#include "platform/FileLock.h"
+#include "search/ApiError.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+
+namespace {
+
+// At most this long between commits that wait for the disk (see RunWriter::Commit).
+constexpr qint64 DurableEveryMs = 2000;
+
+// A failed request's reason as the API's error body gives it (quotaExceeded, keyInvalid, ...);
+// null for a success and for a body without one.
+QVariant FailureReason(int status, const QByteArray& body)
+{
+    if (status == 200)
+        return QVariant(QMetaType(QMetaType::QString));
+    const QString reason = ReadApiError(body).reason.left(100);
+    return reason.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(reason);
+}
+
+} // namespace
+
+struct RunWriter::ActiveRun
+{
+    std::unique_ptr<FileLock> lock;
+    qint64 nextPosition = 0;
+    qsizetype lastLine = -1;
+};
+
+RunWriter::RunWriter(HistoryDatabase& database) : m_database(database)
+{
+    m_database.SetClosing([this] { Forget(); });
+}
+
+RunWriter::~RunWriter()
+{
+    m_database.SetClosing(nullptr);
+}
+
+void RunWriter::Forget()
+{
+    m_active.clear();
+    m_insertRow.reset();
+    m_insertRequest.reset();
+}
+
+bool RunWriter::PrepareStatements()
+{
+    QStringList marks;
+    for (int i = 0; i < StoredFieldCount + 3; ++i)
+        marks.append(QStringLiteral("?"));
+    auto insertRow = std::make_unique<QSqlQuery>();
+    if (!m_database.Prepare(*insertRow,
+                            QStringLiteral("INSERT INTO rows (run, position, arrived, %1) VALUES "
+                                           "(%2)")
+                                .arg(FieldColumns(), marks.join(QLatin1String(", ")))))
+        return false;
+    auto insertRequest = std::make_unique<QSqlQuery>();
+    if (!m_database.Prepare(*insertRequest,
+                            QStringLiteral("INSERT INTO requests (run, sent, kind, subject, "
+                                           "status, duration_ms, key_fingerprint, reason) VALUES "
+                                           "(?, ?, ?, ?, ?, ?, ?, ?)")))
+        return false;
+    m_insertRow = std::move(insertRow);
+    m_insertRequest = std::move(insertRequest);
+    return true;
+}
+
+bool RunWriter::Commit(const std::function<bool()>& write, bool durable)
+{
+    durable = durable || !m_sinceDurable.isValid() || m_sinceDurable.hasExpired(DurableEveryMs);
+    if (durable && !m_database.SetDurable(true))
+        return false;
+    if (!write())
+        return false;
+    if (durable) {
+        m_sinceDurable.restart();
+        return m_database.SetDurable(false);
+    }
+    return true;
+}
+
+qint64 RunWriter::BeginRun(RunSource source, const QStringList& keywordLines,
+                           const QString& keyFingerprint)
+{
+    if (!m_database.IsOpen())
+        return 0;
+    QString token;
+    std::unique_ptr<FileLock> lock = TakeOwnerLock(m_database, token);
+    if (!lock)
+        return 0;
+    QSqlQuery query;
+    const bool written = Commit([&] {
+        return m_database.Execute(
+            query,
+            QStringLiteral("INSERT INTO runs (started, source, keyword_lines, state, "
+                           "key_fingerprint, owner) VALUES (?, ?, ?, 'running', ?, ?)"),
+            {NowText(), RunSourceName(source), LinesText(keywordLines), TextValue(keyFingerprint),
+             token});
+    });
+    if (!written)
+        return 0;
+    const qint64 id = query.lastInsertId().toLongLong();
+    auto active = std::make_shared<ActiveRun>();
+    active->lock = std::move(lock);
+    m_active.insert(id, active);
+    return id;
+}
+
+bool RunWriter::ContinueRun(qint64 runId)
+{
+    if (!m_database.IsOpen() || m_active.contains(runId))
+        return false;
+    MarkInterruptedRuns(m_database);
+    QString token;
+    std::unique_ptr<FileLock> lock = TakeOwnerLock(m_database, token);
+    if (!lock)
+        return false;
+    QSqlQuery update;
+    if (!m_database.Execute(update,
+                            QStringLiteral("UPDATE runs SET state = 'running', owner = ?, ended = "
+                                           "NULL, message = NULL, next_line = NULL, next_number = "
+                                           "NULL WHERE id = ? AND state != 'running'"),
+                            {token, runId}) ||
+        update.numRowsAffected() != 1)
+        return false;
+
+    QSqlQuery last;
+    if (!m_database.Execute(last,
+                            QStringLiteral("SELECT COALESCE(MAX(position) + 1, 0) FROM rows "
+                                           "WHERE run = ?"),
+                            {runId}))
+        return false;
+    auto active = std::make_shared<ActiveRun>();
+    active->lock = std::move(lock);
+    active->nextPosition = last.next() ? last.value(0).toLongLong() : 0;
+    m_active.insert(runId, active);
+    return true;
+}
+
+void RunWriter::RecordKeywordStarting(qint64 runId, qsizetype lineIndex, int32_t runningNumber)
+{
+    const auto active = m_active.value(runId);
+    if (!m_database.IsOpen() || !active)
+        return;
+    // A continued run starts its line again: what its search kept (the response, and through
+    // it the rows kept already) stays, or a later resume would send the search again and fetch
+    // those rows twice.
+    QSqlQuery query;
+    const bool written = Commit([&] {
+        return m_database.Execute(query,
+                                  QStringLiteral("INSERT OR IGNORE INTO searches (run, line, "
+                                                 "number_before, started) VALUES (?, ?, ?, ?)"),
+                                  {runId, qint64(lineIndex), runningNumber, NowText()});
+    });
+    if (written)
+        active->lastLine = lineIndex;
+}
+
+void RunWriter::RecordRequest(qint64 runId, RequestKind kind, const QString& subject, int status,
+                              const QByteArray& body, qint64 elapsedMs,
+                              const QString& keyFingerprint)
+{
+    const auto active = m_active.value(runId);
+    if (!m_database.IsOpen() || !active)
+        return;
+    // A search's request and its response are kept together.
+    const bool keepSearch = kind == RequestKind::Search && active->lastLine >= 0;
+    Commit([&] {
+        if (keepSearch && !m_database.Run(QStringLiteral("BEGIN")))
+            return false;
+        if (!m_database.Execute(*m_insertRequest,
+                                {runId,
+                                 TimeText(QDateTime::currentDateTimeUtc().addMSecs(-elapsedMs)),
+                                 KindName(kind), TextValue(subject), status, elapsedMs,
+                                 TextValue(keyFingerprint), FailureReason(status, body)}))
+            return false;
+        if (!keepSearch)
+            return true;
+        QSqlQuery update;
+        return m_database.Execute(
+                   update,
+                   QStringLiteral("UPDATE searches SET status = ?, body = ? WHERE "
+                                  "run = ? AND line = ?"),
+                   {status,
+                    status == 200 ? QVariant(body) : QVariant(QMetaType(QMetaType::QByteArray)),
+                    runId, qint64(active->lastLine)}) &&
+               m_database.Run(QStringLiteral("COMMIT"));
+    });
+}
+
+void RunWriter::RecordRow(qint64 runId, const TYouTubeItem& record)
+{
+    const auto active = m_active.value(runId);
+    if (!m_database.IsOpen() || !active)
+        return;
+    QVariantList values{runId, active->nextPosition, NowText()};
+    for (int i = 0; i < StoredFieldCount; ++i) {
+        const QVariant value = StoredFieldValue(record, i);
+        values.append(value.typeId() == QMetaType::QString ? TextValue(value.toString()) : value);
+    }
+    if (Commit([&] { return m_database.Execute(*m_insertRow, values); }))
+        ++active->nextPosition;
+}
+
+void RunWriter::FinishRun(qint64 runId, RunState end, const QString& message, qsizetype nextLine,
+                          int32_t nextRunningNumber)
+{
+    const auto active = m_active.value(runId);
+    if (!m_database.IsOpen() || !active)
+        return;
+    QSqlQuery query;
+    Commit(
+        [&] {
+            return m_database.Execute(
+                query,
+                QStringLiteral("UPDATE runs SET state = ?, message = ?, ended = ?, next_line = ?, "
+                               "next_number = ?, owner = NULL WHERE id = ?"),
+                {RunStateName(end), message.isEmpty() ? QVariant() : QVariant(message), NowText(),
+                 qint64(nextLine), nextRunningNumber, runId});
+        },
+        true);
+    m_active.remove(runId);
+}

@@ -1,4 +1,4 @@
-#include "platform/DebugLog.h"
+#include "core/platform/DebugLog.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -17,7 +17,7 @@ void Collect(QtMsgType, const QMessageLogContext& context, const QString& messag
 
 } // namespace
 
-class TestDebugLog : public QObject
+class DebugLogTest : public QObject
 {
     Q_OBJECT
 
@@ -29,7 +29,7 @@ private slots:
     void controlCharactersEscaped();
 };
 
-void TestDebugLog::cleanup()
+void DebugLogTest::cleanup()
 {
     qInstallMessageHandler(nullptr);
     QLoggingCategory::setFilterRules(QString());
@@ -37,7 +37,7 @@ void TestDebugLog::cleanup()
     g_lines.clear();
 }
 
-void TestDebugLog::offByDefault()
+void DebugLogTest::offByDefault()
 {
     QVERIFY(!DebugLogEnabled());
     // Switched on and off again by the rules.
@@ -52,7 +52,7 @@ void TestDebugLog::offByDefault()
     QVERIFY(g_lines.isEmpty());
 }
 
-void TestDebugLog::writesStampedLines_data()
+void DebugLogTest::writesStampedLines_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("separator");
@@ -71,7 +71,7 @@ void TestDebugLog::writesStampedLines_data()
                               << "korvelo.debug*=true";
 }
 
-void TestDebugLog::writesStampedLines()
+void DebugLogTest::writesStampedLines()
 {
     QFETCH(QString, locale);
     QFETCH(QString, separator);
@@ -98,7 +98,7 @@ void TestDebugLog::writesStampedLines()
     QVERIFY(qAbs(logged.secsTo(before)) <= 2);
 }
 
-void TestDebugLog::controlCharactersEscaped()
+void DebugLogTest::controlCharactersEscaped()
 {
     QLoggingCategory::setFilterRules(QStringLiteral("korvelo.debug=true"));
     qInstallMessageHandler(Collect);
@@ -109,5 +109,5 @@ void TestDebugLog::controlCharactersEscaped()
              qPrintable(g_lines.first()));
 }
 
-QTEST_GUILESS_MAIN(TestDebugLog)
+QTEST_GUILESS_MAIN(DebugLogTest)
 #include "tst_DebugLog.moc"

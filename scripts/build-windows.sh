@@ -27,6 +27,13 @@ esac
 
 ./scripts/install-deps.sh windows
 
+# Wine under an X server of its own (Xvfb) for the tests and the screenshot: the screenshot needs
+# real windows, and Wine gives a program a console only where it has a display.
+if [ "$mode" != build ] && [ "${KORVELO_WINE_X_SERVER:-}" != 1 ]; then
+    export KORVELO_WINE_X_SERVER=1
+    exec xvfb-run -a -s "-screen 0 1100x700x24" "$0" "$@"
+fi
+
 version=$(sed -n 's/^project(Korvelo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 root=$(realpath -m "${KORVELO_WINDOWS_BUILD_DIR:-build-windows}")
 jobs="${KORVELO_JOBS:-2}"

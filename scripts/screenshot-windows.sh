@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The real Windows program under Wine on an X server (Xvfb), on Qt's windows platform: opens a
-# project through File > Open... as a user would and saves a screenshot. Called by
-# scripts/build-windows.sh --screenshot [out.png] [project.kvo], inside its Wine prefix.
+# The real Windows program under Wine on an X server, on Qt's windows platform: opens a project
+# through File > Open... as a user would and saves a screenshot of the whole screen. Called by
+# scripts/build-windows.sh --screenshot [out.png] [project.kvo], inside its Wine prefix and under
+# its Xvfb (1100x700).
 #   scripts/screenshot-windows.sh DEPLOY_FOLDER OUT.png PROJECT.kvo
 set -euo pipefail
 export KORVELO_DEPLOY=$1 KORVELO_SCREENSHOT_OUT=$2 KORVELO_SCREENSHOT_PROJECT=$3
@@ -14,7 +15,11 @@ KORVELO_SCREENSHOT_PROJECT=$(winepath -w "$KORVELO_SCREENSHOT_PROJECT" 2>/dev/nu
 export KORVELO_SCREENSHOT_PROJECT
 # The program alone, from its folder: no DLL folders of the build.
 unset WINEPATH
-xvfb-run -a -s "-screen 0 1100x700x24" bash -c '
+if [ -z "${DISPLAY:-}" ]; then
+    echo "screenshot-windows: needs an X server (DISPLAY)" >&2
+    exit 2
+fi
+bash -c '
     wine "$KORVELO_DEPLOY/korvelo.exe" &
     pid=$!
     window=$(xdotool search --sync --onlyvisible --name "^Korvelo$" | head -n 1)

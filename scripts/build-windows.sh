@@ -141,6 +141,7 @@ cleanup() {
     rm -rf "$WINEPREFIX"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 step "making a Wine prefix"
 wineboot -i >/dev/null 2>&1
 wineserver -w
@@ -161,7 +162,8 @@ wineserver -w
 if [ "$mode" = screenshot ]; then
     out=$(realpath -m "${2:-docs/screenshot-windows.png}")
     project=$(realpath -m "${3:-docs/sample.kvo}")
-    exec "$repo/scripts/screenshot-windows.sh" "$deploy" "$out" "$project"
+    "$repo/scripts/screenshot-windows.sh" "$deploy" "$out" "$project"
+    exit 0
 fi
 
 step "running the tests under Wine"

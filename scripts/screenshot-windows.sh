@@ -26,8 +26,8 @@ bash -c '
     xdotool windowmove --sync "$window" 50 30
     sleep 1
     xdotool windowfocus --sync "$window"
-    # File menu, then its "&Open..." item by mnemonic.
-    xdotool key alt+f
+    # File menu (a click at its place), then its "&Open..." item by mnemonic.
+    xdotool mousemove 72 39 click 1
     sleep 1
     xdotool key o
     dialog=$(xdotool search --sync --onlyvisible --name "Open" | head -n 1)

@@ -422,7 +422,8 @@ void tst_Main::openFailureKeepsWork()
     window->Open1Click();
     const QList<MessageBox::Record> records = MessageBox::TakeRecords();
     QCOMPARE(records.size(), 1);
-    QVERIFY2(records[0].text.startsWith(QStringLiteral("Cannot open file \"") + missing + "\". "),
+    QVERIFY2(records[0].text.startsWith(QStringLiteral("Cannot open file \"") +
+                                        QDir::toNativeSeparators(missing) + "\". "),
              qPrintable(records[0].text));
     QCOMPARE(memo->toPlainText(), QStringLiteral("one"));
     QCOMPARE(window->Results().RowCount(), 3);
@@ -562,7 +563,8 @@ void tst_Main::openDialogTakesAnyName()
     QVERIFY(accepted);
     const QList<MessageBox::Record> records = MessageBox::TakeRecords();
     QCOMPARE(records.size(), 1);
-    QVERIFY2(records[0].text.startsWith(QStringLiteral("Cannot open file \"") + missing + "\". "),
+    QVERIFY2(records[0].text.startsWith(QStringLiteral("Cannot open file \"") +
+                                        QDir::toNativeSeparators(missing) + "\". "),
              qPrintable(records[0].text));
     QCOMPARE(memo->toPlainText(), QStringLiteral("kept"));
 }
@@ -574,7 +576,12 @@ void tst_Main::openRefusesSpecialFiles()
     auto* memo = Find<QPlainTextEdit>(*window, "mKeywords");
     memo->setPlainText(QStringLiteral("kept"));
     // A device reads as an empty project; it is refused at once instead.
-    for (const QString& special : {QStringLiteral("/dev/null"), m_dir.path()}) {
+#ifdef Q_OS_WIN
+    const QStringList specials{m_dir.path()};
+#else
+    const QStringList specials{QStringLiteral("/dev/null"), m_dir.path()};
+#endif
+    for (const QString& special : specials) {
         FileDialog::SetNextFileName(special);
         window->Open1Click();
         const QList<MessageBox::Record> records = MessageBox::TakeRecords();
@@ -720,6 +727,9 @@ void tst_Main::historyOffBySetting()
 
 void tst_Main::historyProblemWarnsOnceAfterTheRun()
 {
+#ifdef Q_OS_WIN
+    QSKIP("breaks the history through XDG_DATA_HOME, which Windows does not read");
+#endif
     // The data folder's path runs through a file: no history can be made there.
     const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
     QFile file(blocker);

@@ -3,8 +3,8 @@
 // 100,000 rows that look like a real table: titles of mixed words and letter case, view counts
 // spread over several orders of magnitude, like counts as text, upload days over many years.
 
-#include "platform/LocaleFacts.h"
-#include "table/ResultsModel.h"
+#include "core/platform/LocaleFacts.h"
+#include "core/table/ResultsModel.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
@@ -12,8 +12,8 @@
 #include <cmath>
 #include <memory>
 
-inline std::unique_ptr<TYouTubeItem> RealisticRecord(QRandomGenerator& random, int index,
-                                                     int descriptionLength)
+inline std::unique_ptr<VideoRecord> RealisticRecord(QRandomGenerator& random, int index,
+                                                    int descriptionLength)
 {
     static const QStringList words = {
         "How",   "to",     "play",      "Guitar",   "lesson",   "for",    "Beginners",
@@ -25,7 +25,7 @@ inline std::unique_ptr<TYouTubeItem> RealisticRecord(QRandomGenerator& random, i
         "home",  "repair", "workout",   "yoga",     "morning",  "routine"};
     static const QStringList keywords = {"guitar lesson", "pasta", "tokyo walk", "piano cover",
                                          "minecraft",     "yoga",  "diy repair", "cats"};
-    auto record = std::make_unique<TYouTubeItem>();
+    auto record = std::make_unique<VideoRecord>();
     record->id = QStringLiteral("v%1").arg(index, 10, 10, QLatin1Char('0'));
     record->rank = index + 1;
     record->keyword = keywords[int(random.bounded(keywords.size()))];

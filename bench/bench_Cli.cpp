@@ -7,8 +7,8 @@
 #include "ApiResponses.h"
 #include "BenchMain.h"
 #include "TestHttpsServer.h"
-#include "platform/HttpClient.h"
-#include "search/RequestBuilding.h"
+#include "core/platform/HttpClient.h"
+#include "core/search/RequestBuilding.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,9 +3,9 @@
 // its lines.
 
 #include "BenchMain.h"
-#include "files/Exports.h"
-#include "files/ProjectFile.h"
-#include "table/ResultsModel.h"
+#include "core/files/Exports.h"
+#include "core/files/ProjectFile.h"
+#include "core/table/ResultsModel.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -36,15 +36,15 @@ struct Fixture
         for (int k = 0; k < 50; ++k)
             keywords.append(QString("keyword %1").arg(k));
         for (int i = 0; i < RowCount; ++i) {
-            auto record = std::make_unique<TYouTubeItem>();
+            auto record = std::make_unique<VideoRecord>();
             record->id = QString("vid%1abcde").arg(i, 6, 10, QChar('0'));
             record->uploaded = "3/4/21";
             record->category = "10";
             record->title = QString("Guitar lesson number %1 & \"more\" <live>").arg(i);
             record->description = description;
             record->tags = "guitar, lesson, music";
-            record->thumb_sq = "120";
-            record->thumb_hq = "90";
+            record->thumbnailWidth = "120";
+            record->thumbnailHeight = "90";
             record->duration = 600;
             record->likeCount = QString::number(i * 3);
             record->viewCount = i * 97;

@@ -7,11 +7,11 @@
 
 #include "BenchMain.h"
 #include "RealisticRows.h"
-#include "files/Exports.h"
-#include "files/ProjectFile.h"
-#include "history/HistoryStore.h"
-#include "quota/QuotaDay.h"
-#include "table/ResultsModel.h"
+#include "core/files/Exports.h"
+#include "core/files/ProjectFile.h"
+#include "core/history/HistoryStore.h"
+#include "core/quota/QuotaDay.h"
+#include "core/table/ResultsModel.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

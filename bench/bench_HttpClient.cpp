@@ -4,7 +4,7 @@
 #include "ApiResponses.h"
 #include "BenchMain.h"
 #include "TestHttpsServer.h"
-#include "platform/HttpClient.h"
+#include "core/platform/HttpClient.h"
 
 #include <curl/curl.h>
 

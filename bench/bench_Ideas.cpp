@@ -4,8 +4,8 @@
 // read from a project file; and the CSV of the ideas.
 
 #include "BenchMain.h"
-#include "ideas/IdeasExports.h"
-#include "ideas/KeywordIdeas.h"
+#include "core/ideas/IdeasExports.h"
+#include "core/ideas/KeywordIdeas.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 // time), and the short-date reading that sorting does once per row and comparison.
 
 #include "ApiResponses.h"
-#include "platform/JsonReader.h"
-#include "platform/LocaleFacts.h"
+#include "core/platform/JsonReader.h"
+#include "core/platform/LocaleFacts.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

@@ -3,8 +3,8 @@
 
 #include "BenchMain.h"
 #include "RealisticRows.h"
-#include "table/ResultsView.h"
-#include "table/Sorting.h"
+#include "core/table/Sorting.h"
+#include "gui/table/ResultsView.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -70,7 +70,7 @@ void BM_HeaderClickWithView(benchmark::State& state)
 {
     Screen& screen = TheScreen();
     for (auto _ : state) {
-        screen.view.lvColumnClick(ColumnViews);
+        screen.view.SortByColumn(ColumnViews);
         QApplication::processEvents();
     }
 }

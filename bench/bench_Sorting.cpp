@@ -3,7 +3,7 @@
 
 #include "BenchMain.h"
 #include "RealisticRows.h"
-#include "table/Sorting.h"
+#include "core/table/Sorting.h"
 
 #include <QCoreApplication>
 #include <QLocale>

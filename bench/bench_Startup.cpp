@@ -1,7 +1,7 @@
 // Start-up: time from process start to the first paint of the main window, and the process's
 // peak memory once the window is idle. A timed program, not a Google Benchmark: each run is one
 // process start. Run it several times (scripts/bench-startup.sh) and take the median.
-#include "uMain.h"
+#include "gui/MainWindow.h"
 
 #include <QApplication>
 #include <QFile>
@@ -76,7 +76,7 @@ int main(int argc, char* argv[])
     PrepareApplication(application);
 
     FirstPaint firstPaint;
-    TMain window;
+    MainWindow window;
     window.installEventFilter(&firstPaint);
     window.show();
     return QApplication::exec();

@@ -4,9 +4,9 @@
 
 #include "BenchMain.h"
 #include "RealisticRows.h"
-#include "summary/KeywordSummary.h"
-#include "summary/SummaryChart.h"
-#include "summary/SummaryExports.h"
+#include "core/summary/KeywordSummary.h"
+#include "core/summary/SummaryChart.h"
+#include "core/summary/SummaryExports.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -5,9 +5,9 @@
 
 #include "BenchMain.h"
 #include "RealisticRows.h"
-#include "summary/ChartPainter.h"
-#include "summary/ChartWidget.h"
-#include "summary/SummaryWindow.h"
+#include "gui/summary/ChartPainter.h"
+#include "gui/summary/ChartWidget.h"
+#include "gui/summary/SummaryWindow.h"
 
 #include <QApplication>
 #include <QImage>

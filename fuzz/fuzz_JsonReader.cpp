@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the JSON reader. Beyond "no crash": the reader reads a text in full
 // exactly when the tokenizer accepts it, and then holds the same arrays, names and strings.
 
-#include "NumberText.h"
-#include "platform/JsonReader.h"
+#include "core/NumberText.h"
+#include "core/platform/JsonReader.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the project reader. Beyond "no crash": whatever loaded, completely
 // or in part, must save to a file that loads back without a failure and saves to the same bytes.
 
-#include "UserError.h"
-#include "files/ProjectFile.h"
-#include "table/ResultsModel.h"
+#include "core/UserError.h"
+#include "core/files/ProjectFile.h"
+#include "core/table/ResultsModel.h"
 
 #include <QBuffer>
 

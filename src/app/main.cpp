@@ -1,4 +1,4 @@
-#include "uMain.h"
+#include "gui/MainWindow.h"
 
 #include <QApplication>
 
@@ -6,7 +6,7 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     PrepareApplication(application);
-    TMain window;
+    MainWindow window;
     window.show();
     return QApplication::exec();
 }

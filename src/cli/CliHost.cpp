@@ -1,10 +1,10 @@
 #include "cli/CliHost.h"
 
 #include "cli/Terminal.h"
-#include "platform/TerminalText.h"
-#include "quota/FailureWords.h"
-#include "search/KeywordList.h"
-#include "table/ResultsModel.h"
+#include "core/platform/TerminalText.h"
+#include "core/quota/FailureWords.h"
+#include "core/search/KeywordList.h"
+#include "core/table/ResultsModel.h"
 
 #include <QCoreApplication>
 
@@ -140,7 +140,7 @@ void CliHost::ShowMessage(const QString& text)
     ShowProgress();
 }
 
-void CliHost::AppendRow(std::unique_ptr<TYouTubeItem> record)
+void CliHost::AppendRow(std::unique_ptr<VideoRecord> record)
 {
     m_model.AddResultRow(std::move(record));
     ShowProgress();

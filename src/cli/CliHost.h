@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/CliOptions.h"
-#include "search/SearchRun.h"
+#include "core/search/SearchRun.h"
 
 #include <QStringList>
 
@@ -26,7 +26,7 @@ public:
     bool StopRequested() const override;
     bool AskYesNo(const QString& question, const FailedRequest& failure) override;
     void ShowMessage(const QString& text) override;
-    void AppendRow(std::unique_ptr<TYouTubeItem> record) override;
+    void AppendRow(std::unique_ptr<VideoRecord> record) override;
     void KeywordStarting(qsizetype lineIndex, const QString& keyword,
                          int32_t runningNumber) override;
     void RequestStarting(RequestKind kind, const QString& subject) override;

@@ -1,7 +1,7 @@
 #include "cli/CliOptions.h"
 
-#include "NumberText.h"
-#include "uYouTubeData.h"
+#include "core/NumberText.h"
+#include "core/VideoRecord.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

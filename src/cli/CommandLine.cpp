@@ -4,7 +4,7 @@
 #include "cli/HelpFormatter.h"
 #include "cli/Outputs.h"
 #include "cli/Terminal.h"
-#include "platform/TerminalText.h"
+#include "core/platform/TerminalText.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,10 +1,10 @@
 #include "cli/CommandTable.h"
 
-#include "summary/KeywordSummary.h"
+#include "core/summary/KeywordSummary.h"
 
-#include "NumberText.h"
 #include "cli/HistoryCommands.h"
-#include "uYouTubeData.h"
+#include "core/NumberText.h"
+#include "core/VideoRecord.h"
 
 #include <CLI/CLI.hpp>
 

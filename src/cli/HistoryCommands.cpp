@@ -3,12 +3,12 @@
 #include "cli/CliCommands.h"
 #include "cli/Outputs.h"
 #include "cli/Terminal.h"
-#include "session/SearchSession.h"
-#include "history/HistorySettings.h"
-#include "history/HistoryStore.h"
-#include "platform/TerminalText.h"
-#include "table/ResultsModel.h"
-#include "table/Sorting.h"
+#include "core/history/HistorySettings.h"
+#include "core/history/HistoryStore.h"
+#include "core/platform/TerminalText.h"
+#include "core/session/SearchSession.h"
+#include "core/table/ResultsModel.h"
+#include "core/table/Sorting.h"
 
 void ReportHistoryWarning()
 {
@@ -48,8 +48,9 @@ int ReportResumeRefusal(const KeptRunLookup& lookup, bool idGiven)
 {
     switch (lookup.refusal) {
     case ResumeRefusal::NotFound:
-        WriteError(idGiven ? QStringLiteral("There is no run %1 in the history.\n").arg(lookup.runId)
-                           : QStringLiteral("The history holds no runs.\n"));
+        WriteError(idGiven
+                       ? QStringLiteral("There is no run %1 in the history.\n").arg(lookup.runId)
+                       : QStringLiteral("The history holds no runs.\n"));
         return ExitUsage;
     case ResumeRefusal::StillRunning:
         WriteError(QStringLiteral("Run %1 is still going on.\n").arg(lookup.runId));

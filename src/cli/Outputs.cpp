@@ -1,15 +1,15 @@
 #include "cli/Outputs.h"
 
-#include "UserError.h"
 #include "cli/Terminal.h"
-#include "files/Exports.h"
-#include "files/ProjectFile.h"
-#include "files/TextFile.h"
-#include "platform/TerminalText.h"
-#include "summary/KeywordSummary.h"
-#include "summary/SummaryChart.h"
-#include "summary/SummaryExports.h"
-#include "table/ResultsModel.h"
+#include "core/UserError.h"
+#include "core/files/Exports.h"
+#include "core/files/ProjectFile.h"
+#include "core/files/TextFile.h"
+#include "core/platform/TerminalText.h"
+#include "core/summary/KeywordSummary.h"
+#include "core/summary/SummaryChart.h"
+#include "core/summary/SummaryExports.h"
+#include "core/table/ResultsModel.h"
 
 void ReportFailure(const QString& message)
 {

@@ -2,8 +2,8 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Terminal.h"
-#include "platform/TerminalText.h"
-#include "search/RequestBuilding.h"
+#include "core/platform/TerminalText.h"
+#include "core/search/RequestBuilding.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UserError.h"
+#include "core/UserError.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,8 +1,8 @@
-#include "ExportDialog.h"
+#include "gui/ExportDialog.h"
 
-#include "UserError.h"
-#include "platform/FileDialog.h"
-#include "platform/MessageBox.h"
+#include "core/UserError.h"
+#include "gui/platform/FileDialog.h"
+#include "gui/platform/MessageBox.h"
 
 QString ExportFilter(ExportFormat format)
 {

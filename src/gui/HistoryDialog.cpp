@@ -1,8 +1,8 @@
-#include "HistoryDialog.h"
+#include "gui/HistoryDialog.h"
 
-#include "history/HistoryStore.h"
-#include "platform/MessageBox.h"
-#include "table/ResultsModel.h"
+#include "core/history/HistoryStore.h"
+#include "core/table/ResultsModel.h"
+#include "gui/platform/MessageBox.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>

@@ -4,12 +4,12 @@
 #include "ApiResponses.h"
 #include "CliProcess.h"
 #include "TestHttpsServer.h"
-#include "files/ProjectFile.h"
-#include "quota/QuotaDay.h"
-#include "summary/KeywordSummary.h"
-#include "summary/SummaryExports.h"
-#include "table/ResultsModel.h"
-#include "uYouTubeData.h"
+#include "core/VideoRecord.h"
+#include "core/files/ProjectFile.h"
+#include "core/quota/QuotaDay.h"
+#include "core/summary/KeywordSummary.h"
+#include "core/summary/SummaryExports.h"
+#include "core/table/ResultsModel.h"
 
 #include <QtTest>
 
@@ -187,7 +187,7 @@ QByteArray Fields(const QList<QByteArray>& fields)
 
 } // namespace
 
-class tst_Cli : public QObject
+class CliTest : public QObject
 {
     Q_OBJECT
 
@@ -239,13 +239,13 @@ private:
     QList<QByteArray> m_keysUsed;
 };
 
-void tst_Cli::initTestCase()
+void CliTest::initTestCase()
 {
     QVERIFY2(QFileInfo::exists(Program), qPrintable(Program));
     m_server = std::make_unique<TestHttpsServer>();
 }
 
-void tst_Cli::init()
+void CliTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -253,13 +253,13 @@ void tst_Cli::init()
     Serve(*m_server, StandardApi());
 }
 
-void tst_Cli::ExpectNoKeyIn(const QByteArray& bytes, const char* where)
+void CliTest::ExpectNoKeyIn(const QByteArray& bytes, const char* where)
 {
     for (const QByteArray& key : std::as_const(m_keysUsed))
         QVERIFY2(!bytes.contains(key), where);
 }
 
-Result tst_Cli::Run(const QStringList& arguments, const QByteArray& input, const QByteArray& apiKey,
+Result CliTest::Run(const QStringList& arguments, const QByteArray& input, const QByteArray& apiKey,
                     const QString& locale, const QString& apiBase)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -294,7 +294,7 @@ Result tst_Cli::Run(const QStringList& arguments, const QByteArray& input, const
     return result;
 }
 
-QString tst_Cli::Keywords(const QByteArray& text)
+QString CliTest::Keywords(const QByteArray& text)
 {
     const QString fileName = Path("keywords.txt");
     QFile file(fileName);
@@ -303,7 +303,7 @@ QString tst_Cli::Keywords(const QByteArray& text)
     return fileName;
 }
 
-void tst_Cli::searchWritesEveryFormat_data()
+void CliTest::searchWritesEveryFormat_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<bool>("keywordsOnInput");
@@ -313,7 +313,7 @@ void tst_Cli::searchWritesEveryFormat_data()
     QTest::newRow("de_DE: dates and list separator") << "de_DE.UTF-8" << false;
 }
 
-void tst_Cli::searchWritesEveryFormat()
+void CliTest::searchWritesEveryFormat()
 {
     QFETCH(QString, locale);
     QFETCH(bool, keywordsOnInput);
@@ -403,7 +403,7 @@ void tst_Cli::searchWritesEveryFormat()
     QCOMPARE(ReadAll(Path("out.kvo")), expectedProject);
 }
 
-void tst_Cli::failuresAndAnswers_data()
+void CliTest::failuresAndAnswers_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QStringList>("mode"); // extra arguments
@@ -483,7 +483,7 @@ void tst_Cli::failuresAndAnswers_data()
                       "Yes (--on-failure continue)\n");
 }
 
-void tst_Cli::failuresAndAnswers()
+void CliTest::failuresAndAnswers()
 {
     QFETCH(QString, failure);
     QFETCH(QStringList, mode);
@@ -521,7 +521,7 @@ void tst_Cli::failuresAndAnswers()
     QCOMPARE(CsvRanks(csv), ranks);
 }
 
-void tst_Cli::outputsCheckedBeforeTheRun()
+void CliTest::outputsCheckedBeforeTheRun()
 {
     WriteAll(Path("old.csv"), "previous");
     const Result result = Run({"search", "--keywords", Keywords("cats\n"), "-o", "old.csv", "-o",
@@ -538,7 +538,7 @@ void tst_Cli::outputsCheckedBeforeTheRun()
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 2); // old.csv, keywords.txt
 }
 
-void tst_Cli::keyPrecedence()
+void CliTest::keyPrecedence()
 {
     const QByteArray storedKey = "Stored-Key_81d0";
     const QByteArray plainKey = "Plain-Key_77e3";
@@ -605,7 +605,7 @@ void tst_Cli::keyPrecedence()
     QVERIFY(!QFile::exists(Path("out.csv")));
 }
 
-void tst_Cli::keyCheck_data()
+void CliTest::keyCheck_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<int>("exitCode");
@@ -628,7 +628,7 @@ void tst_Cli::keyCheck_data()
                                 << QByteArray("no response from the API: check the network\n");
 }
 
-void tst_Cli::keyCheck()
+void CliTest::keyCheck()
 {
     QFETCH(QString, answer);
     QFETCH(int, exitCode);
@@ -674,7 +674,7 @@ QByteArray ResetLine()
 
 } // namespace
 
-void tst_Cli::quotaAfterRuns()
+void CliTest::quotaAfterRuns()
 {
     Result result = Run({"quota"});
     QCOMPARE(result.err, QByteArray());
@@ -718,7 +718,7 @@ void tst_Cli::quotaAfterRuns()
     QCOMPARE(result.out, QByteArray());
 }
 
-void tst_Cli::searchWarnsWhenSearchesRunShort()
+void CliTest::searchWarnsWhenSearchesRunShort()
 {
     QSettings settings("Pelmont", "Korvelo");
     settings.setValue("Quota/SearchesPerDay", 3);
@@ -747,7 +747,7 @@ void tst_Cli::searchWarnsWhenSearchesRunShort()
     QCOMPARE(CsvRanks(ReadAll(Path("b.csv"))), QList<int>({1, 3, 4}));
 }
 
-void tst_Cli::usageErrors_data()
+void CliTest::usageErrors_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("message");
@@ -864,7 +864,7 @@ void tst_Cli::usageErrors_data()
         << QByteArray("korvelo-cli: unknown option '--summary'\n");
 }
 
-void tst_Cli::usageErrors()
+void CliTest::usageErrors()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, message);
@@ -878,7 +878,7 @@ void tst_Cli::usageErrors()
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 0);
 }
 
-void tst_Cli::help_data()
+void CliTest::help_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("usage");
@@ -903,7 +903,7 @@ void tst_Cli::help_data()
     QTest::newRow("--version") << QStringList{"--version"} << QByteArray("korvelo-cli 1.");
 }
 
-void tst_Cli::help()
+void CliTest::help()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, usage);
@@ -918,7 +918,7 @@ void tst_Cli::help()
         QVERIFY2(QString::fromUtf8(line).size() <= 80, line.constData());
 }
 
-void tst_Cli::sortHelpNamesTheColumns()
+void CliTest::sortHelpNamesTheColumns()
 {
     const Result result = Run({"convert", "--help"});
     QCOMPARE(result.exitCode, 0);
@@ -976,7 +976,7 @@ QByteArray ProjectCsvLine(int rank)
 
 } // namespace
 
-void tst_Cli::convertSorts_data()
+void CliTest::convertSorts_data()
 {
     QTest::addColumn<QStringList>("sorts");
     QTest::addColumn<QList<int>>("order");
@@ -1000,7 +1000,7 @@ void tst_Cli::convertSorts_data()
     QTest::newRow("In Title: N before Y") << QStringList{"In Title"} << QList<int>{1, 5, 2, 6};
 }
 
-void tst_Cli::convertSorts()
+void CliTest::convertSorts()
 {
     QFETCH(QStringList, sorts);
     QFETCH(QList<int>, order);
@@ -1019,7 +1019,7 @@ void tst_Cli::convertSorts()
     QCOMPARE(ReadAll(Path("sorted.csv")), expected);
 }
 
-void tst_Cli::convertWritesSortedProject()
+void CliTest::convertWritesSortedProject()
 {
     WriteAll(Path("project.kvo"), ProjectBytes());
     const Result result =
@@ -1032,7 +1032,7 @@ void tst_Cli::convertWritesSortedProject()
     QCOMPARE(ReadAll(Path("again.kvo")), expected);
 }
 
-void tst_Cli::convertFailures_data()
+void CliTest::convertFailures_data()
 {
     QTest::addColumn<QByteArray>("project"); // empty: no such file
     QTest::addColumn<int>("exitCode");
@@ -1063,7 +1063,7 @@ void tst_Cli::convertFailures_data()
         << QByteArray("\xEF\xBB\xBF") << 0 << QList<int>{} << QByteArray();
 }
 
-void tst_Cli::convertFailures()
+void CliTest::convertFailures()
 {
     QFETCH(QByteArray, project);
     QFETCH(int, exitCode);
@@ -1101,7 +1101,7 @@ const QByteArray SummaryHeader =
 
 } // namespace
 
-void tst_Cli::summaryWritesEveryForm_data()
+void CliTest::summaryWritesEveryForm_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QByteArray>("csv");
@@ -1126,7 +1126,7 @@ void tst_Cli::summaryWritesEveryForm_data()
                            << 0;
 }
 
-void tst_Cli::summaryWritesEveryForm()
+void CliTest::summaryWritesEveryForm()
 {
     QFETCH(QString, locale);
     QFETCH(QByteArray, csv);
@@ -1154,7 +1154,7 @@ void tst_Cli::summaryWritesEveryForm()
     QCOMPARE(ReadAll(Path("s.htm")), html);
 }
 
-void tst_Cli::summaryAgesCountToToday()
+void CliTest::summaryAgesCountToToday()
 {
     // One row, uploaded ten days ago.
     const QDate uploaded = QDate::currentDate().addDays(-10);
@@ -1177,7 +1177,7 @@ void tst_Cli::summaryAgesCountToToday()
              lines[1].constData());
 }
 
-void tst_Cli::summaryFailures_data()
+void CliTest::summaryFailures_data()
 {
     QTest::addColumn<QByteArray>("project"); // empty: no such file
     QTest::addColumn<int>("exitCode");
@@ -1197,7 +1197,7 @@ void tst_Cli::summaryFailures_data()
         << QByteArray("\xEF\xBB\xBF") << 0 << Bom + SummaryHeader << QByteArray();
 }
 
-void tst_Cli::summaryFailures()
+void CliTest::summaryFailures()
 {
     QFETCH(QByteArray, project);
     QFETCH(int, exitCode);
@@ -1225,7 +1225,7 @@ void tst_Cli::summaryFailures()
     }
 }
 
-void tst_Cli::searchWritesSummary()
+void CliTest::searchWritesSummary()
 {
     const Result result = Run({"search", "--keywords", Keywords("Cats\ndogs\nbirds\n"), "-o",
                                "out.kvo", "--summary", "s.csv", "--summary", "s.svg"});
@@ -1248,7 +1248,7 @@ void tst_Cli::searchWritesSummary()
     QCOMPARE(ReadAll(Path("s.svg")).count("<g class=\"point\">"), 2);
 }
 
-void tst_Cli::searchSummaryCheckedBeforeTheRun()
+void CliTest::searchSummaryCheckedBeforeTheRun()
 {
     const Result result = Run({"search", "--keywords", Keywords("cats\n"), "-o", "out.csv",
                                "--summary", "missing/s.html", "--summary", "s.csv"});
@@ -1262,7 +1262,7 @@ void tst_Cli::searchSummaryCheckedBeforeTheRun()
     QVERIFY(!QFile::exists(Path("s.csv")));
 }
 
-void tst_Cli::sameFileTwiceRefused_data()
+void CliTest::sameFileTwiceRefused_data()
 {
     QTest::addColumn<QStringList>("arguments"); // "{dir}" stands for the test's folder
     QTest::addColumn<QByteArray>("message");
@@ -1304,7 +1304,7 @@ void tst_Cli::sameFileTwiceRefused_data()
         << QByteArray("outputs 's.csv' and './s.csv' are the same file");
 }
 
-void tst_Cli::sameFileTwiceRefused()
+void CliTest::sameFileTwiceRefused()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, message);
@@ -1327,5 +1327,5 @@ void tst_Cli::sameFileTwiceRefused()
         QVERIFY2(!QFile::exists(Path(name)), name);
 }
 
-QTEST_GUILESS_MAIN(tst_Cli)
+QTEST_GUILESS_MAIN(CliTest)
 #include "tst_Cli.moc"

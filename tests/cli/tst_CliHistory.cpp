@@ -81,7 +81,7 @@ private:
 
 } // namespace
 
-class tst_CliHistory : public QObject
+class CliHistoryTest : public QObject
 {
     Q_OBJECT
 
@@ -131,7 +131,7 @@ private:
     std::shared_ptr<std::atomic<int>> m_detailsDelay = std::make_shared<std::atomic<int>>(0);
 };
 
-void tst_CliHistory::initTestCase()
+void CliHistoryTest::initTestCase()
 {
     QVERIFY2(QFileInfo::exists(Program), qPrintable(Program));
     m_server = std::make_unique<TestHttpsServer>();
@@ -169,7 +169,7 @@ void tst_CliHistory::initTestCase()
     });
 }
 
-void tst_CliHistory::init()
+void CliHistoryTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_data = std::make_unique<QTemporaryDir>();
@@ -181,7 +181,7 @@ void tst_CliHistory::init()
     m_server->ClearRecords();
 }
 
-QProcessEnvironment tst_CliHistory::Environment() const
+QProcessEnvironment CliHistoryTest::Environment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("KORVELO_API_KEY", QString::fromLatin1(Key));
@@ -195,7 +195,7 @@ QProcessEnvironment tst_CliHistory::Environment() const
     return environment;
 }
 
-Result tst_CliHistory::Run(const QStringList& arguments, const QStringList& wrapper)
+Result CliHistoryTest::Run(const QStringList& arguments, const QStringList& wrapper)
 {
     QProcess process;
     process.setProcessEnvironment(Environment());
@@ -213,7 +213,7 @@ Result tst_CliHistory::Run(const QStringList& arguments, const QStringList& wrap
     return result;
 }
 
-QProcess* tst_CliHistory::Start(const QStringList& arguments)
+QProcess* CliHistoryTest::Start(const QStringList& arguments)
 {
     auto* process = new QProcess(this);
     process->setProcessEnvironment(Environment());
@@ -224,7 +224,7 @@ QProcess* tst_CliHistory::Start(const QStringList& arguments)
     return process;
 }
 
-QString tst_CliHistory::KeywordFile()
+QString CliHistoryTest::KeywordFile()
 {
     const QString fileName = Path(QStringLiteral("keywords.txt"));
     QFile file(fileName);
@@ -233,7 +233,7 @@ QString tst_CliHistory::KeywordFile()
     return fileName;
 }
 
-void tst_CliHistory::WriteExpected()
+void CliHistoryTest::WriteExpected()
 {
     const Result result =
         Run(QStringList({"search", "--no-history", "--keywords", KeywordFile()}) + Outputs);
@@ -246,7 +246,7 @@ void tst_CliHistory::WriteExpected()
     QVERIFY(!QFileInfo::exists(HistoryFileName()));
 }
 
-int tst_CliHistory::SearchesFor(const QByteArray& keyword) const
+int CliHistoryTest::SearchesFor(const QByteArray& keyword) const
 {
     int count = 0;
     for (const TestHttpsServer::Request& request : m_server->Requests())
@@ -255,7 +255,7 @@ int tst_CliHistory::SearchesFor(const QByteArray& keyword) const
     return count;
 }
 
-void tst_CliHistory::killedRunIsInterruptedExportsAndResumes()
+void CliHistoryTest::killedRunIsInterruptedExportsAndResumes()
 {
     // Each video's details take a while, so the kill lands in the middle of the run.
     m_detailsDelay->store(150);
@@ -337,14 +337,14 @@ void tst_CliHistory::killedRunIsInterruptedExportsAndResumes()
     QCOMPARE(after.out.count('\n'), 1);
 }
 
-void tst_CliHistory::resumeKilledWithinItsKeywordKeepsIt_data()
+void CliHistoryTest::resumeKilledWithinItsKeywordKeepsIt_data()
 {
     QTest::addColumn<int>("kills");
     QTest::newRow("killed, resumed and killed again") << 2;
     QTest::newRow("three kills") << 3;
 }
 
-void tst_CliHistory::resumeKilledWithinItsKeywordKeepsIt()
+void CliHistoryTest::resumeKilledWithinItsKeywordKeepsIt()
 {
     QFETCH(int, kills);
     // Keyword 2 has twenty videos: 4 rows before it, 20 of its own, 3 after it.
@@ -409,7 +409,7 @@ void tst_CliHistory::resumeKilledWithinItsKeywordKeepsIt()
     QVERIFY2(list.out.endsWith("\t27\tcompleted\n"), list.out.constData());
 }
 
-void tst_CliHistory::listShowsRunsNewestFirst()
+void CliHistoryTest::listShowsRunsNewestFirst()
 {
     QCOMPARE(Run(QStringList({"search", "--keywords", KeywordFile()}) + Outputs).exitCode, 0);
     QFile keywords(Path("two.txt"));
@@ -439,7 +439,7 @@ void tst_CliHistory::listShowsRunsNewestFirst()
              lines[1].constData());
 }
 
-void tst_CliHistory::exportIsByteIdentical()
+void CliHistoryTest::exportIsByteIdentical()
 {
     QCOMPARE(Run(QStringList({"search", "--keywords", KeywordFile()}) + Outputs).exitCode, 0);
     const Result exported =
@@ -462,7 +462,7 @@ void tst_CliHistory::exportIsByteIdentical()
     QCOMPARE(ReadAll(Path("sorted.csv")), ReadAll(Path("converted.csv")));
 }
 
-void tst_CliHistory::exportWritesSummaryAsOfFetchDay_data()
+void CliHistoryTest::exportWritesSummaryAsOfFetchDay_data()
 {
     // Days are counted from five days ago, so that the retention keeps every row.
     QTest::addColumn<QString>("timeZone");
@@ -483,7 +483,7 @@ void tst_CliHistory::exportWritesSummaryAsOfFetchDay_data()
                                     << 4 << 0 << QStringLiteral("20:00") << 1;
 }
 
-void tst_CliHistory::exportWritesSummaryAsOfFetchDay()
+void CliHistoryTest::exportWritesSummaryAsOfFetchDay()
 {
     QFETCH(QString, timeZone);
     QFETCH(int, arrivedDay);
@@ -551,7 +551,7 @@ void tst_CliHistory::exportWritesSummaryAsOfFetchDay()
     QCOMPARE(ReadAll(Path("sorted.csv")), ReadAll(Path("expected.csv")));
 }
 
-void tst_CliHistory::unknownRun_data()
+void CliHistoryTest::unknownRun_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("err");
@@ -567,7 +567,7 @@ void tst_CliHistory::unknownRun_data()
         << QByteArray("The history holds no runs.\n");
 }
 
-void tst_CliHistory::unknownRun()
+void CliHistoryTest::unknownRun()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, err);
@@ -579,7 +579,7 @@ void tst_CliHistory::unknownRun()
     QVERIFY(!QFileInfo::exists(Path("x.kvo")));
 }
 
-void tst_CliHistory::deleteAndPrune()
+void CliHistoryTest::deleteAndPrune()
 {
     for (int i = 0; i < 3; ++i)
         QCOMPARE(Run(QStringList({"search", "--keywords", KeywordFile()}) + Outputs).exitCode, 0);
@@ -606,7 +606,7 @@ void tst_CliHistory::deleteAndPrune()
     QCOMPARE(Run({"history", "list"}).out, QByteArray());
 }
 
-void tst_CliHistory::noHistoryKeepsNothing()
+void CliHistoryTest::noHistoryKeepsNothing()
 {
     QCOMPARE(Run({"history", "list"}).exitCode, 0);
     QVERIFY(QFileInfo::exists(HistoryFileName()));
@@ -616,7 +616,7 @@ void tst_CliHistory::noHistoryKeepsNothing()
     QCOMPARE(Run({"history", "list"}).out, QByteArray());
 }
 
-void tst_CliHistory::unusableHistoryNeverStopsTheRun_data()
+void CliHistoryTest::unusableHistoryNeverStopsTheRun_data()
 {
     QTest::addColumn<QString>("problem");
     QTest::addColumn<QString>("warning");
@@ -647,7 +647,7 @@ void tst_CliHistory::unusableHistoryNeverStopsTheRun_data()
                Message;
 }
 
-void tst_CliHistory::unusableHistoryNeverStopsTheRun()
+void CliHistoryTest::unusableHistoryNeverStopsTheRun()
 {
     QFETCH(QString, problem);
     QFETCH(QString, warning);
@@ -709,7 +709,7 @@ void tst_CliHistory::unusableHistoryNeverStopsTheRun()
              result.err.constData());
 }
 
-void tst_CliHistory::retentionAtStart()
+void CliHistoryTest::retentionAtStart()
 {
     QCOMPARE(Run(QStringList({"search", "--keywords", KeywordFile()}) + Outputs).exitCode, 0);
     QCOMPARE(Run(QStringList({"search", "--keywords", KeywordFile()}) + Outputs).exitCode, 0);
@@ -737,5 +737,5 @@ void tst_CliHistory::retentionAtStart()
     QCOMPARE(history.Count("SELECT COUNT(*) FROM rows"), 9);
 }
 
-QTEST_GUILESS_MAIN(tst_CliHistory)
+QTEST_GUILESS_MAIN(CliHistoryTest)
 #include "tst_CliHistory.moc"

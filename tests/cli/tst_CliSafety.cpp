@@ -174,7 +174,7 @@ private:
 
 } // namespace
 
-class tst_CliSafety : public QObject
+class CliSafetyTest : public QObject
 {
     Q_OBJECT
 
@@ -212,13 +212,13 @@ private:
     QString m_dataHome; // empty: the session's
 };
 
-void tst_CliSafety::initTestCase()
+void CliSafetyTest::initTestCase()
 {
     QVERIFY2(QFileInfo::exists(Program), qPrintable(Program));
     QVERIFY(m_dir.isValid());
 }
 
-QProcessEnvironment tst_CliSafety::Environment() const
+QProcessEnvironment CliSafetyTest::Environment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("KORVELO_API_KEY", "Safety-Key_0c1d");
@@ -231,7 +231,7 @@ QProcessEnvironment tst_CliSafety::Environment() const
     return environment;
 }
 
-Result tst_CliSafety::Run(const QStringList& arguments, const QByteArray& input, int limitMs)
+Result CliSafetyTest::Run(const QStringList& arguments, const QByteArray& input, int limitMs)
 {
     QProcess process;
     process.setProcessEnvironment(Environment());
@@ -239,7 +239,7 @@ Result tst_CliSafety::Run(const QStringList& arguments, const QByteArray& input,
     return RunProcess(process, Program, arguments, input, limitMs);
 }
 
-void tst_CliSafety::specialFilesRefused_data()
+void CliSafetyTest::specialFilesRefused_data()
 {
 #ifndef Q_OS_UNIX
     QSKIP("devices and named pipes of Unix");
@@ -268,7 +268,7 @@ void tst_CliSafety::specialFilesRefused_data()
 #endif
 }
 
-void tst_CliSafety::specialFilesRefused()
+void CliSafetyTest::specialFilesRefused()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, refused);
@@ -288,7 +288,7 @@ void tst_CliSafety::specialFilesRefused()
     QVERIFY(!QFile::exists(Path(QStringLiteral("out.csv"))));
 }
 
-void tst_CliSafety::controlCharactersFromFilesEscaped_data()
+void CliSafetyTest::controlCharactersFromFilesEscaped_data()
 {
     QTest::addColumn<QByteArray>("countLine");
     QTest::addColumn<QByteArray>("shown");
@@ -302,7 +302,7 @@ void tst_CliSafety::controlCharactersFromFilesEscaped_data()
     QTest::newRow("tab inside the line") << QByteArray("1\t2") << QByteArray("1\\x092");
 }
 
-void tst_CliSafety::controlCharactersFromFilesEscaped()
+void CliSafetyTest::controlCharactersFromFilesEscaped()
 {
     QFETCH(QByteArray, countLine);
     QFETCH(QByteArray, shown);
@@ -317,7 +317,7 @@ void tst_CliSafety::controlCharactersFromFilesEscaped()
     QCOMPARE(result.err, "'" + shown + "' is not a valid integer value.\n");
 }
 
-void tst_CliSafety::controlCharactersFromResponsesEscaped()
+void CliSafetyTest::controlCharactersFromResponsesEscaped()
 {
     TestHttpsServer server;
     // A video id with a C1 control (CSI) and its details saying it does not exist.
@@ -338,7 +338,7 @@ void tst_CliSafety::controlCharactersFromResponsesEscaped()
     QCOMPARE(result.exitCode, 0);
 }
 
-void tst_CliSafety::progressLineEscaped()
+void CliSafetyTest::progressLineEscaped()
 {
 #ifndef Q_OS_UNIX
     QSKIP("pseudo-terminals of Unix");
@@ -362,7 +362,7 @@ void tst_CliSafety::progressLineEscaped()
 #endif
 }
 
-void tst_CliSafety::usageErrorsEscaped_data()
+void CliSafetyTest::usageErrorsEscaped_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("err");
@@ -408,7 +408,7 @@ void tst_CliSafety::usageErrorsEscaped_data()
         << QByteArray("korvelo-cli: unknown column '\\u2067Views\\u2069'");
 }
 
-void tst_CliSafety::usageErrorsEscaped()
+void CliSafetyTest::usageErrorsEscaped()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, err);
@@ -422,7 +422,7 @@ void tst_CliSafety::usageErrorsEscaped()
         QVERIFY2(!result.err.contains(raw), result.err.toHex(' ').constData());
 }
 
-void tst_CliSafety::apiMessagesEscaped_data()
+void CliSafetyTest::apiMessagesEscaped_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("err");
@@ -435,7 +435,7 @@ void tst_CliSafety::apiMessagesEscaped_data()
         << message + "\nAbnormal termination of HTTP Request. Response code: 400.\n";
 }
 
-void tst_CliSafety::apiMessagesEscaped()
+void CliSafetyTest::apiMessagesEscaped()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, err);
@@ -460,7 +460,7 @@ void tst_CliSafety::apiMessagesEscaped()
     QVERIFY(!result.err.contains("\xe2\x81\xa6"));
 }
 
-void tst_CliSafety::unreadableHistoryNamedOnItsOwnLine()
+void CliSafetyTest::unreadableHistoryNamedOnItsOwnLine()
 {
     // A data folder whose name would retitle the terminal, holding a history that is no database.
     m_dataHome = Path(QStringLiteral("data\x1b]0;PWN\x07"));
@@ -483,7 +483,7 @@ void tst_CliSafety::unreadableHistoryNamedOnItsOwnLine()
                              "the counts leave out what it holds.\n");
 }
 
-void tst_CliSafety::keySetRestoresEchoWhenEnded_data()
+void CliSafetyTest::keySetRestoresEchoWhenEnded_data()
 {
 #ifndef Q_OS_UNIX
     QSKIP("pseudo-terminals of Unix");
@@ -497,7 +497,7 @@ void tst_CliSafety::keySetRestoresEchoWhenEnded_data()
 #endif
 }
 
-void tst_CliSafety::keySetRestoresEchoWhenEnded()
+void CliSafetyTest::keySetRestoresEchoWhenEnded()
 {
 #ifdef Q_OS_UNIX
     QFETCH(bool, typed);
@@ -524,7 +524,7 @@ void tst_CliSafety::keySetRestoresEchoWhenEnded()
 #endif
 }
 
-void tst_CliSafety::outputsThatAreNotRegularFiles_data()
+void CliSafetyTest::outputsThatAreNotRegularFiles_data()
 {
 #ifndef Q_OS_UNIX
     QSKIP("devices and named pipes of Unix");
@@ -577,7 +577,7 @@ void tst_CliSafety::outputsThatAreNotRegularFiles_data()
 #endif
 }
 
-void tst_CliSafety::outputsThatAreNotRegularFiles()
+void CliSafetyTest::outputsThatAreNotRegularFiles()
 {
 #ifdef Q_OS_UNIX
     QFETCH(QStringList, arguments);
@@ -614,7 +614,7 @@ void tst_CliSafety::outputsThatAreNotRegularFiles()
 #endif
 }
 
-void tst_CliSafety::fullDiskFailsTheSave_data()
+void CliSafetyTest::fullDiskFailsTheSave_data()
 {
     QTest::addColumn<QStringList>("arguments"); // "{out}" stands for the output's name
     QTest::addColumn<QString>("output");
@@ -626,7 +626,7 @@ void tst_CliSafety::fullDiskFailsTheSave_data()
         << QStringList{"summary", "small.kvo", "-o", "{out}"} << "good.svg";
 }
 
-void tst_CliSafety::fullDiskFailsTheSave()
+void CliSafetyTest::fullDiskFailsTheSave()
 {
 #ifndef Q_OS_UNIX
     QSKIP("needs a small file system or a file-size limit of Unix");
@@ -669,5 +669,5 @@ void tst_CliSafety::fullDiskFailsTheSave()
 #endif
 }
 
-QTEST_GUILESS_MAIN(tst_CliSafety)
+QTEST_GUILESS_MAIN(CliSafetyTest)
 #include "tst_CliSafety.moc"

@@ -11,7 +11,7 @@
 
 #include <windows.h>
 
-class TestConsoleText : public QObject
+class ConsoleTextTest : public QObject
 {
     Q_OBJECT
 
@@ -22,7 +22,7 @@ private slots:
     void pipeAndFileGetUtf8();
 };
 
-void TestConsoleText::consoleShowsEveryCharacter_data()
+void ConsoleTextTest::consoleShowsEveryCharacter_data()
 {
     QTest::addColumn<bool>("toError");
     QTest::addColumn<QString>("text");
@@ -32,7 +32,7 @@ void TestConsoleText::consoleShowsEveryCharacter_data()
     QTest::newRow("error, mixed") << true << QStringLiteral(u"кофе 珈琲 café \u20ac");
 }
 
-void TestConsoleText::consoleShowsEveryCharacter()
+void ConsoleTextTest::consoleShowsEveryCharacter()
 {
     QFETCH(bool, toError);
     QFETCH(QString, text);
@@ -67,14 +67,14 @@ void TestConsoleText::consoleShowsEveryCharacter()
     QCOMPARE(QString::fromWCharArray(cells.data(), int(read)), text);
 }
 
-void TestConsoleText::pipeAndFileGetUtf8_data()
+void ConsoleTextTest::pipeAndFileGetUtf8_data()
 {
     QTest::addColumn<bool>("toFile");
     QTest::newRow("pipe") << false;
     QTest::newRow("file") << true;
 }
 
-void TestConsoleText::pipeAndFileGetUtf8()
+void ConsoleTextTest::pipeAndFileGetUtf8()
 {
     QFETCH(bool, toFile);
     QTemporaryDir dir;
@@ -103,5 +103,5 @@ void TestConsoleText::pipeAndFileGetUtf8()
     QVERIFY(bytes.endsWith('\n'));
 }
 
-QTEST_GUILESS_MAIN(TestConsoleText)
+QTEST_GUILESS_MAIN(ConsoleTextTest)
 #include "tst_ConsoleText.moc"

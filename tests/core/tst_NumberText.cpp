@@ -1,4 +1,4 @@
-#include "NumberText.h"
+#include "core/NumberText.h"
 
 #include <QtTest>
 
@@ -250,7 +250,7 @@ const Case Cases[] = {
 
 } // namespace
 
-class tst_NumberText : public QObject
+class NumberTextTest : public QObject
 {
     Q_OBJECT
 
@@ -260,7 +260,7 @@ private slots:
     void projectReaderMessage();
 };
 
-void tst_NumberText::readers_data()
+void NumberTextTest::readers_data()
 {
     QTest::addColumn<int>("reader");
     QTest::addColumn<QString>("text");
@@ -272,7 +272,7 @@ void tst_NumberText::readers_data()
     }
 }
 
-void tst_NumberText::readers()
+void NumberTextTest::readers()
 {
     QFETCH(int, reader);
     QFETCH(QString, text);
@@ -322,12 +322,12 @@ void tst_NumberText::readers()
     }
 }
 
-void tst_NumberText::projectReaderMessage()
+void NumberTextTest::projectReaderMessage()
 {
     QCOMPARE(NotAValidInteger(u" 1 2").Message(),
              QStringLiteral("' 1 2' is not a valid integer value"));
     QCOMPARE(NotAValidInteger(u"").Message(), QStringLiteral("'' is not a valid integer value"));
 }
 
-QTEST_GUILESS_MAIN(tst_NumberText)
+QTEST_GUILESS_MAIN(NumberTextTest)
 #include "tst_NumberText.moc"

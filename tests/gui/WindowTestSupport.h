@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TestHttpsServer.h"
-#include "uMain.h"
+#include "gui/MainWindow.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -10,12 +10,12 @@
 #include <memory>
 
 // A main window that sends its requests to the test server, shown and active.
-inline std::unique_ptr<TMain> ShowWindowFor(const TestHttpsServer& server)
+inline std::unique_ptr<MainWindow> ShowWindowFor(const TestHttpsServer& server)
 {
-    TMain::Options options;
+    MainWindow::Options options;
     options.apiBase = server.BaseAddress();
     options.extraCaFile = server.CaFile();
-    auto window = std::make_unique<TMain>(options);
+    auto window = std::make_unique<MainWindow>(options);
     window->show();
     QApplication::setActiveWindow(window.get());
     if (!QTest::qWaitForWindowActive(window.get()))
@@ -33,9 +33,9 @@ template <typename T> T* Find(QObject& window, const char* name)
 }
 
 // Sets the API key through the window's own editor, as a user does.
-inline void SetKey(TMain& window, const QString& key)
+inline void SetKey(MainWindow& window, const QString& key)
 {
-    window.btSetAPIkeyClick();
-    Find<QLineEdit>(window, "Edit1")->setText(key);
-    window.BitBtn1Click();
+    window.EditApiKey();
+    Find<QLineEdit>(window, "keyEdit")->setText(key);
+    window.SaveEditedKey();
 }

@@ -1,16 +1,16 @@
 #include "ApiResponses.h"
-#include "HistoryDialog.h"
 #include "TestHttpsServer.h"
 #include "WindowTestSupport.h"
-#include "history/HistoryStore.h"
-#include "platform/FileDialog.h"
-#include "platform/MessageBox.h"
-#include "platform/SecretStore.h"
-#include "search/KeywordList.h"
-#include "summary/SummaryWindow.h"
-#include "table/ResultsModel.h"
-#include "table/ResultsView.h"
-#include "uMain.h"
+#include "core/history/HistoryStore.h"
+#include "core/platform/SecretStore.h"
+#include "core/search/KeywordList.h"
+#include "core/table/ResultsModel.h"
+#include "gui/HistoryDialog.h"
+#include "gui/MainWindow.h"
+#include "gui/platform/FileDialog.h"
+#include "gui/platform/MessageBox.h"
+#include "gui/summary/SummaryWindow.h"
+#include "gui/table/ResultsView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,10 +48,10 @@ QString HistoryFile()
 }
 
 // The project file's bytes for what the window shows, written through File > Save.
-QByteArray SavedProject(TMain& window, const QString& fileName)
+QByteArray SavedProject(MainWindow& window, const QString& fileName)
 {
     FileDialog::SetNextFileName(fileName);
-    window.Save1Click();
+    window.SaveProjectAs();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -60,7 +60,7 @@ QByteArray SavedProject(TMain& window, const QString& fileName)
 
 } // namespace
 
-class tst_HistoryDialog : public QObject
+class HistoryDialogTest : public QObject
 {
     Q_OBJECT
 
@@ -84,23 +84,23 @@ private slots:
     void resumeGoesOnWithAStoppedRun();
 
 private:
-    std::unique_ptr<TMain> NewWindow();
-    QPlainTextEdit* Memo(TMain& window)
+    std::unique_ptr<MainWindow> NewWindow();
+    QPlainTextEdit* Memo(MainWindow& window)
     {
-        return window.findChild<QPlainTextEdit*>(QStringLiteral("mKeywords"));
+        return window.findChild<QPlainTextEdit*>(QStringLiteral("keywordsEdit"));
     }
     // Runs the window's search over memo; the window keeps it in the history. The run's id, or
     // 0 when the newest run in the history is not that run, whole.
-    qint64 RunAndKeep(TMain& window, const QString& memo);
+    qint64 RunAndKeep(MainWindow& window, const QString& memo);
     // Opens File > History... and runs steps while the dialog is shown; a dialog that steps
     // leave open is closed with Esc.
-    void WithHistoryDialog(TMain& window, const std::function<void(HistoryDialog&)>& steps);
+    void WithHistoryDialog(MainWindow& window, const std::function<void(HistoryDialog&)>& steps);
 
     std::unique_ptr<TestHttpsServer> m_server;
     QTemporaryDir m_dir;
 };
 
-void tst_HistoryDialog::initTestCase()
+void HistoryDialogTest::initTestCase()
 {
     // The history file lives in the test session's private data folder.
     QVERIFY2(qEnvironmentVariableIsSet("XDG_DATA_HOME"), "run inside scripts/test-session.sh");
@@ -118,7 +118,7 @@ void tst_HistoryDialog::initTestCase()
                               Response::Json(DetailsBody(VideoWithLines(id, views += 7))));
 }
 
-void tst_HistoryDialog::init()
+void HistoryDialogTest::init()
 {
     ClearApiKey();
     MessageBox::ResetSeam();
@@ -136,23 +136,23 @@ void tst_HistoryDialog::init()
     QVERIFY(!QFileInfo::exists(file));
 }
 
-void tst_HistoryDialog::cleanup()
+void HistoryDialogTest::cleanup()
 {
     MessageBox::ResetSeam();
     FileDialog::ResetSeam();
 }
 
-std::unique_ptr<TMain> tst_HistoryDialog::NewWindow()
+std::unique_ptr<MainWindow> HistoryDialogTest::NewWindow()
 {
     auto window = ShowWindowFor(*m_server);
     SetKey(*window, QStringLiteral("K"));
     return window;
 }
 
-qint64 tst_HistoryDialog::RunAndKeep(TMain& window, const QString& memo)
+qint64 HistoryDialogTest::RunAndKeep(MainWindow& window, const QString& memo)
 {
     Memo(window)->setPlainText(memo);
-    window.btnSearchClick();
+    window.StartSearch();
     HistoryStore store(HistoryFile());
     const RunSummary run = store.ListRuns().value(0);
     const bool kept = run.keywordLines == KeywordLines(memo) && run.state == RunState::Completed &&
@@ -160,7 +160,7 @@ qint64 tst_HistoryDialog::RunAndKeep(TMain& window, const QString& memo)
     return kept ? run.id : 0;
 }
 
-void tst_HistoryDialog::WithHistoryDialog(TMain& window,
+void HistoryDialogTest::WithHistoryDialog(MainWindow& window,
                                           const std::function<void(HistoryDialog&)>& steps)
 {
     bool shown = false;
@@ -180,23 +180,23 @@ void tst_HistoryDialog::WithHistoryDialog(TMain& window,
         if (dialog->isVisible())
             QTest::keyClick(dialog, Qt::Key_Escape);
     });
-    QAction* history = window.findChild<QAction*>(QStringLiteral("History1"));
+    QAction* history = window.findChild<QAction*>(QStringLiteral("historyAction"));
     QVERIFY(history && history->isEnabled());
     history->trigger();
     QVERIFY(shown);
     QVERIFY(!window.findChild<HistoryDialog*>());
 }
 
-void tst_HistoryDialog::menuItemFollowsSaveAndIsOffDuringRun()
+void HistoryDialogTest::menuItemFollowsSaveAndIsOffDuringRun()
 {
     auto window = NewWindow();
     QStringList menu;
-    for (QAction* action : window->findChild<QMenu*>(QStringLiteral("File1"))->actions())
+    for (QAction* action : window->findChild<QMenu*>(QStringLiteral("fileMenu"))->actions())
         menu.append(action->isSeparator() ? QStringLiteral("-") : action->text());
     QCOMPARE(menu, QStringList({"&Open...", "&Save...", "&History...", "-", "&Export Results", "-",
                                 "E&xit"}));
 
-    QAction* history = window->findChild<QAction*>(QStringLiteral("History1"));
+    QAction* history = window->findChild<QAction*>(QStringLiteral("historyAction"));
     QVERIFY(history->isEnabled());
     QList<bool> enabledAtRows;
     connect(&window->Results(), &QAbstractItemModel::rowsInserted, this, [&] {
@@ -205,13 +205,13 @@ void tst_HistoryDialog::menuItemFollowsSaveAndIsOffDuringRun()
         history->trigger();
     });
     Memo(*window)->setPlainText(QStringLiteral("one"));
-    window->btnSearchClick();
+    window->StartSearch();
     QCOMPARE(enabledAtRows, QList<bool>({false, false, false}));
     QVERIFY(!window->findChild<HistoryDialog*>());
     QVERIFY(history->isEnabled());
 }
 
-void tst_HistoryDialog::openGivesTheRunsMemoAndRows()
+void HistoryDialogTest::openGivesTheRunsMemoAndRows()
 {
     auto window = NewWindow();
     // Lines as typed: a blank line and blanks around a keyword stay in the memo.
@@ -223,7 +223,7 @@ void tst_HistoryDialog::openGivesTheRunsMemoAndRows()
     QVERIFY(!afterRun.isEmpty());
 
     // Other work in the window, sorted: Open replaces it with the run's rows in arrival order.
-    window->findChild<ResultsView*>(QStringLiteral("lv"))->lvColumnClick(ColumnRank);
+    window->findChild<ResultsView*>(QStringLiteral("resultsView"))->SortByColumn(ColumnRank);
     QCOMPARE(window->Results().Row(0).cells[ColumnRank], QStringLiteral("5"));
     Memo(*window)->setPlainText(QStringLiteral("something else"));
 
@@ -247,13 +247,13 @@ void tst_HistoryDialog::openGivesTheRunsMemoAndRows()
     }
     QCOMPARE(SavedProject(*window, m_dir.filePath(QStringLiteral("opened.kvo"))), afterRun);
     // EnableRunButtons(true), as after File > Open.
-    QVERIFY(window->findChild<QPushButton*>(QStringLiteral("btnSearch"))->isEnabled());
-    QVERIFY(window->findChild<QPushButton*>(QStringLiteral("btnClearAll"))->isEnabled());
-    QVERIFY(!window->findChild<QPushButton*>(QStringLiteral("btnCancel"))->isEnabled());
+    QVERIFY(window->findChild<QPushButton*>(QStringLiteral("startButton"))->isEnabled());
+    QVERIFY(window->findChild<QPushButton*>(QStringLiteral("clearButton"))->isEnabled());
+    QVERIFY(!window->findChild<QPushButton*>(QStringLiteral("cancelButton"))->isEnabled());
     QVERIFY(MessageBox::TakeRecords().isEmpty());
 
     // A double click opens too.
-    window->btnClearAllClick();
+    window->ClearAll();
     WithHistoryDialog(*window, [&](HistoryDialog& dialog) {
         auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("runs"));
         const QRect line = list->visualItemRect(list->topLevelItem(0));
@@ -265,10 +265,10 @@ void tst_HistoryDialog::openGivesTheRunsMemoAndRows()
     QCOMPARE(window->Results().RowCount(), 5);
 }
 
-void tst_HistoryDialog::summaryOfOpenedRunCountsToItsFetchDay()
+void HistoryDialogTest::summaryOfOpenedRunCountsToItsFetchDay()
 {
     auto window = NewWindow();
-    window->findChild<QAction*>(QStringLiteral("Summary1"))->trigger();
+    window->findChild<QAction*>(QStringLiteral("summaryAction"))->trigger();
     SummaryWindow* summary = window->Summary();
     QVERIFY(summary && summary->isVisible());
     // Every video was uploaded on 3/5/24; the summary's first keyword's median age in days.
@@ -315,29 +315,29 @@ void tst_HistoryDialog::summaryOfOpenedRunCountsToItsFetchDay()
     QCOMPARE(window->Results().RowCount(), 3);
     QCOMPARE(age(), int(uploaded.daysTo(fetchDay)));
     // A sort keeps the run's day.
-    window->findChild<ResultsView*>(QStringLiteral("lv"))->lvColumnClick(ColumnViews);
+    window->findChild<ResultsView*>(QStringLiteral("resultsView"))->SortByColumn(ColumnViews);
     QCOMPARE(age(), int(uploaded.daysTo(fetchDay)));
 
     // File > Open and a new run go back to today; Clear empties the summary.
-    window->btnClearAllClick();
+    window->ClearAll();
     QCOMPARE(age(), -1);
     openRun();
     QCOMPARE(age(), int(uploaded.daysTo(fetchDay)));
     FileDialog::SetNextFileName(project);
-    window->Open1Click();
+    window->OpenProject();
     QCOMPARE(window->Results().RowCount(), 3);
     QCOMPARE(age(), today);
 
     openRun();
     QCOMPARE(age(), int(uploaded.daysTo(fetchDay)));
     Memo(*window)->setPlainText(QStringLiteral("one"));
-    window->btnSearchClick();
+    window->StartSearch();
     QCOMPARE(window->Results().RowCount(), 3);
     QCOMPARE(age(), today);
     QVERIFY(MessageBox::TakeRecords().isEmpty());
 }
 
-void tst_HistoryDialog::listShowsRunsNewestFirst()
+void HistoryDialogTest::listShowsRunsNewestFirst()
 {
     auto window = NewWindow();
     const qint64 first = RunAndKeep(*window, QStringLiteral("two"));
@@ -386,7 +386,7 @@ void tst_HistoryDialog::listShowsRunsNewestFirst()
     });
 }
 
-void tst_HistoryDialog::runEndInPlainWords_data()
+void HistoryDialogTest::runEndInPlainWords_data()
 {
     QTest::addColumn<int>("state");
     QTest::addColumn<QString>("message");
@@ -404,7 +404,7 @@ void tst_HistoryDialog::runEndInPlainWords_data()
                                  << QStringLiteral("Interrupted");
 }
 
-void tst_HistoryDialog::runEndInPlainWords()
+void HistoryDialogTest::runEndInPlainWords()
 {
     QFETCH(int, state);
     QFETCH(QString, message);
@@ -426,7 +426,7 @@ void tst_HistoryDialog::runEndInPlainWords()
     });
 }
 
-void tst_HistoryDialog::deleteAsksAndRemoves()
+void HistoryDialogTest::deleteAsksAndRemoves()
 {
     auto window = NewWindow();
     const qint64 older = RunAndKeep(*window, QStringLiteral("two"));
@@ -485,7 +485,7 @@ void tst_HistoryDialog::deleteAsksAndRemoves()
     QVERIFY(store.ListRuns().isEmpty());
 }
 
-void tst_HistoryDialog::runGoingOnIsNotDeleted()
+void HistoryDialogTest::runGoingOnIsNotDeleted()
 {
     // A run of another program that is still at it.
     HistoryStore running(HistoryFile());
@@ -508,7 +508,7 @@ void tst_HistoryDialog::runGoingOnIsNotDeleted()
     QVERIFY(running.FindRun(runId));
 }
 
-void tst_HistoryDialog::closingChangesNothing()
+void HistoryDialogTest::closingChangesNothing()
 {
     auto window = NewWindow();
     QVERIFY(RunAndKeep(*window, QStringLiteral("one")) > 0);
@@ -528,7 +528,7 @@ void tst_HistoryDialog::closingChangesNothing()
     QVERIFY(MessageBox::TakeRecords().isEmpty());
 }
 
-void tst_HistoryDialog::missingHistoryIsEmptyAndNotMade()
+void HistoryDialogTest::missingHistoryIsEmptyAndNotMade()
 {
     auto window = NewWindow();
     WithHistoryDialog(*window, [&](HistoryDialog& dialog) {
@@ -545,7 +545,7 @@ void tst_HistoryDialog::missingHistoryIsEmptyAndNotMade()
     QVERIFY(MessageBox::TakeRecords().isEmpty());
 }
 
-void tst_HistoryDialog::damagedHistoryIsMovedAsideAndSaid()
+void HistoryDialogTest::damagedHistoryIsMovedAsideAndSaid()
 {
     QVERIFY(QDir().mkpath(QFileInfo(HistoryFile()).absolutePath()));
     QFile file(HistoryFile());
@@ -571,7 +571,7 @@ void tst_HistoryDialog::damagedHistoryIsMovedAsideAndSaid()
     QVERIFY(MessageBox::TakeRecords().isEmpty());
 }
 
-void tst_HistoryDialog::unusableHistoryIsSaidInPlainWords()
+void HistoryDialogTest::unusableHistoryIsSaidInPlainWords()
 {
     auto window = NewWindow();
     Memo(*window)->setPlainText(QStringLiteral("kept"));
@@ -596,13 +596,12 @@ void tst_HistoryDialog::unusableHistoryIsSaidInPlainWords()
     // The dialog has told the problem: the run that follows goes on without the history and
     // does not tell it again.
     Memo(*window)->setPlainText(QStringLiteral("two"));
-    window->btnSearchClick();
+    window->StartSearch();
     QCOMPARE(window->Results().RowCount(), 2);
     QVERIFY(MessageBox::TakeRecords().isEmpty());
 }
 
-
-void tst_HistoryDialog::resumeGoesOnWithAStoppedRun()
+void HistoryDialogTest::resumeGoesOnWithAStoppedRun()
 {
     auto window = NewWindow();
     const QString memo = QStringLiteral("one\n\ntwo");
@@ -611,15 +610,15 @@ void tst_HistoryDialog::resumeGoesOnWithAStoppedRun()
     const QByteArray uninterrupted =
         SavedProject(*window, m_dir.filePath(QStringLiteral("whole.kvo")));
     QVERIFY(!uninterrupted.isEmpty());
-    window->btnClearAllClick();
+    window->ClearAll();
     m_server->ClearRecords();
 
     // Cancel at the first row: keyword one's videos are still fetched, two is never searched.
     Memo(*window)->setPlainText(memo);
     const QMetaObject::Connection cancel =
         connect(&window->Results(), &QAbstractItemModel::rowsInserted, this,
-                [&] { window->btnCancelClick(); });
-    window->btnSearchClick();
+                [&] { window->CancelSearch(); });
+    window->StartSearch();
     disconnect(cancel);
     QCOMPARE(window->Results().RowCount(), 3);
     qint64 stopped = 0;
@@ -629,7 +628,7 @@ void tst_HistoryDialog::resumeGoesOnWithAStoppedRun()
         QCOMPARE(run.state, RunState::Stopped);
         stopped = run.id;
     }
-    window->btnClearAllClick();
+    window->ClearAll();
     Memo(*window)->setPlainText(QStringLiteral("other work"));
 
     const auto resume = [&] {
@@ -685,9 +684,9 @@ void tst_HistoryDialog::resumeGoesOnWithAStoppedRun()
     QCOMPARE(runs[0].id, stopped);
     QCOMPARE(runs[0].state, RunState::Completed);
     QCOMPARE(runs[0].rowCount, 5);
-    QVERIFY(window->findChild<QPushButton*>(QStringLiteral("btnSearch"))->isEnabled());
-    QVERIFY(!window->findChild<QPushButton*>(QStringLiteral("btnCancel"))->isEnabled());
+    QVERIFY(window->findChild<QPushButton*>(QStringLiteral("startButton"))->isEnabled());
+    QVERIFY(!window->findChild<QPushButton*>(QStringLiteral("cancelButton"))->isEnabled());
 }
 
-QTEST_MAIN(tst_HistoryDialog)
+QTEST_MAIN(HistoryDialogTest)
 #include "tst_HistoryDialog.moc"

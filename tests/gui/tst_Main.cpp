@@ -2,14 +2,14 @@
 #include "FullDisk.h"
 #include "TestHttpsServer.h"
 #include "WindowTestSupport.h"
-#include "files/ProjectFile.h"
-#include "history/HistoryStore.h"
-#include "platform/FileDialog.h"
-#include "platform/MessageBox.h"
-#include "platform/SecretStore.h"
-#include "platform/ShellOpen.h"
-#include "table/ResultsModel.h"
-#include "uMain.h"
+#include "core/files/ProjectFile.h"
+#include "core/history/HistoryStore.h"
+#include "core/platform/SecretStore.h"
+#include "core/table/ResultsModel.h"
+#include "gui/MainWindow.h"
+#include "gui/platform/FileDialog.h"
+#include "gui/platform/MessageBox.h"
+#include "gui/platform/ShellOpen.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -49,7 +49,7 @@ struct Commands
 
 } // namespace
 
-class tst_Main : public QObject
+class MainTest : public QObject
 {
     Q_OBJECT
 
@@ -85,19 +85,19 @@ private slots:
     void historyProblemWarnsOnceAfterTheRun();
 
 private:
-    std::unique_ptr<TMain> NewWindow();
-    Commands CommandsOf(TMain& window)
+    std::unique_ptr<MainWindow> NewWindow();
+    Commands CommandsOf(MainWindow& window)
     {
-        return {Find<QPushButton>(window, "btnSearch")->isEnabled(),
-                Find<QPushButton>(window, "btnCancel")->isEnabled(),
-                Find<QPushButton>(window, "btnClearAll")->isEnabled()};
+        return {Find<QPushButton>(window, "startButton")->isEnabled(),
+                Find<QPushButton>(window, "cancelButton")->isEnabled(),
+                Find<QPushButton>(window, "clearButton")->isEnabled()};
     }
 
     std::unique_ptr<TestHttpsServer> m_server;
     QTemporaryDir m_dir;
 };
 
-void tst_Main::initTestCase()
+void MainTest::initTestCase()
 {
     m_server = std::make_unique<TestHttpsServer>();
     m_server->SetResponse("/youtube/v3/search?key=K&part=snippet&q=one&maxResults=20&type=video",
@@ -114,7 +114,7 @@ void tst_Main::initTestCase()
                               Response::Json(DetailsFor(id)));
 }
 
-void tst_Main::init()
+void MainTest::init()
 {
     ClearApiKey();
     m_server->ClearRecords();
@@ -124,47 +124,47 @@ void tst_Main::init()
     MessageBox::SetAutoAnswer(true);
 }
 
-void tst_Main::cleanup()
+void MainTest::cleanup()
 {
     MessageBox::ResetSeam();
     FileDialog::ResetSeam();
     ShellOpen::ResetSeam();
 }
 
-std::unique_ptr<TMain> tst_Main::NewWindow()
+std::unique_ptr<MainWindow> MainTest::NewWindow()
 {
     auto window = ShowWindowFor(*m_server);
     return window;
 }
 
-void tst_Main::layoutAndNames()
+void MainTest::layoutAndNames()
 {
     auto window = NewWindow();
     QCOMPARE(window->windowTitle(), QStringLiteral("Korvelo"));
     QVERIFY(!window->windowIcon().pixmap(32, 32).isNull());
     QCOMPARE(window->centralWidget()->size().width(), 996);
-    QCOMPARE(Find<QWidget>(*window, "panelKeys")->height(), 160);
-    QCOMPARE(Find<QPushButton>(*window, "btnSearch")->geometry(), QRect(498, 65, 140, 25));
-    QCOMPARE(Find<QPushButton>(*window, "btSetAPIkey")->text(),
+    QCOMPARE(Find<QWidget>(*window, "keywordPanel")->height(), 160);
+    QCOMPARE(Find<QPushButton>(*window, "startButton")->geometry(), QRect(498, 65, 140, 25));
+    QCOMPARE(Find<QPushButton>(*window, "setKeyButton")->text(),
              QStringLiteral("Set/Change API key"));
-    QCOMPARE(Find<QLineEdit>(*window, "Edit1")->echoMode(), QLineEdit::Password);
-    QCOMPARE(Find<QLineEdit>(*window, "Edit1")->accessibleName(), QStringLiteral("API key"));
-    QCOMPARE(Find<QPlainTextEdit>(*window, "mKeywords")->accessibleName(),
+    QCOMPARE(Find<QLineEdit>(*window, "keyEdit")->echoMode(), QLineEdit::Password);
+    QCOMPARE(Find<QLineEdit>(*window, "keyEdit")->accessibleName(), QStringLiteral("API key"));
+    QCOMPARE(Find<QPlainTextEdit>(*window, "keywordsEdit")->accessibleName(),
              QStringLiteral("Keywords"));
-    QCOMPARE(Find<QWidget>(*window, "lv")->accessibleName(), QStringLiteral("Results"));
+    QCOMPARE(Find<QWidget>(*window, "resultsView")->accessibleName(), QStringLiteral("Results"));
     QStringList menu;
-    for (QAction* action : Find<QMenu>(*window, "File1")->actions())
+    for (QAction* action : Find<QMenu>(*window, "fileMenu")->actions())
         menu.append(action->isSeparator() ? QStringLiteral("-") : action->text());
     QCOMPARE(menu, QStringList({"&Open...", "&Save...", "&History...", "-", "&Export Results", "-",
                                 "E&xit"}));
 }
 
-void tst_Main::firstStartWithoutKey()
+void MainTest::firstStartWithoutKey()
 {
     auto window = NewWindow();
     QVERIFY(window->ApiKey().isEmpty());
     QCOMPARE(CommandsOf(*window), (Commands{false, false, false}));
-    auto* memo = Find<QPlainTextEdit>(*window, "mKeywords");
+    auto* memo = Find<QPlainTextEdit>(*window, "keywordsEdit");
     QTest::keyClicks(memo, "rock");
     QTest::keyClick(memo, Qt::Key_Return);
     QTest::keyClicks(memo, "jazz");
@@ -175,16 +175,16 @@ void tst_Main::firstStartWithoutKey()
     QCOMPARE(CommandsOf(*window), (Commands{true, false, true}));
 }
 
-void tst_Main::keyEditor()
+void MainTest::keyEditor()
 {
     auto window = NewWindow();
-    auto* edit = Find<QLineEdit>(*window, "Edit1");
-    auto* save = Find<QPushButton>(*window, "BitBtn1");
+    auto* edit = Find<QLineEdit>(*window, "keyEdit");
+    auto* save = Find<QPushButton>(*window, "saveKeyButton");
 
-    window->btSetAPIkeyClick();
+    window->EditApiKey();
     QVERIFY(edit->isVisible() && save->isVisible());
     edit->clear();
-    window->BitBtn1Click();
+    window->SaveEditedKey();
     const QList<MessageBox::Record> records = MessageBox::TakeRecords();
     QCOMPARE(records.size(), 1);
     QCOMPARE(records[0].kind, MessageBox::Kind::Plain);
@@ -195,7 +195,7 @@ void tst_Main::keyEditor()
 
     // Blanks are the key, kept exactly, also across a restart.
     edit->setText(QStringLiteral("  "));
-    window->BitBtn1Click();
+    window->SaveEditedKey();
     QVERIFY(!edit->isVisible());
     QCOMPARE(window->ApiKey(), QStringLiteral("  "));
     SetKey(*window, QStringLiteral("old key "));
@@ -204,20 +204,20 @@ void tst_Main::keyEditor()
     QCOMPARE(window->ApiKey(), QStringLiteral("old key "));
 
     // Cancel keeps the old key; reopening shows the current key, not the typed text.
-    edit = Find<QLineEdit>(*window, "Edit1");
-    window->btSetAPIkeyClick();
+    edit = Find<QLineEdit>(*window, "keyEdit");
+    window->EditApiKey();
     edit->setText(QStringLiteral("typed"));
     QTest::keyClick(window.get(), Qt::Key_Escape);
     QVERIFY(!edit->isVisible());
     QCOMPARE(window->ApiKey(), QStringLiteral("old key "));
-    window->btSetAPIkeyClick();
+    window->EditApiKey();
     QCOMPARE(edit->text(), QStringLiteral("old key "));
     edit->setText(QStringLiteral("typed again"));
-    window->btSetAPIkeyClick();
+    window->EditApiKey();
     QCOMPARE(edit->text(), QStringLiteral("old key "));
 }
 
-void tst_Main::memoLineCountDrivesStart_data()
+void MainTest::memoLineCountDrivesStart_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("enabled");
@@ -228,14 +228,14 @@ void tst_Main::memoLineCountDrivesStart_data()
     QTest::newRow("two keywords and a break") << QStringLiteral("a\nb\n") << true;
 }
 
-void tst_Main::memoLineCountDrivesStart()
+void MainTest::memoLineCountDrivesStart()
 {
     QFETCH(QString, text);
     QFETCH(bool, enabled);
     auto window = NewWindow();
     SetKey(*window, QStringLiteral("K"));
     QCOMPARE(CommandsOf(*window), (Commands{false, false, false}));
-    auto* memo = Find<QPlainTextEdit>(*window, "mKeywords");
+    auto* memo = Find<QPlainTextEdit>(*window, "keywordsEdit");
     memo->setPlainText(text);
     QCOMPARE(CommandsOf(*window), (Commands{enabled, false, enabled}));
     // Typing one character and deleting it again.
@@ -247,67 +247,67 @@ void tst_Main::memoLineCountDrivesStart()
     QCOMPARE(CommandsOf(*window), (Commands{false, false, false}));
 }
 
-void tst_Main::clearEmptiesEverything()
+void MainTest::clearEmptiesEverything()
 {
     auto window = NewWindow();
     SetKey(*window, QStringLiteral("K"));
-    auto* memo = Find<QPlainTextEdit>(*window, "mKeywords");
+    auto* memo = Find<QPlainTextEdit>(*window, "keywordsEdit");
     memo->setPlainText(QStringLiteral("one"));
-    window->btnSearchClick();
+    window->StartSearch();
     QCOMPARE(window->Results().RowCount(), 3);
-    Find<QPushButton>(*window, "btSetAPIkey")->setFocus();
+    Find<QPushButton>(*window, "setKeyButton")->setFocus();
 
-    QTest::mouseClick(Find<QPushButton>(*window, "btnClearAll"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(*window, "clearButton"), Qt::LeftButton);
     QVERIFY(memo->toPlainText().isEmpty());
     QCOMPARE(window->Results().RowCount(), 0);
     QCOMPARE(CommandsOf(*window), (Commands{false, false, false}));
     QVERIFY(memo->hasFocus());
 }
 
-void tst_Main::runFillsTableLive()
+void MainTest::runFillsTableLive()
 {
     auto window = NewWindow();
     SetKey(*window, QStringLiteral("K"));
-    Find<QPlainTextEdit>(*window, "mKeywords")->setPlainText(QStringLiteral("one\n\ntwo"));
+    Find<QPlainTextEdit>(*window, "keywordsEdit")->setPlainText(QStringLiteral("one\n\ntwo"));
 
     // At every appended row the window is in its run state and shows the rows so far.
     QList<int> seen;
     bool runStateHeld = true;
     connect(&window->Results(), &QAbstractItemModel::rowsInserted, window.get(), [&] {
         seen.append(window->Results().RowCount());
-        auto* memo = Find<QPlainTextEdit>(*window, "mKeywords");
+        auto* memo = Find<QPlainTextEdit>(*window, "keywordsEdit");
         runStateHeld = runStateHeld && CommandsOf(*window) == Commands{false, true, false} &&
                        memo->isReadOnly() && !memo->isEnabled() &&
-                       !Find<QPushButton>(*window, "btSetAPIkey")->isEnabled() &&
-                       !window->findChild<QAction*>("Open1")->isEnabled() &&
-                       !window->findChild<QAction*>("Save1")->isEnabled() &&
-                       !window->findChild<QMenu*>("Export1")->isEnabled() &&
-                       window->findChild<QAction*>("Exit1")->isEnabled();
+                       !Find<QPushButton>(*window, "setKeyButton")->isEnabled() &&
+                       !window->findChild<QAction*>("openAction")->isEnabled() &&
+                       !window->findChild<QAction*>("saveAction")->isEnabled() &&
+                       !window->findChild<QMenu*>("exportMenu")->isEnabled() &&
+                       window->findChild<QAction*>("exitAction")->isEnabled();
     });
-    QTest::mouseClick(Find<QPushButton>(*window, "btnSearch"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(*window, "startButton"), Qt::LeftButton);
 
     QCOMPARE(seen, QList<int>({1, 2, 3, 4, 5}));
     QVERIFY(runStateHeld);
     QCOMPARE(CommandsOf(*window), (Commands{true, false, true}));
-    QVERIFY(!Find<QPlainTextEdit>(*window, "mKeywords")->isReadOnly());
-    QVERIFY(window->findChild<QAction*>("Open1")->isEnabled());
+    QVERIFY(!Find<QPlainTextEdit>(*window, "keywordsEdit")->isReadOnly());
+    QVERIFY(window->findChild<QAction*>("openAction")->isEnabled());
     const ResultsModel& results = window->Results();
     QCOMPARE(results.Row(4).cells[ColumnRank], QStringLiteral("5"));
     QCOMPARE(results.Row(4).cells[ColumnKeyword], QStringLiteral("two"));
     QCOMPARE(results.Row(4).cells[ColumnResults], QStringLiteral("77"));
 }
 
-void tst_Main::cancelFinishesKeywordInProgress()
+void MainTest::cancelFinishesKeywordInProgress()
 {
     auto window = NewWindow();
     SetKey(*window, QStringLiteral("K"));
-    Find<QPlainTextEdit>(*window, "mKeywords")->setPlainText(QStringLiteral("one\ntwo\nthree"));
+    Find<QPlainTextEdit>(*window, "keywordsEdit")->setPlainText(QStringLiteral("one\ntwo\nthree"));
     // Cancel is clicked while the second keyword is in progress (after its first row).
     connect(&window->Results(), &QAbstractItemModel::rowsInserted, window.get(), [&] {
         if (window->Results().RowCount() == 4)
-            QTest::mouseClick(Find<QPushButton>(*window, "btnCancel"), Qt::LeftButton);
+            QTest::mouseClick(Find<QPushButton>(*window, "cancelButton"), Qt::LeftButton);
     });
-    window->btnSearchClick();
+    window->StartSearch();
     QCOMPARE(window->Results().RowCount(), 5);
     for (const TestHttpsServer::Request& request : m_server->Requests())
         QVERIFY(!request.target.contains("q=three"));
@@ -315,30 +315,31 @@ void tst_Main::cancelFinishesKeywordInProgress()
     QVERIFY(window->StopRequested());
 }
 
-void tst_Main::secondStartEmptiesTableFirst()
+void MainTest::secondStartEmptiesTableFirst()
 {
     auto window = NewWindow();
     SetKey(*window, QStringLiteral("K"));
-    Find<QPlainTextEdit>(*window, "mKeywords")->setPlainText(QStringLiteral("two"));
-    window->btnSearchClick();
+    Find<QPlainTextEdit>(*window, "keywordsEdit")->setPlainText(QStringLiteral("two"));
+    window->StartSearch();
     QCOMPARE(window->Results().RowCount(), 2);
     int rowsWhenFirstAppended = -1;
     connect(&window->Results(), &QAbstractItemModel::rowsInserted, window.get(), [&] {
         if (rowsWhenFirstAppended < 0)
             rowsWhenFirstAppended = window->Results().RowCount();
     });
-    window->btnSearchClick();
+    window->StartSearch();
     QCOMPARE(rowsWhenFirstAppended, 1);
     QCOMPARE(window->Results().RowCount(), 2);
     QCOMPARE(window->Results().Row(0).cells[ColumnRank], QStringLiteral("1"));
 }
 
-void tst_Main::runEndedByErrorRestoresStates()
+void MainTest::runEndedByErrorRestoresStates()
 {
     auto window = NewWindow();
     SetKey(*window, QStringLiteral("K"));
-    Find<QPlainTextEdit>(*window, "mKeywords")->setPlainText(QStringLiteral("two\nbroken\nthree"));
-    window->btnSearchClick();
+    Find<QPlainTextEdit>(*window, "keywordsEdit")
+        ->setPlainText(QStringLiteral("two\nbroken\nthree"));
+    window->StartSearch();
     const QList<MessageBox::Record> records = MessageBox::TakeRecords();
     QCOMPARE(records.size(), 1);
     QCOMPARE(records[0].kind, MessageBox::Kind::Error);
@@ -346,20 +347,20 @@ void tst_Main::runEndedByErrorRestoresStates()
     QCOMPARE(records[0].text, QStringLiteral(R"(The search response has no "pageInfo" value.)"));
     QCOMPARE(window->Results().RowCount(), 2);
     QCOMPARE(CommandsOf(*window), (Commands{true, false, true}));
-    QVERIFY(Find<QPlainTextEdit>(*window, "mKeywords")->isEnabled());
-    QVERIFY(window->findChild<QAction*>("Save1")->isEnabled());
+    QVERIFY(Find<QPlainTextEdit>(*window, "keywordsEdit")->isEnabled());
+    QVERIFY(window->findChild<QAction*>("saveAction")->isEnabled());
 }
 
-void tst_Main::closeDuringRunEndsProgram()
+void MainTest::closeDuringRunEndsProgram()
 {
     auto window = NewWindow();
     SetKey(*window, QStringLiteral("K"));
-    Find<QPlainTextEdit>(*window, "mKeywords")->setPlainText(QStringLiteral("one\ntwo"));
+    Find<QPlainTextEdit>(*window, "keywordsEdit")->setPlainText(QStringLiteral("one\ntwo"));
     connect(&window->Results(), &QAbstractItemModel::rowsInserted, window.get(), [&] {
         if (window->Results().RowCount() == 1)
             QTimer::singleShot(0, window.get(), [&] { window->close(); });
     });
-    QTimer::singleShot(0, window.get(), [&] { window->btnSearchClick(); });
+    QTimer::singleShot(0, window.get(), [&] { window->StartSearch(); });
     bool timedOut = false;
     QTimer::singleShot(30000, window.get(), [&] {
         timedOut = true;
@@ -377,49 +378,49 @@ void tst_Main::closeDuringRunEndsProgram()
         QVERIFY(!request.target.contains("q=two"));
 }
 
-void tst_Main::openSaveAndExport()
+void MainTest::openSaveAndExport()
 {
     auto window = NewWindow();
     SetKey(*window, QStringLiteral("K"));
-    auto* memo = Find<QPlainTextEdit>(*window, "mKeywords");
+    auto* memo = Find<QPlainTextEdit>(*window, "keywordsEdit");
     memo->setPlainText(QStringLiteral("one\ntwo"));
-    window->btnSearchClick();
+    window->StartSearch();
 
     const QString project = m_dir.filePath(QStringLiteral("research.kvo"));
     FileDialog::SetNextFileName(project);
-    window->Save1Click();
+    window->SaveProjectAs();
     FileDialog::SetNextFileName(m_dir.filePath(QStringLiteral("research.csv")));
-    window->oCSV1Click();
+    window->ExportResultsCsv();
     FileDialog::SetNextFileName(m_dir.filePath(QStringLiteral("research.html")));
-    window->oHTML1Click();
+    window->ExportResultsHtml();
     QVERIFY(MessageBox::TakeRecords().isEmpty());
     QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("research.csv"))).size() > 0);
     QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("research.html"))).size() > 0);
 
-    window->btnClearAllClick();
+    window->ClearAll();
     FileDialog::SetNextFileName(QString()); // Cancel changes nothing
-    window->Open1Click();
+    window->OpenProject();
     QVERIFY(memo->toPlainText().isEmpty());
 
     FileDialog::SetNextFileName(project);
-    window->Open1Click();
+    window->OpenProject();
     QCOMPARE(memo->toPlainText(), QStringLiteral("one\ntwo"));
     QCOMPARE(window->Results().RowCount(), 5);
     QCOMPARE(window->Results().Row(3).cells[ColumnTitle], QStringLiteral("Title of b1"));
     QCOMPARE(CommandsOf(*window), (Commands{true, false, true}));
 }
 
-void tst_Main::openFailureKeepsWork()
+void MainTest::openFailureKeepsWork()
 {
     auto window = NewWindow();
     SetKey(*window, QStringLiteral("K"));
-    auto* memo = Find<QPlainTextEdit>(*window, "mKeywords");
+    auto* memo = Find<QPlainTextEdit>(*window, "keywordsEdit");
     memo->setPlainText(QStringLiteral("one"));
-    window->btnSearchClick();
+    window->StartSearch();
 
     const QString missing = m_dir.filePath(QStringLiteral("missing.kvo"));
     FileDialog::SetNextFileName(missing);
-    window->Open1Click();
+    window->OpenProject();
     const QList<MessageBox::Record> records = MessageBox::TakeRecords();
     QCOMPARE(records.size(), 1);
     QVERIFY2(records[0].text.startsWith(QStringLiteral("Cannot open file \"") +
@@ -435,14 +436,14 @@ void tst_Main::openFailureKeepsWork()
     file.write("3\r\nalpha\r\nbeta\r\n");
     file.close();
     FileDialog::SetNextFileName(bad);
-    window->Open1Click();
+    window->OpenProject();
     QCOMPARE(MessageBox::TakeRecords().value(0).text,
              QStringLiteral("List index out of bounds (3)"));
     QCOMPARE(memo->toPlainText(), QStringLiteral("alpha\nbeta"));
     QCOMPARE(window->Results().RowCount(), 0);
 }
 
-void tst_Main::memoTextReadRaw_data()
+void MainTest::memoTextReadRaw_data()
 {
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QList<QByteArray>>("queries");
@@ -462,7 +463,7 @@ void tst_Main::memoTextReadRaw_data()
                       "2\r\none\r\ntwo\r\n0\r\n");
 }
 
-void tst_Main::memoTextReadRaw()
+void MainTest::memoTextReadRaw()
 {
     QFETCH(QString, pasted);
     QFETCH(QList<QByteArray>, queries);
@@ -470,7 +471,7 @@ void tst_Main::memoTextReadRaw()
 
     auto window = NewWindow();
     SetKey(*window, QStringLiteral("K"));
-    auto* memo = Find<QPlainTextEdit>(*window, "mKeywords");
+    auto* memo = Find<QPlainTextEdit>(*window, "keywordsEdit");
     QApplication::clipboard()->setText(pasted);
     memo->setFocus();
     memo->paste();
@@ -478,12 +479,12 @@ void tst_Main::memoTextReadRaw()
 
     const QString fileName = m_dir.filePath(QStringLiteral("pasted.kvo"));
     FileDialog::SetNextFileName(fileName);
-    window->Save1Click();
+    window->SaveProjectAs();
     QFile file(fileName);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), project);
 
-    window->btnSearchClick();
+    window->StartSearch();
     QList<QByteArray> sent;
     for (const TestHttpsServer::Request& request : m_server->Requests()) {
         if (request.target.startsWith("/youtube/v3/search?")) {
@@ -494,7 +495,7 @@ void tst_Main::memoTextReadRaw()
     QCOMPARE(sent, queries);
 }
 
-void tst_Main::openKeepsTrailingEmptyLines_data()
+void MainTest::openKeepsTrailingEmptyLines_data()
 {
     QTest::addColumn<QString>("memo");
     QTest::addColumn<QByteArray>("keywordPart"); // the file's count and keyword lines
@@ -507,36 +508,36 @@ void tst_Main::openKeepsTrailingEmptyLines_data()
     QTest::newRow("no empty line at the end") << "a\n\nb\n" << QByteArray("3\r\na\r\n\r\nb\r\n");
 }
 
-void tst_Main::openKeepsTrailingEmptyLines()
+void MainTest::openKeepsTrailingEmptyLines()
 {
     QFETCH(QString, memo);
     QFETCH(QByteArray, keywordPart);
 
     auto window = NewWindow();
     SetKey(*window, QStringLiteral("K"));
-    auto* memoEdit = Find<QPlainTextEdit>(*window, "mKeywords");
+    auto* memoEdit = Find<QPlainTextEdit>(*window, "keywordsEdit");
     memoEdit->setPlainText(memo);
     const auto saved = [&](const QString& name) {
         const QString fileName = m_dir.filePath(name);
         FileDialog::SetNextFileName(fileName);
-        window->Save1Click();
+        window->SaveProjectAs();
         QFile file(fileName);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(not written)");
     };
     const QByteArray first = saved(QStringLiteral("first.kvo"));
     QCOMPARE(first, "\xEF\xBB\xBF" + keywordPart + "0\r\n");
 
-    window->btnClearAllClick();
+    window->ClearAll();
     FileDialog::SetNextFileName(m_dir.filePath(QStringLiteral("first.kvo")));
-    window->Open1Click();
+    window->OpenProject();
     QVERIFY(MessageBox::TakeRecords().isEmpty());
     QCOMPARE(saved(QStringLiteral("second.kvo")), first);
 }
 
-void tst_Main::openDialogTakesAnyName()
+void MainTest::openDialogTakesAnyName()
 {
     auto window = NewWindow();
-    auto* memo = Find<QPlainTextEdit>(*window, "mKeywords");
+    auto* memo = Find<QPlainTextEdit>(*window, "keywordsEdit");
     memo->setPlainText(QStringLiteral("kept"));
 
     // The real dialog: a typed name that does not exist is accepted, and the open then fails
@@ -558,7 +559,7 @@ void tst_Main::openDialogTakesAnyName()
         QTest::keyClick(name, Qt::Key_Return);
         accepted = dialog->result() == QDialog::Accepted;
     });
-    window->Open1Click();
+    window->OpenProject();
     QCOMPARE(mode, QFileDialog::AnyFile);
     QVERIFY(accepted);
     const QList<MessageBox::Record> records = MessageBox::TakeRecords();
@@ -569,11 +570,11 @@ void tst_Main::openDialogTakesAnyName()
     QCOMPARE(memo->toPlainText(), QStringLiteral("kept"));
 }
 
-void tst_Main::openRefusesSpecialFiles()
+void MainTest::openRefusesSpecialFiles()
 {
     auto window = NewWindow();
     SetKey(*window, QStringLiteral("K"));
-    auto* memo = Find<QPlainTextEdit>(*window, "mKeywords");
+    auto* memo = Find<QPlainTextEdit>(*window, "keywordsEdit");
     memo->setPlainText(QStringLiteral("kept"));
     // A device reads as an empty project; it is refused at once instead.
 #ifdef Q_OS_WIN
@@ -583,7 +584,7 @@ void tst_Main::openRefusesSpecialFiles()
 #endif
     for (const QString& special : specials) {
         FileDialog::SetNextFileName(special);
-        window->Open1Click();
+        window->OpenProject();
         const QList<MessageBox::Record> records = MessageBox::TakeRecords();
         QCOMPARE(records.size(), 1);
         QCOMPARE(records[0].text, QStringLiteral("Cannot open file \"%1\". Not a regular file.")
@@ -592,7 +593,7 @@ void tst_Main::openRefusesSpecialFiles()
     }
 }
 
-void tst_Main::failedSavesShowTheErrorBox_data()
+void MainTest::failedSavesShowTheErrorBox_data()
 {
     QTest::addColumn<QString>("command"); // Save, CSV or HTML
     QTest::addColumn<bool>("fullDisk");   // else the file is a named pipe
@@ -602,7 +603,7 @@ void tst_Main::failedSavesShowTheErrorBox_data()
     }
 }
 
-void tst_Main::failedSavesShowTheErrorBox()
+void MainTest::failedSavesShowTheErrorBox()
 {
 #ifndef Q_OS_UNIX
     QSKIP("named pipes and file-size limits of Unix");
@@ -611,8 +612,8 @@ void tst_Main::failedSavesShowTheErrorBox()
     QFETCH(bool, fullDisk);
     auto window = NewWindow();
     SetKey(*window, QStringLiteral("K"));
-    Find<QPlainTextEdit>(*window, "mKeywords")->setPlainText(QStringLiteral("one"));
-    window->btnSearchClick();
+    Find<QPlainTextEdit>(*window, "keywordsEdit")->setPlainText(QStringLiteral("one"));
+    window->StartSearch();
     QCOMPARE(window->Results().RowCount(), 3);
 
     QTemporaryDir dir;
@@ -641,11 +642,11 @@ void tst_Main::failedSavesShowTheErrorBox()
         if (fullDisk && !disk->IsMounted())
             limit = std::make_unique<FileSizeLimit>(0);
         if (command == QLatin1String("Save"))
-            window->Save1Click();
+            window->SaveProjectAs();
         else if (command == QLatin1String("CSV"))
-            window->oCSV1Click();
+            window->ExportResultsCsv();
         else
-            window->oHTML1Click();
+            window->ExportResultsHtml();
     }
     const QList<MessageBox::Record> records = MessageBox::TakeRecords();
     QCOMPARE(records.size(), 1);
@@ -666,10 +667,10 @@ void tst_Main::failedSavesShowTheErrorBox()
 #endif
 }
 
-void tst_Main::memoHasNoHorizontalScrollBar()
+void MainTest::memoHasNoHorizontalScrollBar()
 {
     auto window = NewWindow();
-    auto* memo = Find<QPlainTextEdit>(*window, "mKeywords");
+    auto* memo = Find<QPlainTextEdit>(*window, "keywordsEdit");
     memo->setPlainText(QString(400, QLatin1Char('w')) + QStringLiteral("\nshort"));
     QCoreApplication::processEvents();
     QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
@@ -677,12 +678,12 @@ void tst_Main::memoHasNoHorizontalScrollBar()
     QVERIFY(!memo->horizontalScrollBar()->isVisible());
 }
 
-void tst_Main::runIsKeptInTheHistory()
+void MainTest::runIsKeptInTheHistory()
 {
     auto window = NewWindow();
     SetKey(*window, QStringLiteral("K"));
-    Find<QPlainTextEdit>(*window, "mKeywords")->setPlainText(QStringLiteral("one\n\ntwo"));
-    window->btnSearchClick();
+    Find<QPlainTextEdit>(*window, "keywordsEdit")->setPlainText(QStringLiteral("one\n\ntwo"));
+    window->StartSearch();
     QCOMPARE(window->Results().RowCount(), 5);
 
     HistoryStore store;
@@ -708,7 +709,7 @@ void tst_Main::runIsKeptInTheHistory()
     QVERIFY(MessageBox::TakeRecords().isEmpty());
 }
 
-void tst_Main::historyOffBySetting()
+void MainTest::historyOffBySetting()
 {
     const auto runsNow = [] { return HistoryStore().ListRuns().size(); };
     const qsizetype before = runsNow();
@@ -717,15 +718,15 @@ void tst_Main::historyOffBySetting()
     settings.sync();
     auto window = NewWindow();
     SetKey(*window, QStringLiteral("K"));
-    Find<QPlainTextEdit>(*window, "mKeywords")->setPlainText(QStringLiteral("two"));
-    window->btnSearchClick();
+    Find<QPlainTextEdit>(*window, "keywordsEdit")->setPlainText(QStringLiteral("two"));
+    window->StartSearch();
     settings.remove(QStringLiteral("History"));
     settings.sync();
     QCOMPARE(window->Results().RowCount(), 2);
     QCOMPARE(runsNow(), before);
 }
 
-void tst_Main::historyProblemWarnsOnceAfterTheRun()
+void MainTest::historyProblemWarnsOnceAfterTheRun()
 {
 #ifdef Q_OS_WIN
     QSKIP("breaks the history through XDG_DATA_HOME, which Windows does not read");
@@ -739,10 +740,10 @@ void tst_Main::historyProblemWarnsOnceAfterTheRun()
     qputenv("XDG_DATA_HOME", QFile::encodeName(blocker));
     auto window = NewWindow();
     SetKey(*window, QStringLiteral("K"));
-    Find<QPlainTextEdit>(*window, "mKeywords")->setPlainText(QStringLiteral("one\ntwo"));
-    window->btnSearchClick();
+    Find<QPlainTextEdit>(*window, "keywordsEdit")->setPlainText(QStringLiteral("one\ntwo"));
+    window->StartSearch();
     const QList<MessageBox::Record> first = MessageBox::TakeRecords();
-    window->btnSearchClick();
+    window->StartSearch();
     const QList<MessageBox::Record> second = MessageBox::TakeRecords();
     qputenv("XDG_DATA_HOME", dataHome);
 
@@ -755,5 +756,5 @@ void tst_Main::historyProblemWarnsOnceAfterTheRun()
     QVERIFY(second.isEmpty());
 }
 
-QTEST_MAIN(tst_Main)
+QTEST_MAIN(MainTest)
 #include "tst_Main.moc"

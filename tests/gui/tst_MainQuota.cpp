@@ -1,12 +1,12 @@
 #include "ApiResponses.h"
 #include "TestHttpsServer.h"
 #include "WindowTestSupport.h"
-#include "platform/MessageBox.h"
-#include "platform/SecretStore.h"
-#include "quota/QuotaDay.h"
-#include "search/SearchRun.h"
-#include "table/ResultsModel.h"
-#include "uMain.h"
+#include "core/platform/SecretStore.h"
+#include "core/quota/QuotaDay.h"
+#include "core/search/SearchRun.h"
+#include "core/table/ResultsModel.h"
+#include "gui/MainWindow.h"
+#include "gui/platform/MessageBox.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,7 +21,7 @@ using Response = TestHttpsServer::Response;
 // The window against a server that answers as the API does when the quota is used up or the
 // key is wrong. Runs with TZ=Europe/Berlin and the en_GB locale: the quota resets at 09:00 there,
 // in winter and in summer alike.
-class tst_MainQuota : public QObject
+class MainQuotaTest : public QObject
 {
     Q_OBJECT
 
@@ -39,11 +39,11 @@ private slots:
     void startAsksNothingWithinTheLimit();
 
 private:
-    std::unique_ptr<TMain> NewWindow();
-    void Run(TMain& window, const QString& keywords)
+    std::unique_ptr<MainWindow> NewWindow();
+    void Run(MainWindow& window, const QString& keywords)
     {
-        Find<QPlainTextEdit>(window, "mKeywords")->setPlainText(keywords);
-        QTest::mouseClick(Find<QPushButton>(window, "btnSearch"), Qt::LeftButton);
+        Find<QPlainTextEdit>(window, "keywordsEdit")->setPlainText(keywords);
+        QTest::mouseClick(Find<QPushButton>(window, "startButton"), Qt::LeftButton);
     }
     // "The daily quota ... resets at HH:MM." for the quota day of this moment.
     static QString QuotaWordsNow()
@@ -55,7 +55,7 @@ private:
             .arg(clock);
     }
 
-    QString StatusText(TMain& window) { return Find<QLabel>(window, "labelQuota")->text(); }
+    QString StatusText(MainWindow& window) { return Find<QLabel>(window, "quotaLabel")->text(); }
     static QString StatusFor(qint64 searches, qint64 units, qint64 searchLimit = 100)
     {
         const QString clock = QLocale().toString(
@@ -95,7 +95,7 @@ QByteArray DetailsTarget(const QByteArray& id)
 
 } // namespace
 
-void tst_MainQuota::initTestCase()
+void MainQuotaTest::initTestCase()
 {
     // Settings and history of this test alone; the keyring is the session's.
     QVERIFY(m_home.isValid());
@@ -114,7 +114,7 @@ void tst_MainQuota::initTestCase()
     m_server->SetResponse(DetailsTarget("b1"), Response::Json(DetailsBody(VideoJson("b1"))));
 }
 
-void tst_MainQuota::init()
+void MainQuotaTest::init()
 {
     // Every test starts with an empty history and the default limits.
     QDir(m_home.filePath(QStringLiteral("data"))).removeRecursively();
@@ -125,18 +125,18 @@ void tst_MainQuota::init()
     MessageBox::SetAutoAnswer(true);
 }
 
-void tst_MainQuota::cleanup()
+void MainQuotaTest::cleanup()
 {
     MessageBox::ResetSeam();
 }
 
-std::unique_ptr<TMain> tst_MainQuota::NewWindow()
+std::unique_ptr<MainWindow> MainQuotaTest::NewWindow()
 {
     auto window = ShowWindowFor(*m_server);
     return window;
 }
 
-void tst_MainQuota::failedSearchShowsReasonBelowQuestion()
+void MainQuotaTest::failedSearchShowsReasonBelowQuestion()
 {
     auto window = NewWindow();
     SetKey(*window, QStringLiteral("K"));
@@ -158,7 +158,7 @@ void tst_MainQuota::failedSearchShowsReasonBelowQuestion()
     QCOMPARE(window->Results().RowCount(), 1);
 }
 
-void tst_MainQuota::failedDetailsShowReasonBelowQuestion()
+void MainQuotaTest::failedDetailsShowReasonBelowQuestion()
 {
     auto window = NewWindow();
     SetKey(*window, QStringLiteral("K"));
@@ -176,7 +176,7 @@ void tst_MainQuota::failedDetailsShowReasonBelowQuestion()
     QCOMPARE(window->Results().RowCount(), 1);
 }
 
-void tst_MainQuota::failureWithoutApiErrorShowsQuestionAlone()
+void MainQuotaTest::failureWithoutApiErrorShowsQuestionAlone()
 {
     auto window = NewWindow();
     SetKey(*window, QStringLiteral("K"));
@@ -188,20 +188,20 @@ void tst_MainQuota::failureWithoutApiErrorShowsQuestionAlone()
     QCOMPARE(records[0].text, FailedRequestQuestion({RequestKind::Search, 502, {}}));
     QVERIFY(records[0].informativeText.isEmpty());
 
-    TMain::Options options;
+    MainWindow::Options options;
     options.apiBase = TestHttpsServer::UnusedBaseAddress();
     options.extraCaFile = m_server->CaFile();
-    TMain offline(options);
+    MainWindow offline(options);
     offline.show();
-    Find<QPlainTextEdit>(offline, "mKeywords")->setPlainText(QStringLiteral("one"));
-    offline.btnSearchClick();
+    Find<QPlainTextEdit>(offline, "keywordsEdit")->setPlainText(QStringLiteral("one"));
+    offline.StartSearch();
     records = MessageBox::TakeRecords();
     QCOMPARE(records.size(), 1);
     QCOMPARE(records[0].text, FailedRequestQuestion({RequestKind::Search, -1, {}}));
     QVERIFY(records[0].informativeText.isEmpty());
 }
 
-void tst_MainQuota::statusBarCountsEachRequest()
+void MainQuotaTest::statusBarCountsEachRequest()
 {
     auto window = NewWindow();
     QCOMPARE(StatusText(*window), StatusFor(0, 0));
@@ -211,7 +211,7 @@ void tst_MainQuota::statusBarCountsEachRequest()
     // At every request's end the status bar holds the counts up to and with that request; the
     // quota's 403 counts too.
     QStringList seen;
-    auto* label = Find<QLabel>(*window, "labelQuota");
+    auto* label = Find<QLabel>(*window, "quotaLabel");
     connect(&window->Results(), &QAbstractItemModel::rowsInserted, window.get(),
             [&] { seen.append(label->text()); });
     Run(*window, QStringLiteral("one\n\nspent\ntwo"));
@@ -226,7 +226,7 @@ void tst_MainQuota::statusBarCountsEachRequest()
     QCOMPARE(StatusText(*window), StatusFor(3, 3));
 }
 
-void tst_MainQuota::statusBarCountsPerKey()
+void MainQuotaTest::statusBarCountsPerKey()
 {
     auto window = NewWindow();
     SetKey(*window, QStringLiteral("K"));
@@ -243,7 +243,7 @@ void tst_MainQuota::statusBarCountsPerKey()
     QCOMPARE(StatusText(*window), StatusFor(2, 2, 250));
 }
 
-void tst_MainQuota::startAsksWhenSearchesRunShort()
+void MainQuotaTest::startAsksWhenSearchesRunShort()
 {
     SetSearchLimit(3);
     auto window = NewWindow();
@@ -253,15 +253,15 @@ void tst_MainQuota::startAsksWhenSearchesRunShort()
     MessageBox::ResetSeam();
 
     // Three keywords, two searches left: No starts nothing and changes nothing.
-    auto* memo = Find<QPlainTextEdit>(*window, "mKeywords");
+    auto* memo = Find<QPlainTextEdit>(*window, "keywordsEdit");
     memo->setPlainText(QStringLiteral("one\n \ntwo\nspent"));
-    Find<QPushButton>(*window, "btSetAPIkey")->setFocus();
-    window->btnCancelClick(); // the stop flag is set and stays so
+    Find<QPushButton>(*window, "setKeyButton")->setFocus();
+    window->CancelSearch(); // the stop flag is set and stays so
     m_server->ClearRecords();
     const QString statusBefore = StatusText(*window);
     MessageBox::SetNextAnswer(QMessageBox::No);
     // The handler itself: a click would give the button the focus.
-    window->btnSearchClick();
+    window->StartSearch();
     QList<MessageBox::Record> records = MessageBox::TakeRecords();
     QCOMPARE(records.size(), 1);
     QCOMPARE(records[0].kind, MessageBox::Kind::Question);
@@ -278,17 +278,17 @@ void tst_MainQuota::startAsksWhenSearchesRunShort()
     QCOMPARE(window->Results().Row(0).cells[ColumnTitle], QStringLiteral("Title of b1"));
     QCOMPARE(memo->toPlainText(), QStringLiteral("one\n \ntwo\nspent"));
     QVERIFY(!memo->isReadOnly() && memo->isEnabled());
-    QVERIFY(Find<QPushButton>(*window, "btSetAPIkey")->hasFocus());
+    QVERIFY(Find<QPushButton>(*window, "setKeyButton")->hasFocus());
     QVERIFY(window->StopRequested());
     QVERIFY(!window->IsRunning());
-    QVERIFY(Find<QPushButton>(*window, "btnSearch")->isEnabled());
-    QVERIFY(!Find<QPushButton>(*window, "btnCancel")->isEnabled());
+    QVERIFY(Find<QPushButton>(*window, "startButton")->isEnabled());
+    QVERIFY(!Find<QPushButton>(*window, "cancelButton")->isEnabled());
     QCOMPARE(StatusText(*window), statusBefore);
 
     // Yes runs as always: the third search is refused by the API and counted.
     MessageBox::SetNextAnswer(QMessageBox::Yes);
     MessageBox::SetAutoAnswer(true);
-    QTest::mouseClick(Find<QPushButton>(*window, "btnSearch"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(*window, "startButton"), Qt::LeftButton);
     records = MessageBox::TakeRecords();
     QCOMPARE(records.size(), 3); // Start anyway, a2's 400, spent's 403
     QVERIFY(records[0].text.startsWith(QStringLiteral("This run needs 3 searches;")));
@@ -296,7 +296,7 @@ void tst_MainQuota::startAsksWhenSearchesRunShort()
     QCOMPARE(StatusText(*window), StatusFor(4, 4, 3));
 }
 
-void tst_MainQuota::startAsksNothingWithinTheLimit()
+void MainQuotaTest::startAsksNothingWithinTheLimit()
 {
     SetSearchLimit(2);
     auto window = NewWindow();
@@ -310,5 +310,5 @@ void tst_MainQuota::startAsksNothingWithinTheLimit()
     QCOMPARE(window->Results().RowCount(), 2);
 }
 
-QTEST_MAIN(tst_MainQuota)
+QTEST_MAIN(MainQuotaTest)
 #include "tst_MainQuota.moc"

@@ -1,8 +1,8 @@
 // The program's resources: the chime's WAVE image, the artwork, the visual style and the sound.
 
-#include "platform/MessageBox.h"
-#include "platform/Sound.h"
-#include "platform/VisualStyle.h"
+#include "gui/platform/MessageBox.h"
+#include "gui/platform/Sound.h"
+#include "gui/platform/VisualStyle.h"
 
 #include <QApplication>
 #include <QFile>
@@ -17,7 +17,7 @@
 #include <QUrl>
 #include <QtEndian>
 
-class TestResources : public QObject
+class ResourcesTest : public QObject
 {
     Q_OBJECT
 
@@ -166,5 +166,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestResources)
+QTEST_MAIN(ResourcesTest)
 #include "tst_Resources.moc"

@@ -2,8 +2,8 @@
 // dialogs: read back from a real X server (Xvfb) with xdotool, not from Qt's windowTitle().
 // Runs under xvfb-run on the xcb platform (see CMakeLists.txt).
 
-#include "platform/MessageBox.h"
-#include "uMain.h"
+#include "gui/MainWindow.h"
+#include "gui/platform/MessageBox.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -46,7 +46,7 @@ QString XWindowName(WId window)
 
 Q_DECLARE_METATYPE(Action)
 
-class tst_WindowTitles : public QObject
+class WindowTitlesTest : public QObject
 {
     Q_OBJECT
 
@@ -60,7 +60,7 @@ private:
     void ReadNextModalTitle(QString& seen, int triesLeft = 200);
 };
 
-void tst_WindowTitles::initTestCase()
+void WindowTitlesTest::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(),
@@ -68,7 +68,7 @@ void tst_WindowTitles::initTestCase()
     MessageBox::SetAutoAnswer(false);
 }
 
-void tst_WindowTitles::ReadNextModalTitle(QString& seen, int triesLeft)
+void WindowTitlesTest::ReadNextModalTitle(QString& seen, int triesLeft)
 {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible()) {
@@ -87,7 +87,7 @@ void tst_WindowTitles::ReadNextModalTitle(QString& seen, int triesLeft)
         modal->close();
 }
 
-void tst_WindowTitles::titles_data()
+void WindowTitlesTest::titles_data()
 {
     QTest::addColumn<Action>("action");
     QTest::addColumn<QString>("title");
@@ -101,12 +101,12 @@ void tst_WindowTitles::titles_data()
     QTest::newRow("HTML export dialog") << Action::HtmlDialog << "Korvelo - HTML Export";
 }
 
-void tst_WindowTitles::titles()
+void WindowTitlesTest::titles()
 {
     QFETCH(Action, action);
     QFETCH(QString, title);
 
-    TMain window;
+    MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -126,21 +126,21 @@ void tst_WindowTitles::titles()
             break;
         case Action::PlainMessage:
             // Saving an empty key shows the plain message "API key can not be empty".
-            window.btSetAPIkeyClick();
-            window.findChild<QLineEdit*>(QStringLiteral("Edit1"))->clear();
-            window.BitBtn1Click();
+            window.EditApiKey();
+            window.findChild<QLineEdit*>(QStringLiteral("keyEdit"))->clear();
+            window.SaveEditedKey();
             break;
         case Action::OpenDialog:
-            window.Open1Click();
+            window.OpenProject();
             break;
         case Action::SaveDialog:
-            window.Save1Click();
+            window.SaveProjectAs();
             break;
         case Action::CsvDialog:
-            window.oCSV1Click();
+            window.ExportResultsCsv();
             break;
         case Action::HtmlDialog:
-            window.oHTML1Click();
+            window.ExportResultsHtml();
             break;
         }
     }
@@ -152,7 +152,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     // As the program starts: names, style, application title.
     PrepareApplication(application);
-    tst_WindowTitles test;
+    WindowTitlesTest test;
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -1,9 +1,9 @@
-#include "files/Exports.h"
+#include "core/files/Exports.h"
 
-#include "files/TextFile.h"
-#include "table/ResultsModel.h"
-#include "table/WatchPage.h"
-#include "uYouTubeData.h"
+#include "core/VideoRecord.h"
+#include "core/files/TextFile.h"
+#include "core/table/ResultsModel.h"
+#include "core/table/WatchPage.h"
 
 #include <QIODevice>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LocaleFacts.h"
+#include "core/platform/LocaleFacts.h"
 
 #include <QString>
 

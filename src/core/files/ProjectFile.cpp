@@ -1,9 +1,9 @@
-#include "files/ProjectFile.h"
+#include "core/files/ProjectFile.h"
 
-#include "NumberText.h"
-#include "UserError.h"
-#include "table/ResultsModel.h"
-#include "uYouTubeData.h"
+#include "core/NumberText.h"
+#include "core/UserError.h"
+#include "core/VideoRecord.h"
+#include "core/table/ResultsModel.h"
 
 #include <QIODevice>
 
@@ -16,48 +16,48 @@ namespace {
 struct StoredField
 {
     const char* name;
-    QString TYouTubeItem::*text = nullptr;
-    int32_t TYouTubeItem::*integer = nullptr;
-    int64_t TYouTubeItem::*count = nullptr;
+    QString VideoRecord::*text = nullptr;
+    int32_t VideoRecord::*integer = nullptr;
+    int64_t VideoRecord::*count = nullptr;
 };
 
-constexpr StoredField Text(const char* name, QString TYouTubeItem::*field)
+constexpr StoredField Text(const char* name, QString VideoRecord::*field)
 {
     return {name, field, nullptr, nullptr};
 }
 
-constexpr StoredField Integer(const char* name, int32_t TYouTubeItem::*field)
+constexpr StoredField Integer(const char* name, int32_t VideoRecord::*field)
 {
     return {name, nullptr, field, nullptr};
 }
 
-constexpr StoredField Count(const char* name, int64_t TYouTubeItem::*field)
+constexpr StoredField Count(const char* name, int64_t VideoRecord::*field)
 {
     return {name, nullptr, nullptr, field};
 }
 
 // The fields of a row line, in order. `rating` is not stored.
 constexpr std::array<StoredField, StoredFieldCount> StoredFields{{
-    Text("id", &TYouTubeItem::id),
-    Text("uploaded", &TYouTubeItem::uploaded),
-    Text("updated", &TYouTubeItem::updated),
-    Text("uploader", &TYouTubeItem::uploader),
-    Text("category", &TYouTubeItem::category),
-    Text("title", &TYouTubeItem::title),
-    Text("description", &TYouTubeItem::description),
-    Text("tags", &TYouTubeItem::tags),
-    Text("thumb_sq", &TYouTubeItem::thumb_sq),
-    Text("thumb_hq", &TYouTubeItem::thumb_hq),
-    Integer("duration", &TYouTubeItem::duration),
-    Text("aspectRatio", &TYouTubeItem::aspectRatio),
-    Text("likeCount", &TYouTubeItem::likeCount),
-    Integer("ratingCount", &TYouTubeItem::ratingCount),
-    Count("viewCount", &TYouTubeItem::viewCount),
-    Count("favoriteCount", &TYouTubeItem::favoriteCount),
-    Count("commentCount", &TYouTubeItem::commentCount),
-    Text("keyword", &TYouTubeItem::keyword),
-    Integer("totalResults", &TYouTubeItem::totalResults),
-    Integer("rank", &TYouTubeItem::rank),
+    Text("id", &VideoRecord::id),
+    Text("uploaded", &VideoRecord::uploaded),
+    Text("updated", &VideoRecord::updated),
+    Text("uploader", &VideoRecord::uploader),
+    Text("category", &VideoRecord::category),
+    Text("title", &VideoRecord::title),
+    Text("description", &VideoRecord::description),
+    Text("tags", &VideoRecord::tags),
+    Text("thumb_sq", &VideoRecord::thumbnailWidth),
+    Text("thumb_hq", &VideoRecord::thumbnailHeight),
+    Integer("duration", &VideoRecord::duration),
+    Text("aspectRatio", &VideoRecord::aspectRatio),
+    Text("likeCount", &VideoRecord::likeCount),
+    Integer("ratingCount", &VideoRecord::ratingCount),
+    Count("viewCount", &VideoRecord::viewCount),
+    Count("favoriteCount", &VideoRecord::favoriteCount),
+    Count("commentCount", &VideoRecord::commentCount),
+    Text("keyword", &VideoRecord::keyword),
+    Integer("totalResults", &VideoRecord::totalResults),
+    Integer("rank", &VideoRecord::rank),
 }};
 
 constexpr char16_t FieldDelimiter = u'\x01';
@@ -78,7 +78,7 @@ void AppendWritable(QString& line, QStringView text)
     }
 }
 
-QString RowLine(const TYouTubeItem& record)
+QString RowLine(const VideoRecord& record)
 {
     QString line;
     line.reserve(record.description.size() + record.title.size() + record.tags.size() + 256);
@@ -160,7 +160,7 @@ void LoadProject(const TextLines& lines, QStringList& keywordLines, ResultsModel
     QStringList pieces;
     for (; next < count; ++next) {
         SplitFields(QChar(FieldDelimiter), lines.Line(next), pieces);
-        auto record = std::make_unique<TYouTubeItem>();
+        auto record = std::make_unique<VideoRecord>();
         for (qsizetype j = 0; j < qsizetype(StoredFields.size()); ++j) {
             if (j >= pieces.size())
                 throw OutOfBounds(j);
@@ -195,7 +195,7 @@ bool StoredFieldIsInteger(int index)
     return StoredFields[size_t(index)].text == nullptr;
 }
 
-QVariant StoredFieldValue(const TYouTubeItem& record, int index)
+QVariant StoredFieldValue(const VideoRecord& record, int index)
 {
     const StoredField& field = StoredFields[size_t(index)];
     if (field.text)
@@ -205,7 +205,7 @@ QVariant StoredFieldValue(const TYouTubeItem& record, int index)
     return qint64(record.*field.count);
 }
 
-void SetStoredFieldValue(TYouTubeItem& record, int index, const QVariant& value)
+void SetStoredFieldValue(VideoRecord& record, int index, const QVariant& value)
 {
     const StoredField& field = StoredFields[size_t(index)];
     if (field.text)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/TextFile.h"
+#include "core/files/TextFile.h"
 
 #include <QChar>
 #include <QString>
@@ -12,7 +12,7 @@
 
 class QIODevice;
 class ResultsModel;
-struct TYouTubeItem;
+struct VideoRecord;
 
 // The project file (".kvo"): line 1 the number K of keyword lines, then the K keyword lines
 // trimmed, then the number of rows, then one line per row of 20 record fields, each followed by
@@ -41,13 +41,13 @@ void LoadProject(const QString& fileName, QStringList& keywordLines, ResultsMode
 // The record fields a row line stores, in order; other stores of rows (the history) use the
 // same table. rating is not stored.
 constexpr int StoredFieldCount = 20;
-// The field's name as TYouTubeItem spells it ("id", "viewCount", ...).
+// The field's name as VideoRecord spells it ("id", "viewCount", ...).
 const char* StoredFieldName(int index);
 bool StoredFieldIsInteger(int index);
 // The field as the record holds it: its text unchanged (not cleaned), or its number as qint64.
-QVariant StoredFieldValue(const TYouTubeItem& record, int index);
+QVariant StoredFieldValue(const VideoRecord& record, int index);
 // Sets the field from a value as StoredFieldValue gives it.
-void SetStoredFieldValue(TYouTubeItem& record, int index, const QVariant& value);
+void SetStoredFieldValue(VideoRecord& record, int index, const QVariant& value);
 
 // The text trimmed, then every CR and LF inside it replaced by a blank.
 QString CleanField(const QString& text);

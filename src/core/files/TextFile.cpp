@@ -1,6 +1,6 @@
-#include "files/TextFile.h"
+#include "core/files/TextFile.h"
 
-#include "UserError.h"
+#include "core/UserError.h"
 
 #include <QDir>
 #include <QFile>

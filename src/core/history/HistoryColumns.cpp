@@ -1,6 +1,6 @@
-#include "history/HistoryColumns.h"
+#include "core/history/HistoryColumns.h"
 
-#include "files/ProjectFile.h"
+#include "core/files/ProjectFile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

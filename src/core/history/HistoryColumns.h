@@ -1,7 +1,7 @@
 #pragma once
 
-#include "history/HistoryRecords.h"
-#include "search/SearchRun.h"
+#include "core/history/HistoryRecords.h"
+#include "core/search/SearchRun.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "history/HistoryDatabase.h"
+#include "core/history/HistoryDatabase.h"
 
-#include "files/ProjectFile.h"
+#include "core/files/ProjectFile.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "history/HistoryRecorder.h"
+#include "core/history/HistoryRecorder.h"
 
 HistoryRecorder::HistoryRecorder(HistoryStore* store, SearchHost& inner)
     : ForwardingHost(inner), m_store(store)
@@ -45,7 +45,7 @@ void HistoryRecorder::RequestFinished(RequestKind kind, const QString& subject, 
     ForwardingHost::RequestFinished(kind, subject, status, body, elapsedMs);
 }
 
-void HistoryRecorder::AppendRow(std::unique_ptr<TYouTubeItem> record)
+void HistoryRecorder::AppendRow(std::unique_ptr<VideoRecord> record)
 {
     if (m_store)
         m_store->RecordRow(m_runId, *record);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "history/HistoryStore.h"
-#include "search/SearchRun.h"
+#include "core/history/HistoryStore.h"
+#include "core/search/SearchRun.h"
 
 class HttpClient;
 
@@ -29,7 +29,7 @@ public:
                          int32_t runningNumber) override;
     void RequestFinished(RequestKind kind, const QString& subject, int status,
                          const QByteArray& body, qint64 elapsedMs) override;
-    void AppendRow(std::unique_ptr<TYouTubeItem> record) override;
+    void AppendRow(std::unique_ptr<VideoRecord> record) override;
 
 private:
     HistoryStore* m_store;

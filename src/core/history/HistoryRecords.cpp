@@ -1,4 +1,4 @@
-#include "history/HistoryRecords.h"
+#include "core/history/HistoryRecords.h"
 
 #include <QCryptographicHash>
 

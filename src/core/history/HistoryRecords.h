@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uYouTubeData.h"
+#include "core/VideoRecord.h"
 
 #include <QDateTime>
 #include <QString>
@@ -51,7 +51,7 @@ struct RunSummary
 struct LoadedRun
 {
     QStringList keywordLines;
-    std::vector<TYouTubeItem> rows;
+    std::vector<VideoRecord> rows;
 };
 
 enum class DeleteResult

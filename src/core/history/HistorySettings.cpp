@@ -1,4 +1,4 @@
-#include "history/HistorySettings.h"
+#include "core/history/HistorySettings.h"
 
 #include <QSettings>
 

@@ -1,6 +1,6 @@
-#include "history/HistoryStore.h"
+#include "core/history/HistoryStore.h"
 
-#include "history/RunOwners.h"
+#include "core/history/RunOwners.h"
 
 #include <QStandardPaths>
 
@@ -50,7 +50,7 @@ void HistoryStore::RecordRequest(qint64 runId, RequestKind kind, const QString& 
     m_writer.RecordRequest(runId, kind, subject, status, body, elapsedMs, keyFingerprint);
 }
 
-void HistoryStore::RecordRow(qint64 runId, const TYouTubeItem& record)
+void HistoryStore::RecordRow(qint64 runId, const VideoRecord& record)
 {
     m_writer.RecordRow(runId, record);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "history/HistoryDatabase.h"
-#include "history/HistoryRecords.h"
-#include "history/RequestCounts.h"
-#include "history/RunQueries.h"
-#include "history/RunWriter.h"
-#include "search/SearchRun.h"
-#include "uYouTubeData.h"
+#include "core/VideoRecord.h"
+#include "core/history/HistoryDatabase.h"
+#include "core/history/HistoryRecords.h"
+#include "core/history/RequestCounts.h"
+#include "core/history/RunQueries.h"
+#include "core/history/RunWriter.h"
+#include "core/search/SearchRun.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -70,7 +70,7 @@ public:
     void RecordRequest(qint64 runId, RequestKind kind, const QString& subject, int status,
                        const QByteArray& body, qint64 elapsedMs, const QString& keyFingerprint);
     // A row was appended: kept at the next position with the time it arrived.
-    void RecordRow(qint64 runId, const TYouTubeItem& record);
+    void RecordRow(qint64 runId, const VideoRecord& record);
     // The run ended. nextLine / nextRunningNumber: where a continuation starts.
     void FinishRun(qint64 runId, RunState end, const QString& message, qsizetype nextLine,
                    int32_t nextRunningNumber);

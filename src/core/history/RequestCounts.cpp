@@ -1,7 +1,7 @@
-#include "history/RequestCounts.h"
+#include "core/history/RequestCounts.h"
 
-#include "history/HistoryColumns.h"
-#include "history/HistoryDatabase.h"
+#include "core/history/HistoryColumns.h"
+#include "core/history/HistoryDatabase.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>

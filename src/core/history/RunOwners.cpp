@@ -1,7 +1,7 @@
-#include "history/RunOwners.h"
+#include "core/history/RunOwners.h"
 
-#include "history/HistoryDatabase.h"
-#include "platform/FileLock.h"
+#include "core/history/HistoryDatabase.h"
+#include "core/platform/FileLock.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "history/RunQueries.h"
+#include "core/history/RunQueries.h"
 
-#include "files/ProjectFile.h"
-#include "history/HistoryColumns.h"
-#include "history/HistoryDatabase.h"
-#include "history/RunOwners.h"
+#include "core/files/ProjectFile.h"
+#include "core/history/HistoryColumns.h"
+#include "core/history/HistoryDatabase.h"
+#include "core/history/RunOwners.h"
 
 #include <QSqlQuery>
 
@@ -75,7 +75,7 @@ std::optional<LoadedRun> RunQueries::LoadRun(qint64 runId)
                             {runId}))
         return std::nullopt;
     while (rows.next()) {
-        TYouTubeItem& record = loaded.rows.emplace_back();
+        VideoRecord& record = loaded.rows.emplace_back();
         for (int i = 0; i < StoredFieldCount; ++i)
             SetStoredFieldValue(record, i, rows.value(i));
     }

@@ -1,11 +1,11 @@
-#include "history/RunWriter.h"
+#include "core/history/RunWriter.h"
 
-#include "files/ProjectFile.h"
-#include "history/HistoryColumns.h"
-#include "history/HistoryDatabase.h"
-#include "history/RunOwners.h"
-#include "platform/FileLock.h"
-#include "search/ApiError.h"
+#include "core/files/ProjectFile.h"
+#include "core/history/HistoryColumns.h"
+#include "core/history/HistoryDatabase.h"
+#include "core/history/RunOwners.h"
+#include "core/platform/FileLock.h"
+#include "core/search/ApiError.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -196,7 +196,7 @@ void RunWriter::RecordRequest(qint64 runId, RequestKind kind, const QString& sub
     });
 }
 
-void RunWriter::RecordRow(qint64 runId, const TYouTubeItem& record)
+void RunWriter::RecordRow(qint64 runId, const VideoRecord& record)
 {
     const auto active = m_active.value(runId);
     if (!m_database.IsOpen() || !active)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "history/HistoryRecords.h"
-#include "search/SearchRun.h"
+#include "core/history/HistoryRecords.h"
+#include "core/search/SearchRun.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -37,7 +37,7 @@ public:
     void RecordKeywordStarting(qint64 runId, qsizetype lineIndex, int32_t runningNumber);
     void RecordRequest(qint64 runId, RequestKind kind, const QString& subject, int status,
                        const QByteArray& body, qint64 elapsedMs, const QString& keyFingerprint);
-    void RecordRow(qint64 runId, const TYouTubeItem& record);
+    void RecordRow(qint64 runId, const VideoRecord& record);
     void FinishRun(qint64 runId, RunState end, const QString& message, qsizetype nextLine,
                    int32_t nextRunningNumber);
 

@@ -1,7 +1,7 @@
-#include "ideas/IdeasExports.h"
+#include "core/ideas/IdeasExports.h"
 
-#include "files/Exports.h"
-#include "files/TextFile.h"
+#include "core/files/Exports.h"
+#include "core/files/TextFile.h"
 
 #include <QIODevice>
 

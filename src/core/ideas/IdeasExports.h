@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ideas/KeywordIdeas.h"
-#include "platform/LocaleFacts.h"
+#include "core/ideas/KeywordIdeas.h"
+#include "core/platform/LocaleFacts.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "ideas/KeywordIdeas.h"
+#include "core/ideas/KeywordIdeas.h"
 
-#include "table/ResultsModel.h"
-#include "uYouTubeData.h"
+#include "core/VideoRecord.h"
+#include "core/table/ResultsModel.h"
 
 #include <QChar>
 #include <QSet>
@@ -1160,7 +1160,7 @@ std::vector<IdeaSourceRow> IdeaSourceRows(const ResultsModel& model)
     std::vector<IdeaSourceRow> rows;
     rows.reserve(size_t(model.RowCount()));
     for (int i = 0; i < model.RowCount(); ++i) {
-        const TYouTubeItem& record = *model.Row(i).record;
+        const VideoRecord& record = *model.Row(i).record;
         rows.push_back({record.id, record.keyword, record.title, record.viewCount, std::nullopt});
     }
     return rows;

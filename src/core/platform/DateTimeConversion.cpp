@@ -1,4 +1,4 @@
-#include "platform/DateTimeConversion.h"
+#include "core/platform/DateTimeConversion.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "platform/DebugLog.h"
+#include "core/platform/DebugLog.h"
 
-#include "platform/LocaleFacts.h"
-#include "platform/TerminalText.h"
+#include "core/platform/LocaleFacts.h"
+#include "core/platform/TerminalText.h"
 
 #include <QDateTime>
 

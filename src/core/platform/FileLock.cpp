@@ -1,4 +1,4 @@
-#include "platform/FileLock.h"
+#include "core/platform/FileLock.h"
 
 #include <QFile>
 

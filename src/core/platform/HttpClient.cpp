@@ -1,6 +1,6 @@
-#include "platform/HttpClient.h"
+#include "core/platform/HttpClient.h"
 
-#include "UserError.h"
+#include "core/UserError.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "platform/JsonReader.h"
+#include "core/platform/JsonReader.h"
 
 #include <nlohmann/json.hpp>
 

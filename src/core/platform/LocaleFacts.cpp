@@ -1,4 +1,4 @@
-#include "platform/LocaleFacts.h"
+#include "core/platform/LocaleFacts.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "platform/SecretStore.h"
+#include "core/platform/SecretStore.h"
 
-#include "UserError.h"
+#include "core/UserError.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "platform/TerminalText.h"
+#include "core/platform/TerminalText.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "quota/FailureWords.h"
+#include "core/quota/FailureWords.h"
 
-#include "search/ApiError.h"
+#include "core/search/ApiError.h"
 
 QString ReasonWords(const QString& reason, const QDateTime& now, const TimeDisplay& display,
                     FailureReader reader)

@@ -1,6 +1,6 @@
-#include "quota/QuotaDay.h"
+#include "core/quota/QuotaDay.h"
 
-#include "platform/LocaleFacts.h"
+#include "core/platform/LocaleFacts.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
-#include "quota/QuotaMeter.h"
+#include "core/quota/QuotaMeter.h"
 
-#include "history/HistoryStore.h"
-#include "search/KeywordList.h"
+#include "core/history/HistoryStore.h"
+#include "core/search/KeywordList.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "quota/QuotaTexts.h"
-#include "search/SearchRun.h"
+#include "core/quota/QuotaTexts.h"
+#include "core/search/SearchRun.h"
 
 #include <QDateTime>
 #include <QList>

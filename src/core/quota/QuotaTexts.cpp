@@ -1,4 +1,4 @@
-#include "quota/QuotaTexts.h"
+#include "core/quota/QuotaTexts.h"
 
 #include <QSettings>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quota/QuotaDay.h"
+#include "core/quota/QuotaDay.h"
 
 #include <QString>
 

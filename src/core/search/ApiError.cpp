@@ -1,7 +1,7 @@
-#include "search/ApiError.h"
+#include "core/search/ApiError.h"
 
-#include "platform/JsonReader.h"
-#include "platform/TerminalText.h"
+#include "core/platform/JsonReader.h"
+#include "core/platform/TerminalText.h"
 
 #include <QStringList>
 

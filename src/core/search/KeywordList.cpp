@@ -1,6 +1,6 @@
-#include "search/KeywordList.h"
+#include "core/search/KeywordList.h"
 
-#include "uYouTubeData.h"
+#include "core/VideoRecord.h"
 
 #include <algorithm>
 

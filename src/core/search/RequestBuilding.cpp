@@ -1,6 +1,6 @@
-#include "search/RequestBuilding.h"
+#include "core/search/RequestBuilding.h"
 
-#include "uYouTubeData.h"
+#include "core/VideoRecord.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "search/SearchRun.h"
+#include "core/search/SearchRun.h"
 
-#include "NumberText.h"
-#include "UserError.h"
-#include "platform/DateTimeConversion.h"
-#include "platform/HttpClient.h"
-#include "platform/JsonReader.h"
-#include "platform/LocaleFacts.h"
-#include "search/KeywordList.h"
+#include "core/NumberText.h"
+#include "core/UserError.h"
+#include "core/platform/DateTimeConversion.h"
+#include "core/platform/HttpClient.h"
+#include "core/platform/JsonReader.h"
+#include "core/platform/LocaleFacts.h"
+#include "core/search/KeywordList.h"
 
 #include <QElapsedTimer>
 
@@ -42,7 +42,7 @@ void ForwardingHost::ShowMessage(const QString& text)
     m_inner.ShowMessage(text);
 }
 
-void ForwardingHost::AppendRow(std::unique_ptr<TYouTubeItem> record)
+void ForwardingHost::AppendRow(std::unique_ptr<VideoRecord> record)
 {
     m_inner.AppendRow(std::move(record));
 }
@@ -122,7 +122,7 @@ QString OptionalText(const JsonValue* parent, const char* name, const QString& f
     return value ? value->Text() : fallback;
 }
 
-void ReadOptionalValues(const JsonValue& video, const JsonValue& snippet, TYouTubeItem& record)
+void ReadOptionalValues(const JsonValue& video, const JsonValue& snippet, VideoRecord& record)
 {
     record.title = OptionalText(&snippet, "title");
     record.description = OptionalText(&snippet, "description");
@@ -141,8 +141,8 @@ void ReadOptionalValues(const JsonValue& video, const JsonValue& snippet, TYouTu
         const JsonValue* width = thumbnail->Member(QStringLiteral("width"));
         const JsonValue* height = thumbnail->Member(QStringLiteral("height"));
         if (width && height) {
-            record.thumb_sq = width->Text();
-            record.thumb_hq = height->Text();
+            record.thumbnailWidth = width->Text();
+            record.thumbnailHeight = height->Text();
         }
     }
 
@@ -152,7 +152,7 @@ void ReadOptionalValues(const JsonValue& video, const JsonValue& snippet, TYouTu
     }
 }
 
-void ReadStatistics(const JsonValue& video, TYouTubeItem& record)
+void ReadStatistics(const JsonValue& video, VideoRecord& record)
 {
     const JsonValue* statistics = video.Member(QStringLiteral("statistics"));
     if (!statistics)
@@ -229,7 +229,7 @@ enum class Outcome
 };
 
 // Leave: No to the question after its failed request (the keyword is left).
-Outcome HandleVideo(const QString& videoId, std::unique_ptr<TYouTubeItem> record,
+Outcome HandleVideo(const QString& videoId, std::unique_ptr<VideoRecord> record,
                     const RunParts& run)
 {
     HttpResponse response = Send(RequestKind::Details, videoId,
@@ -298,7 +298,7 @@ Outcome HandleKeyword(const QString& line, const QString& keyword, int32_t& runn
         if (!videoId)
             continue;
 
-        auto record = std::make_unique<TYouTubeItem>();
+        auto record = std::make_unique<VideoRecord>();
         record->keyword = keyword;
         record->totalResults = total;
         record->rank = runningNumber;

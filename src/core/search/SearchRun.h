@@ -1,7 +1,7 @@
 #pragma once
 
-#include "search/RequestBuilding.h"
-#include "uYouTubeData.h"
+#include "core/VideoRecord.h"
+#include "core/search/RequestBuilding.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -78,7 +78,7 @@ public:
     // A plain message with one OK button; returns when it is closed.
     virtual void ShowMessage(const QString& text) = 0;
     // Appends one row; the row takes the record.
-    virtual void AppendRow(std::unique_ptr<TYouTubeItem> record) = 0;
+    virtual void AppendRow(std::unique_ptr<VideoRecord> record) = 0;
 
     // A non-blank line is about to be searched (after the stop check). keyword: the line
     // trimmed. runningNumber: the number before its first element.
@@ -121,7 +121,7 @@ public:
     bool StopRequested() const override;
     bool AskYesNo(const QString& question, const FailedRequest& failure) override;
     void ShowMessage(const QString& text) override;
-    void AppendRow(std::unique_ptr<TYouTubeItem> record) override;
+    void AppendRow(std::unique_ptr<VideoRecord> record) override;
     void KeywordStarting(qsizetype lineIndex, const QString& keyword,
                          int32_t runningNumber) override;
     void RequestStarting(RequestKind kind, const QString& subject) override;

@@ -1,7 +1,7 @@
-#include "session/SearchSession.h"
+#include "core/session/SearchSession.h"
 
-#include "history/HistoryRecorder.h"
-#include "quota/QuotaMeter.h"
+#include "core/history/HistoryRecorder.h"
+#include "core/quota/QuotaMeter.h"
 
 SearchSession::SearchSession(RunSource source, const SessionHistory& history, QuotaMeter* meter,
                              std::function<void()> counted)
@@ -66,9 +66,8 @@ std::optional<RunOutcome> SearchSession::Continue(const KeptRun& run, const QStr
 }
 
 RunOutcome SearchSession::RunObserved(const QStringList& lines, const QString& apiKey,
-                                      HttpClient& client, SearchHost& host,
-                                      const QString& apiBase, const ResumePoint* resume,
-                                      std::optional<qint64> continued)
+                                      HttpClient& client, SearchHost& host, const QString& apiBase,
+                                      const ResumePoint* resume, std::optional<qint64> continued)
 {
     // The order is the contract: a request is in the history before the quota count reads it.
     std::optional<QuotaObserver> quota;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "history/HistoryStore.h"
-#include "search/SearchRun.h"
+#include "core/history/HistoryStore.h"
+#include "core/search/SearchRun.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,7 +29,7 @@ struct KeptRun
 {
     qint64 id = 0;
     QStringList keywordLines;
-    std::vector<TYouTubeItem> rows;
+    std::vector<VideoRecord> rows;
     ResumePoint resumePoint;
 };
 

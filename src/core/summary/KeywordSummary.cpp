@@ -1,9 +1,9 @@
-#include "summary/KeywordSummary.h"
+#include "core/summary/KeywordSummary.h"
 
-#include "NumberText.h"
-#include "platform/LocaleFacts.h"
-#include "table/ResultsModel.h"
-#include "uYouTubeData.h"
+#include "core/NumberText.h"
+#include "core/VideoRecord.h"
+#include "core/platform/LocaleFacts.h"
+#include "core/table/ResultsModel.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uYouTubeData.h"
+#include "core/VideoRecord.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "summary/SummaryChart.h"
+#include "core/summary/SummaryChart.h"
 
-#include "platform/LocaleFacts.h"
+#include "core/platform/LocaleFacts.h"
 
 #include <QLocale>
 

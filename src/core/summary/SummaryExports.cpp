@@ -1,8 +1,8 @@
-#include "summary/SummaryExports.h"
+#include "core/summary/SummaryExports.h"
 
-#include "files/Exports.h"
-#include "files/TextFile.h"
-#include "summary/SummaryChart.h"
+#include "core/files/Exports.h"
+#include "core/files/TextFile.h"
+#include "core/summary/SummaryChart.h"
 
 #include <QIODevice>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/LocaleFacts.h"
-#include "summary/KeywordSummary.h"
+#include "core/platform/LocaleFacts.h"
+#include "core/summary/KeywordSummary.h"
 
 #include <QDate>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "table/ResultsModel.h"
+#include "core/table/ResultsModel.h"
 
 ResultsModel::ResultsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -57,7 +57,7 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
     }
 }
 
-void ResultsModel::AddResultRow(std::unique_ptr<TYouTubeItem> record)
+void ResultsModel::AddResultRow(std::unique_ptr<VideoRecord> record)
 {
     const int row = RowCount();
     beginInsertRows(QModelIndex(), row, row);
@@ -68,10 +68,10 @@ void ResultsModel::AddResultRow(std::unique_ptr<TYouTubeItem> record)
     endInsertRows();
 }
 
-void ResultsModel::AddResultRows(const std::vector<TYouTubeItem>& records)
+void ResultsModel::AddResultRows(const std::vector<VideoRecord>& records)
 {
-    for (const TYouTubeItem& record : records)
-        AddResultRow(std::make_unique<TYouTubeItem>(record));
+    for (const VideoRecord& record : records)
+        AddResultRow(std::make_unique<VideoRecord>(record));
 }
 
 void ResultsModel::Clear()

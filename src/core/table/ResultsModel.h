@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uYouTubeData.h"
+#include "core/VideoRecord.h"
 
 #include <QAbstractTableModel>
 
@@ -12,7 +12,7 @@
 struct ResultRow
 {
     RowCells cells;
-    std::unique_ptr<TYouTubeItem> record;
+    std::unique_ptr<VideoRecord> record;
 
     const QString& Caption() const { return cells[0]; }
     // Sub-item k is the text of column k + 1.
@@ -36,9 +36,9 @@ public:
                         int role = Qt::DisplayRole) const override;
 
     // Appends one row at the end for a filled record; the row takes the record.
-    void AddResultRow(std::unique_ptr<TYouTubeItem> record);
+    void AddResultRow(std::unique_ptr<VideoRecord> record);
     // Appends a row for each record, in order.
-    void AddResultRows(const std::vector<TYouTubeItem>& records);
+    void AddResultRows(const std::vector<VideoRecord>& records);
     // Removes every row and releases its record.
     void Clear();
 

@@ -1,9 +1,9 @@
-#include "table/Sorting.h"
+#include "core/table/Sorting.h"
 
-#include "NumberText.h"
-#include "platform/DebugLog.h"
-#include "platform/LocaleFacts.h"
-#include "table/ResultsModel.h"
+#include "core/NumberText.h"
+#include "core/platform/DebugLog.h"
+#include "core/platform/LocaleFacts.h"
+#include "core/table/ResultsModel.h"
 
 #include <QCollator>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "table/WatchPage.h"
+#include "core/table/WatchPage.h"
 
 QString WatchPageBase()
 {

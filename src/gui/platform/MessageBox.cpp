@@ -1,6 +1,6 @@
-#include "platform/MessageBox.h"
+#include "gui/platform/MessageBox.h"
 
-#include "UserError.h"
+#include "core/UserError.h"
 
 #include <QCoreApplication>
 #include <QLabel>

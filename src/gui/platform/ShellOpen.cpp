@@ -1,4 +1,4 @@
-#include "platform/ShellOpen.h"
+#include "gui/platform/ShellOpen.h"
 
 #include <QDesktopServices>
 #include <QUrl>

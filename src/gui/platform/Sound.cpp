@@ -1,6 +1,6 @@
-#include "platform/Sound.h"
+#include "gui/platform/Sound.h"
 
-#include "platform/VisualStyle.h"
+#include "gui/platform/VisualStyle.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "platform/VisualStyle.h"
+#include "gui/platform/VisualStyle.h"
 
-#include "platform/MessageBox.h"
+#include "gui/platform/MessageBox.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "summary/ChartPainter.h"
+#include "gui/summary/ChartPainter.h"
 
-#include "summary/SummaryChart.h"
+#include "core/summary/SummaryChart.h"
 
 #include <QFont>
 #include <QFontMetricsF>

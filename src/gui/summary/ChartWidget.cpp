@@ -1,6 +1,6 @@
-#include "summary/ChartWidget.h"
+#include "gui/summary/ChartWidget.h"
 
-#include "summary/ChartPainter.h"
+#include "gui/summary/ChartPainter.h"
 
 #include <QMouseEvent>
 #include <QPainter>

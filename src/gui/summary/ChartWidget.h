@@ -1,7 +1,7 @@
 #pragma once
 
-#include "summary/KeywordSummary.h"
-#include "summary/SummaryChart.h"
+#include "core/summary/KeywordSummary.h"
+#include "core/summary/SummaryChart.h"
 
 #include <QPixmap>
 #include <QWidget>

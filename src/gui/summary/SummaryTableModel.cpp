@@ -1,6 +1,6 @@
-#include "summary/SummaryTableModel.h"
+#include "gui/summary/SummaryTableModel.h"
 
-#include "platform/LocaleFacts.h"
+#include "core/platform/LocaleFacts.h"
 
 #include <QCollator>
 

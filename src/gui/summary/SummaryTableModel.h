@@ -1,6 +1,6 @@
 #pragma once
 
-#include "summary/KeywordSummary.h"
+#include "core/summary/KeywordSummary.h"
 
 #include <QAbstractTableModel>
 

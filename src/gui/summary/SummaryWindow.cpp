@@ -1,15 +1,15 @@
-#include "summary/SummaryWindow.h"
+#include "gui/summary/SummaryWindow.h"
 
-#include "ExportDialog.h"
+#include "gui/ExportDialog.h"
 
-#include "UserError.h"
-#include "platform/FileDialog.h"
-#include "platform/MessageBox.h"
-#include "summary/ChartWidget.h"
-#include "summary/SummaryChart.h"
-#include "summary/SummaryExports.h"
-#include "summary/SummaryTableModel.h"
-#include "table/ResultsModel.h"
+#include "core/UserError.h"
+#include "core/summary/SummaryChart.h"
+#include "core/summary/SummaryExports.h"
+#include "core/table/ResultsModel.h"
+#include "gui/platform/FileDialog.h"
+#include "gui/platform/MessageBox.h"
+#include "gui/summary/ChartWidget.h"
+#include "gui/summary/SummaryTableModel.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
-#include "table/CellLooks.h"
+#include "gui/table/CellLooks.h"
 
-#include "uYouTubeData.h"
+#include "core/VideoRecord.h"
 
 #include <QWidget>
 

@@ -1,10 +1,10 @@
-#include "table/ResultsView.h"
+#include "gui/table/ResultsView.h"
 
-#include "platform/ShellOpen.h"
-#include "table/CellLooks.h"
-#include "table/ResultsModel.h"
-#include "table/Sorting.h"
-#include "table/WatchPage.h"
+#include "core/table/ResultsModel.h"
+#include "core/table/Sorting.h"
+#include "core/table/WatchPage.h"
+#include "gui/platform/ShellOpen.h"
+#include "gui/table/CellLooks.h"
 
 #include <QCursor>
 #include <QHeaderView>
@@ -28,7 +28,7 @@ ResultsView::~ResultsView() = default;
 
 void ResultsView::SetUpTable()
 {
-    setObjectName(QStringLiteral("lv"));
+    setObjectName(QStringLiteral("resultsView"));
     setAccessibleName(QStringLiteral("Results"));
     setShowGrid(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -53,7 +53,7 @@ void ResultsView::SetUpTable()
     header->setHighlightSections(false);
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    connect(header, &QHeaderView::sectionClicked, this, &ResultsView::lvColumnClick);
+    connect(header, &QHeaderView::sectionClicked, this, &ResultsView::SortByColumn);
 
     viewport()->setMouseTracking(true);
     viewport()->setCursor(Qt::ArrowCursor);
@@ -107,7 +107,7 @@ void ResultsView::UpdateRowHeight()
     verticalHeader()->setDefaultSectionSize(height);
 }
 
-void ResultsView::lvClick()
+void ResultsView::OpenClickedLink()
 {
     if (!m_results)
         return;
@@ -121,7 +121,7 @@ void ResultsView::lvClick()
     ShellOpen::OpenAddress(WatchPageAddress(row.record ? row.record->id : QString()));
 }
 
-void ResultsView::lvColumnClick(int column)
+void ResultsView::SortByColumn(int column)
 {
     if (!m_results || !m_sortState)
         return;
@@ -148,7 +148,7 @@ void ResultsView::mouseReleaseEvent(QMouseEvent* event)
     m_leftPressed = false;
     m_swallowRelease = false;
     if (click)
-        lvClick();
+        OpenClickedLink();
 }
 
 void ResultsView::mouseMoveEvent(QMouseEvent* event)

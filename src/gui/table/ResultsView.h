@@ -6,7 +6,7 @@ class CellLooksDelegate;
 class ResultsModel;
 class SortState;
 
-// The results table "lv": grid lines, read-only, one whole row selected at a time (hidden
+// The results table "resultsView": grid lines, read-only, one whole row selected at a time (hidden
 // while the table has no focus), clickable headers that sort, and Link cells that open the
 // video's watch page.
 class ResultsView : public QTableView
@@ -26,9 +26,9 @@ public:
 
     // A left click in the table: opens the watch page when the cell under the mouse cursor's
     // current position is the Link cell of a row.
-    void lvClick();
+    void OpenClickedLink();
     // A click on the header of column: sorts by it.
-    void lvColumnClick(int column);
+    void SortByColumn(int column);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

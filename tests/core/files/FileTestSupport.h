@@ -1,8 +1,8 @@
 #pragma once
 
-#include "files/ProjectFile.h"
-#include "table/ResultsModel.h"
-#include "uYouTubeData.h"
+#include "core/VideoRecord.h"
+#include "core/files/ProjectFile.h"
+#include "core/table/ResultsModel.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,11 +29,11 @@ inline QByteArray Utf16(const QString& text, bool littleEndian)
 }
 
 // A record with the fields the table shows and the id; every other field empty or zero.
-inline std::unique_ptr<TYouTubeItem> MakeRecord(int rank, const QString& keyword, const QString& id,
-                                                const QString& title, int64_t views = 0,
-                                                const QString& description = {})
+inline std::unique_ptr<VideoRecord> MakeRecord(int rank, const QString& keyword, const QString& id,
+                                               const QString& title, int64_t views = 0,
+                                               const QString& description = {})
 {
-    auto record = std::make_unique<TYouTubeItem>();
+    auto record = std::make_unique<VideoRecord>();
     record->rank = rank;
     record->keyword = keyword;
     record->id = id;
@@ -44,7 +44,7 @@ inline std::unique_ptr<TYouTubeItem> MakeRecord(int rank, const QString& keyword
 }
 
 // The field values of a record as the project file stores them, for comparing records.
-inline QStringList StoredValues(const TYouTubeItem& r)
+inline QStringList StoredValues(const VideoRecord& r)
 {
     QStringList values;
     for (int i = 0; i < StoredFieldCount; ++i)

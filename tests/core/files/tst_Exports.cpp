@@ -1,14 +1,14 @@
 #include "FileTestSupport.h"
 #include "FullDisk.h"
 
-#include "UserError.h"
-#include "files/Exports.h"
-#include "files/ProjectFile.h"
-#include "files/TextFile.h"
-#include "summary/KeywordSummary.h"
-#include "summary/SummaryChart.h"
-#include "summary/SummaryExports.h"
-#include "table/WatchPage.h"
+#include "core/UserError.h"
+#include "core/files/Exports.h"
+#include "core/files/ProjectFile.h"
+#include "core/files/TextFile.h"
+#include "core/summary/KeywordSummary.h"
+#include "core/summary/SummaryChart.h"
+#include "core/summary/SummaryExports.h"
+#include "core/table/WatchPage.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "FileTestSupport.h"
 
-#include "UserError.h"
-#include "files/ProjectFile.h"
+#include "core/UserError.h"
+#include "core/files/ProjectFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -68,15 +68,15 @@ void ProjectFileTest::emptyProject()
 void ProjectFileTest::exactBytes()
 {
     ResultsModel model;
-    auto first = std::make_unique<TYouTubeItem>();
+    auto first = std::make_unique<VideoRecord>();
     first->id = "vid1";
     first->uploaded = "3/4/21";
     first->category = "22";
     first->title = QString::fromUtf8("Caf\xC3\xA9 \"best\"");
     first->description = "\n line one\r\nline two\ttabbed\r\n";
     first->tags = "a, b";
-    first->thumb_sq = "120";
-    first->thumb_hq = "90";
+    first->thumbnailWidth = "120";
+    first->thumbnailHeight = "90";
     first->duration = 61;
     first->likeCount = "15";
     first->viewCount = 1000;
@@ -87,7 +87,7 @@ void ProjectFileTest::exactBytes()
     first->rank = 1;
     first->rating = 4.5; // not stored
     model.AddResultRow(std::move(first));
-    auto second = std::make_unique<TYouTubeItem>();
+    auto second = std::make_unique<VideoRecord>();
     second->id = "vid2";
     second->updated = "u";
     second->uploader = "someone";
@@ -179,7 +179,7 @@ void ProjectFileTest::countsBeyond32BitsSurviveSaveAndOpen()
     ResultsModel loaded;
     QCOMPARE(Load(bytes, keywords, loaded), QString());
     QCOMPARE(loaded.RowCount(), 1);
-    const TYouTubeItem& read = *loaded.Row(0).record;
+    const VideoRecord& read = *loaded.Row(0).record;
     QCOMPARE(read.viewCount, int64_t(3000000000LL));
     QCOMPARE(read.favoriteCount, std::numeric_limits<int64_t>::min());
     QCOMPARE(read.commentCount, std::numeric_limits<int64_t>::max());
@@ -329,7 +329,7 @@ void ProjectFileTest::controlCharactersWrittenAsBlanks()
     QCOMPARE(Load(bytes, loadedKeywords, loaded), QString());
     QCOMPARE(loadedKeywords, (QStringList{"one two", "three four"}));
     QCOMPARE(loaded.RowCount(), 1);
-    const TYouTubeItem& read = *loaded.Row(0).record;
+    const VideoRecord& read = *loaded.Row(0).record;
     QCOMPARE(read.title, QString("x y z"));
     QCOMPARE(read.description, QString("line  next"));
     QCOMPARE(read.keyword, QString("a b"));

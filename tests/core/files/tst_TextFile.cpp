@@ -1,7 +1,7 @@
 #include "FileTestSupport.h"
 #include "FullDisk.h"
-#include "UserError.h"
-#include "files/TextFile.h"
+#include "core/UserError.h"
+#include "core/files/TextFile.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -3,17 +3,17 @@
 // without a mark (Notepad's default) is read as UTF-8.
 
 #include "FileTestSupport.h"
-#include "files/Exports.h"
-#include "files/ProjectFile.h"
-#include "files/TextFile.h"
-#include "search/RequestBuilding.h"
-#include "table/ResultsModel.h"
+#include "core/files/Exports.h"
+#include "core/files/ProjectFile.h"
+#include "core/files/TextFile.h"
+#include "core/search/RequestBuilding.h"
+#include "core/table/ResultsModel.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestUnicodeFiles : public QObject
+class UnicodeFilesTest : public QObject
 {
     Q_OBJECT
 
@@ -35,7 +35,7 @@ private slots:
     void keywordListWithoutMark();
 };
 
-void TestUnicodeFiles::projectAndCsvKeepEveryCharacter_data()
+void UnicodeFilesTest::projectAndCsvKeepEveryCharacter_data()
 {
     QTest::addColumn<QString>("keyword");
     QTest::addColumn<QString>("title");
@@ -49,7 +49,7 @@ void TestUnicodeFiles::projectAndCsvKeepEveryCharacter_data()
                                         u"Café \u00e9\u00e8 \u0416 \u73c8\u7432 \U0001F600");
 }
 
-void TestUnicodeFiles::projectAndCsvKeepEveryCharacter()
+void UnicodeFilesTest::projectAndCsvKeepEveryCharacter()
 {
     QFETCH(QString, keyword);
     QFETCH(QString, title);
@@ -86,7 +86,7 @@ void TestUnicodeFiles::projectAndCsvKeepEveryCharacter()
     QCOMPARE(ReadTextFile(csv).Line(1).contains(title), true);
 }
 
-void TestUnicodeFiles::keywordListWithoutMark_data()
+void UnicodeFilesTest::keywordListWithoutMark_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("query");
@@ -100,7 +100,7 @@ void TestUnicodeFiles::keywordListWithoutMark_data()
     QTest::newRow("Western code page") << QByteArray("caf\xE9\r\n") << "q=caf%C3%A9&";
 }
 
-void TestUnicodeFiles::keywordListWithoutMark()
+void UnicodeFilesTest::keywordListWithoutMark()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, query);
@@ -115,5 +115,5 @@ void TestUnicodeFiles::keywordListWithoutMark()
     QVERIFY2(address.contains(query), qPrintable(address));
 }
 
-QTEST_GUILESS_MAIN(TestUnicodeFiles)
+QTEST_GUILESS_MAIN(UnicodeFilesTest)
 #include "tst_UnicodeFiles.moc"

@@ -1,8 +1,8 @@
 #include "ApiResponses.h"
-#include "files/ProjectFile.h"
-#include "history/HistoryStore.h"
-#include "table/ResultsModel.h"
-#include "uYouTubeData.h"
+#include "core/VideoRecord.h"
+#include "core/files/ProjectFile.h"
+#include "core/history/HistoryStore.h"
+#include "core/table/ResultsModel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,9 +28,9 @@ namespace {
 const QString Fingerprint = QStringLiteral("0123456789abcdef");
 
 // A record whose every stored field is set, with texts that a file would have to clean.
-std::unique_ptr<TYouTubeItem> FullRecord(int rank, const QString& keyword)
+std::unique_ptr<VideoRecord> FullRecord(int rank, const QString& keyword)
 {
-    auto record = std::make_unique<TYouTubeItem>();
+    auto record = std::make_unique<VideoRecord>();
     for (int i = 0; i < StoredFieldCount; ++i) {
         if (StoredFieldIsInteger(i))
             SetStoredFieldValue(*record, i, qint64(rank * 100 + i) * (i % 2 ? -1 : 1));
@@ -45,7 +45,7 @@ std::unique_ptr<TYouTubeItem> FullRecord(int rank, const QString& keyword)
     return record;
 }
 
-QList<QVariant> Values(const TYouTubeItem& record)
+QList<QVariant> Values(const VideoRecord& record)
 {
     QList<QVariant> values;
     for (int i = 0; i < StoredFieldCount; ++i)
@@ -170,13 +170,13 @@ private Q_SLOTS:
         const qint64 run = store.BeginRun(RunSource::Window, lines, Fingerprint);
         QVERIFY(run > 0);
 
-        std::vector<std::unique_ptr<TYouTubeItem>> appended;
+        std::vector<std::unique_ptr<VideoRecord>> appended;
         store.RecordKeywordStarting(run, 0, 0);
         store.RecordRequest(run, RequestKind::Search, QStringLiteral("cats"), 200, "{\"items\":[]}",
                             120, Fingerprint);
         for (int rank = 1; rank <= 3; ++rank) {
             // The second record is new: empty texts, zero numbers.
-            appended.push_back(rank == 2 ? std::make_unique<TYouTubeItem>()
+            appended.push_back(rank == 2 ? std::make_unique<VideoRecord>()
                                          : FullRecord(rank, QStringLiteral("cats")));
             store.RecordRequest(run, RequestKind::Details, appended.back()->id, 200, "{}", 80,
                                 Fingerprint);

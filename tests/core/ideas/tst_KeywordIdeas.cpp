@@ -1,7 +1,7 @@
-#include "UserError.h"
-#include "ideas/IdeasExports.h"
-#include "ideas/KeywordIdeas.h"
-#include "table/ResultsModel.h"
+#include "core/UserError.h"
+#include "core/ideas/IdeasExports.h"
+#include "core/ideas/KeywordIdeas.h"
+#include "core/table/ResultsModel.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -189,7 +189,7 @@ void KeywordIdeasTest::fromTheModel()
     ResultsModel model;
     const auto add = [&](const QString& id, const QString& keyword, qint64 views,
                          const QString& title) {
-        auto record = std::make_unique<TYouTubeItem>();
+        auto record = std::make_unique<VideoRecord>();
         record->rank = model.RowCount() + 1;
         record->id = id;
         record->keyword = keyword;

@@ -1,9 +1,9 @@
-#include "platform/DateTimeConversion.h"
+#include "core/platform/DateTimeConversion.h"
 
 #include <QtTest>
 
 // Runs with TZ=Etc/GMT-1: local time is one hour east of UTC, all year.
-class TestDateTime : public QObject
+class DateTimeTest : public QObject
 {
     Q_OBJECT
 
@@ -13,13 +13,13 @@ private slots:
     void readsXmlDateTimes();
 };
 
-void TestDateTime::localZoneIsOneHourEast()
+void DateTimeTest::localZoneIsOneHourEast()
 {
     QCOMPARE(QDateTime(QDate(2023, 12, 1), QTime(12, 0)).offsetFromUtc(), 3600);
     QCOMPARE(QDateTime(QDate(2023, 7, 1), QTime(12, 0)).offsetFromUtc(), 3600);
 }
 
-void TestDateTime::readsXmlDateTimes_data()
+void DateTimeTest::readsXmlDateTimes_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("valid");
@@ -71,7 +71,7 @@ void TestDateTime::readsXmlDateTimes_data()
         << QString::fromUtf8("２０２３-12-01T23:30:00Z") << false << none;
 }
 
-void TestDateTime::readsXmlDateTimes()
+void DateTimeTest::readsXmlDateTimes()
 {
     QFETCH(QString, text);
     QFETCH(bool, valid);
@@ -88,5 +88,5 @@ void TestDateTime::readsXmlDateTimes()
     QCOMPARE(value.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), local);
 }
 
-QTEST_GUILESS_MAIN(TestDateTime)
+QTEST_GUILESS_MAIN(DateTimeTest)
 #include "tst_DateTime.moc"

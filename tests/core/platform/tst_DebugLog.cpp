@@ -1,4 +1,4 @@
-#include "platform/DebugLog.h"
+#include "core/platform/DebugLog.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -66,7 +66,7 @@ void StartCollecting()
 
 } // namespace
 
-class TestDebugLog : public QObject
+class DebugLogTest : public QObject
 {
     Q_OBJECT
 
@@ -78,7 +78,7 @@ private slots:
     void controlCharactersEscaped();
 };
 
-void TestDebugLog::cleanup()
+void DebugLogTest::cleanup()
 {
     qInstallMessageHandler(nullptr);
     QLoggingCategory::setFilterRules(QString());
@@ -86,7 +86,7 @@ void TestDebugLog::cleanup()
     g_lines.clear();
 }
 
-void TestDebugLog::offByDefault()
+void DebugLogTest::offByDefault()
 {
     QVERIFY(!DebugLogEnabled());
     // Switched on and off again by the rules.
@@ -101,7 +101,7 @@ void TestDebugLog::offByDefault()
     QVERIFY(g_lines.isEmpty());
 }
 
-void TestDebugLog::writesStampedLines_data()
+void DebugLogTest::writesStampedLines_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("separator");
@@ -120,7 +120,7 @@ void TestDebugLog::writesStampedLines_data()
                               << "korvelo.debug*=true";
 }
 
-void TestDebugLog::writesStampedLines()
+void DebugLogTest::writesStampedLines()
 {
     QFETCH(QString, locale);
     QFETCH(QString, separator);
@@ -147,7 +147,7 @@ void TestDebugLog::writesStampedLines()
     QVERIFY(qAbs(logged.secsTo(before)) <= 2);
 }
 
-void TestDebugLog::controlCharactersEscaped()
+void DebugLogTest::controlCharactersEscaped()
 {
     QLoggingCategory::setFilterRules(QStringLiteral("korvelo.debug=true"));
     StartCollecting();
@@ -158,5 +158,5 @@ void TestDebugLog::controlCharactersEscaped()
              qPrintable(g_lines.first()));
 }
 
-QTEST_GUILESS_MAIN(TestDebugLog)
+QTEST_GUILESS_MAIN(DebugLogTest)
 #include "tst_DebugLog.moc"

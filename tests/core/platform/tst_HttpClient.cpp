@@ -1,5 +1,5 @@
 #include "TestHttpsServer.h"
-#include "platform/HttpClient.h"
+#include "core/platform/HttpClient.h"
 
 #include <QtTest>
 
@@ -11,7 +11,7 @@ using Response = TestHttpsServer::Response;
 Q_DECLARE_METATYPE(TestHttpsServer::Response)
 Q_DECLARE_METATYPE(TestHttpsServer::Certificate)
 
-class tst_HttpClient : public QObject
+class HttpClientTest : public QObject
 {
     Q_OBJECT
 
@@ -36,17 +36,17 @@ private:
     std::unique_ptr<TestHttpsServer> m_server;
 };
 
-void tst_HttpClient::initTestCase()
+void HttpClientTest::initTestCase()
 {
     m_server = std::make_unique<TestHttpsServer>();
 }
 
-void tst_HttpClient::init()
+void HttpClientTest::init()
 {
     m_server->ClearRecords();
 }
 
-void tst_HttpClient::requestLineAndHeaders()
+void HttpClientTest::requestLineAndHeaders()
 {
     m_server->SetResponse("/youtube/v3/search?part=snippet&q=abc", Response::Json("{}"));
     HttpClient client(m_server->CaFile());
@@ -73,7 +73,7 @@ void tst_HttpClient::requestLineAndHeaders()
     QCOMPARE(headers, expected);
 }
 
-void tst_HttpClient::targetSentAsBuilt_data()
+void HttpClientTest::targetSentAsBuilt_data()
 {
     QTest::addColumn<QByteArray>("target");
 
@@ -91,7 +91,7 @@ void tst_HttpClient::targetSentAsBuilt_data()
     QTest::newRow("raw number sign") << QByteArray("/s?key=a#b&q=c");
 }
 
-void tst_HttpClient::targetSentAsBuilt()
+void HttpClientTest::targetSentAsBuilt()
 {
     QFETCH(QByteArray, target);
     m_server->SetResponse(target, Response::Json("[1]"));
@@ -104,7 +104,7 @@ void tst_HttpClient::targetSentAsBuilt()
     QCOMPARE(m_server->Requests()[0].target, target);
 }
 
-void tst_HttpClient::cookiesSentBack()
+void HttpClientTest::cookiesSentBack()
 {
     Response setCookie = Response::Json("{}");
     setCookie.headers.append(
@@ -125,7 +125,7 @@ void tst_HttpClient::cookiesSentBack()
     QVERIFY(!requests[2].HasHeader("Cookie")); // the cookie's path does not match
 }
 
-void tst_HttpClient::connectionReused()
+void HttpClientTest::connectionReused()
 {
     m_server->SetHandler(
         [](const TestHttpsServer::Request& request) { return Response::Json(request.target); });
@@ -147,7 +147,7 @@ void tst_HttpClient::connectionReused()
         QCOMPARE(request.connection, requests[0].connection);
 }
 
-void tst_HttpClient::statusAndBody_data()
+void HttpClientTest::statusAndBody_data()
 {
     QTest::addColumn<Response>("response");
     QTest::addColumn<int>("status");
@@ -192,7 +192,7 @@ void tst_HttpClient::statusAndBody_data()
     QTest::newRow("200 after a delay") << delayed << 200 << QByteArray("late");
 }
 
-void tst_HttpClient::statusAndBody()
+void HttpClientTest::statusAndBody()
 {
     QFETCH(Response, response);
     QFETCH(int, status);
@@ -208,7 +208,7 @@ void tst_HttpClient::statusAndBody()
     QCOMPARE(m_server->Requests().size(), 1); // nothing followed, nothing repeated
 }
 
-void tst_HttpClient::failureWithoutResponse_data()
+void HttpClientTest::failureWithoutResponse_data()
 {
     QTest::addColumn<TestHttpsServer::Certificate>("certificate");
     QTest::addColumn<bool>("refused");
@@ -223,7 +223,7 @@ void tst_HttpClient::failureWithoutResponse_data()
         << TestHttpsServer::Certificate::Valid << false << true;
 }
 
-void tst_HttpClient::failureWithoutResponse()
+void HttpClientTest::failureWithoutResponse()
 {
     QFETCH(TestHttpsServer::Certificate, certificate);
     QFETCH(bool, refused);
@@ -245,7 +245,7 @@ void tst_HttpClient::failureWithoutResponse()
         QVERIFY(server.Requests().isEmpty()); // TLS failed: no request was sent
 }
 
-void tst_HttpClient::worksAgainAfterFailures()
+void HttpClientTest::worksAgainAfterFailures()
 {
     Response drop;
     drop.closeWithoutResponse = true;
@@ -263,7 +263,7 @@ void tst_HttpClient::worksAgainAfterFailures()
     QCOMPARE(last.body, QByteArray("ok"));
 }
 
-void tst_HttpClient::addressRejectedWithoutRequest_data()
+void HttpClientTest::addressRejectedWithoutRequest_data()
 {
     QTest::addColumn<QString>("address");
 
@@ -274,7 +274,7 @@ void tst_HttpClient::addressRejectedWithoutRequest_data()
     QTest::newRow("file") << QStringLiteral("file:///etc/hostname");
 }
 
-void tst_HttpClient::addressRejectedWithoutRequest()
+void HttpClientTest::addressRejectedWithoutRequest()
 {
     QFETCH(QString, address);
     m_server->SetResponse("/s?q=a", Response::Json("{}"));
@@ -286,5 +286,5 @@ void tst_HttpClient::addressRejectedWithoutRequest()
     QCOMPARE(m_server->ConnectionCount(), 0);
 }
 
-QTEST_GUILESS_MAIN(tst_HttpClient)
+QTEST_GUILESS_MAIN(HttpClientTest)
 #include "tst_HttpClient.moc"

@@ -1,4 +1,4 @@
-#include "platform/JsonReader.h"
+#include "core/platform/JsonReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,7 +62,7 @@ QString SuiteFolder()
 
 } // namespace
 
-class TestJsonReader : public QObject
+class JsonReaderTest : public QObject
 {
     Q_OBJECT
 
@@ -78,7 +78,7 @@ private slots:
     void survivesEverySuiteFile();
 };
 
-void TestJsonReader::readsValues_data()
+void JsonReaderTest::readsValues_data()
 {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("path");
@@ -168,7 +168,7 @@ void TestJsonReader::readsValues_data()
                                      << "1";
 }
 
-void TestJsonReader::readsValues()
+void JsonReaderTest::readsValues()
 {
     QFETCH(QByteArray, json);
     QFETCH(QString, path);
@@ -188,7 +188,7 @@ void TestJsonReader::readsValues()
     QCOMPARE(value->Text(), text);
 }
 
-void TestJsonReader::keepsWhatStandsBeforeAnError_data()
+void JsonReaderTest::keepsWhatStandsBeforeAnError_data()
 {
     QTest::addColumn<QByteArray>("json");
     // Paths that must be found, with their texts, and paths that must be absent.
@@ -226,7 +226,7 @@ void TestJsonReader::keepsWhatStandsBeforeAnError_data()
         << QByteArray(R"("abc)") << QStringList{} << QStringList{"a"} << 0;
 }
 
-void TestJsonReader::keepsWhatStandsBeforeAnError()
+void JsonReaderTest::keepsWhatStandsBeforeAnError()
 {
     QFETCH(QByteArray, json);
     QFETCH(QStringList, present);
@@ -255,7 +255,7 @@ void TestJsonReader::keepsWhatStandsBeforeAnError()
     QCOMPARE(count, rootMembersOrElements);
 }
 
-void TestJsonReader::arraysAndLookupsOutOfRange()
+void JsonReaderTest::arraysAndLookupsOutOfRange()
 {
     const JsonValue root = ParseJson(R"({"items":[1,"two",[3]],"object":{"x":1}})");
     const JsonValue* items = root.Member(u"items");
@@ -281,7 +281,7 @@ void TestJsonReader::arraysAndLookupsOutOfRange()
     QVERIFY(!empty.At(0));
 }
 
-void TestJsonReader::copiesKeepTheDocumentAlive()
+void JsonReaderTest::copiesKeepTheDocumentAlive()
 {
     JsonValue inner;
     JsonValue assigned;
@@ -298,7 +298,7 @@ void TestJsonReader::copiesKeepTheDocumentAlive()
     QCOMPARE(moved.Member(u"b")->Text(), QStringLiteral("x"));
 }
 
-void TestJsonReader::deepNestingDoesNotCrash()
+void JsonReaderTest::deepNestingDoesNotCrash()
 {
     const int depth = 200000;
     QByteArray open(depth, '[');
@@ -325,7 +325,7 @@ void TestJsonReader::deepNestingDoesNotCrash()
     QVERIFY(complete);
 }
 
-void TestJsonReader::readsEveryValidSuiteFileInFull()
+void JsonReaderTest::readsEveryValidSuiteFileInFull()
 {
     REQUIRE_SUITE_FOLDER();
     const QDir folder(SuiteFolder() + QStringLiteral("/test_parsing"));
@@ -340,7 +340,7 @@ void TestJsonReader::readsEveryValidSuiteFileInFull()
     }
 }
 
-void TestJsonReader::survivesEverySuiteFile()
+void JsonReaderTest::survivesEverySuiteFile()
 {
     REQUIRE_SUITE_FOLDER();
     int rejected = 0;
@@ -371,5 +371,5 @@ void TestJsonReader::survivesEverySuiteFile()
     QCOMPARE(rejected, invalid);
 }
 
-QTEST_GUILESS_MAIN(TestJsonReader)
+QTEST_GUILESS_MAIN(JsonReaderTest)
 #include "tst_JsonReader.moc"

@@ -1,8 +1,8 @@
-#include "platform/LocaleFacts.h"
+#include "core/platform/LocaleFacts.h"
 
 #include <QtTest>
 
-class TestLocaleFacts : public QObject
+class LocaleFactsTest : public QObject
 {
     Q_OBJECT
 
@@ -24,12 +24,12 @@ private slots:
     void followsTheDefaultLocale();
 };
 
-void TestLocaleFacts::cleanup()
+void LocaleFactsTest::cleanup()
 {
     QLocale::setDefault(QLocale::system());
 }
 
-void TestLocaleFacts::shortDateText_data()
+void LocaleFactsTest::shortDateText_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
@@ -43,7 +43,7 @@ void TestLocaleFacts::shortDateText_data()
                            << "2024/03/05";
 }
 
-void TestLocaleFacts::shortDateText()
+void LocaleFactsTest::shortDateText()
 {
     QFETCH(QString, locale);
     QFETCH(QString, text);
@@ -51,7 +51,7 @@ void TestLocaleFacts::shortDateText()
     QCOMPARE(ShortDateText(QDate(2024, 3, 5)), text);
 }
 
-void TestLocaleFacts::readsShortDatesBack_data()
+void LocaleFactsTest::readsShortDatesBack_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QDate>("date");
@@ -67,7 +67,7 @@ void TestLocaleFacts::readsShortDatesBack_data()
     }
 }
 
-void TestLocaleFacts::readsShortDatesBack()
+void LocaleFactsTest::readsShortDatesBack()
 {
     QFETCH(QString, locale);
     QFETCH(QDate, date);
@@ -79,7 +79,7 @@ void TestLocaleFacts::readsShortDatesBack()
     QCOMPARE(value.time(), QTime(0, 0));
 }
 
-void TestLocaleFacts::readsTimes_data()
+void LocaleFactsTest::readsTimes_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("time");
@@ -98,7 +98,7 @@ void TestLocaleFacts::readsTimes_data()
                                        << " 14:05" << QTime(14, 5);
 }
 
-void TestLocaleFacts::readsTimes()
+void LocaleFactsTest::readsTimes()
 {
     QFETCH(QString, locale);
     QFETCH(QString, time);
@@ -110,7 +110,7 @@ void TestLocaleFacts::readsTimes()
     QCOMPARE(value, QDateTime(date, expected, Qt::UTC));
 }
 
-void TestLocaleFacts::rejects_data()
+void LocaleFactsTest::rejects_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
@@ -148,7 +148,7 @@ void TestLocaleFacts::rejects_data()
                                           << "5 3 2024";
 }
 
-void TestLocaleFacts::rejects()
+void LocaleFactsTest::rejects()
 {
     QFETCH(QString, locale);
     QFETCH(QString, text);
@@ -160,7 +160,7 @@ void TestLocaleFacts::rejects()
     QCOMPARE(value.timeSpec(), Qt::UTC);
 }
 
-void TestLocaleFacts::twoDigitYearsFallInto1950To2049()
+void LocaleFactsTest::twoDigitYearsFallInto1950To2049()
 {
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     const struct
@@ -176,7 +176,7 @@ void TestLocaleFacts::twoDigitYearsFallInto1950To2049()
     }
 }
 
-void TestLocaleFacts::separators_data()
+void LocaleFactsTest::separators_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("time");
@@ -204,7 +204,7 @@ void TestLocaleFacts::separators_data()
                            << ";";
 }
 
-void TestLocaleFacts::separators()
+void LocaleFactsTest::separators()
 {
     QFETCH(QString, locale);
     QFETCH(QString, time);
@@ -216,7 +216,7 @@ void TestLocaleFacts::separators()
 #endif
 }
 
-void TestLocaleFacts::listSeparatorFromSetting_data()
+void LocaleFactsTest::listSeparatorFromSetting_data()
 {
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("separator");
@@ -230,7 +230,7 @@ void TestLocaleFacts::listSeparatorFromSetting_data()
                                         << " | ";
 }
 
-void TestLocaleFacts::listSeparatorFromSetting()
+void LocaleFactsTest::listSeparatorFromSetting()
 {
     // The rule on Windows, where the locale's setting is read.
     QFETCH(QString, setting);
@@ -238,7 +238,7 @@ void TestLocaleFacts::listSeparatorFromSetting()
     QCOMPARE(ListSeparatorFromSetting(setting), separator);
 }
 
-void TestLocaleFacts::followsTheDefaultLocale()
+void LocaleFactsTest::followsTheDefaultLocale()
 {
     // The formats are kept between calls; a change of the default locale must show at once.
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
@@ -251,5 +251,5 @@ void TestLocaleFacts::followsTheDefaultLocale()
     QCOMPARE(value.date(), QDate(2024, 3, 5));
 }
 
-QTEST_GUILESS_MAIN(TestLocaleFacts)
+QTEST_GUILESS_MAIN(LocaleFactsTest)
 #include "tst_LocaleFacts.moc"

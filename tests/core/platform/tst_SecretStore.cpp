@@ -1,7 +1,7 @@
 // The key store against the real desktop keyring of the private test session.
 
-#include "UserError.h"
-#include "platform/SecretStore.h"
+#include "core/UserError.h"
+#include "core/platform/SecretStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,7 +47,7 @@ int RunChild(const QByteArray& action)
 
 } // namespace
 
-class TestSecretStore : public QObject
+class SecretStoreTest : public QObject
 {
     Q_OBJECT
 
@@ -279,7 +279,7 @@ int main(int argc, char** argv)
     const QByteArray action = qgetenv("KORVELO_SECRET_STORE_CHILD");
     if (!action.isEmpty())
         return RunChild(action);
-    TestSecretStore test;
+    SecretStoreTest test;
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -1,8 +1,8 @@
-#include "platform/TerminalText.h"
+#include "core/platform/TerminalText.h"
 
 #include <QTest>
 
-class tst_TerminalText : public QObject
+class TerminalTextTest : public QObject
 {
     Q_OBJECT
 
@@ -11,7 +11,7 @@ private slots:
     void escapes();
 };
 
-void tst_TerminalText::escapes_data()
+void TerminalTextTest::escapes_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
@@ -44,12 +44,12 @@ void tst_TerminalText::escapes_data()
                                        << "C:\\x1b";
 }
 
-void tst_TerminalText::escapes()
+void TerminalTextTest::escapes()
 {
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCOMPARE(EscapeControlCharacters(text), shown);
 }
 
-QTEST_GUILESS_MAIN(tst_TerminalText)
+QTEST_GUILESS_MAIN(TerminalTextTest)
 #include "tst_TerminalText.moc"

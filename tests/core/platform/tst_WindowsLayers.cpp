@@ -1,9 +1,9 @@
 // The Windows layers against the real system (under Wine in the Windows test run): the key in the
 // Credential Manager, the plain value in the registry, the locale's list separator. Windows only.
 
-#include "UserError.h"
-#include "platform/LocaleFacts.h"
-#include "platform/SecretStore.h"
+#include "core/UserError.h"
+#include "core/platform/LocaleFacts.h"
+#include "core/platform/SecretStore.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -71,7 +71,7 @@ QString ListSetting()
 
 } // namespace
 
-class TestWindowsLayers : public QObject
+class WindowsLayersTest : public QObject
 {
     Q_OBJECT
 
@@ -184,7 +184,7 @@ int main(int argc, char** argv)
         std::printf("%s\n", LoadApiKey().key.toUtf8().toHex().constData());
         return 0;
     }
-    TestWindowsLayers test;
+    WindowsLayersTest test;
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -1,4 +1,4 @@
-#include "quota/FailureWords.h"
+#include "core/quota/FailureWords.h"
 
 #include <QtTest>
 
@@ -11,7 +11,7 @@ const QString QuotaMessage =
 
 } // namespace
 
-class tst_FailureWords : public QObject
+class FailureWordsTest : public QObject
 {
     Q_OBJECT
 
@@ -25,7 +25,7 @@ private slots:
     void keyCheckText();
 };
 
-void tst_FailureWords::explanation_data()
+void FailureWordsTest::explanation_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QStringList>("lines");
@@ -71,7 +71,7 @@ void tst_FailureWords::explanation_data()
     QTest::newRow("no body: nothing") << QByteArray() << QStringList();
 }
 
-void tst_FailureWords::explanation()
+void FailureWordsTest::explanation()
 {
     QFETCH(QByteArray, body);
     QFETCH(QStringList, lines);
@@ -91,7 +91,7 @@ void tst_FailureWords::explanation()
     }
 }
 
-void tst_FailureWords::wordsOfEachReader_data()
+void FailureWordsTest::wordsOfEachReader_data()
 {
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("window");
@@ -117,7 +117,7 @@ void tst_FailureWords::wordsOfEachReader_data()
     QTest::newRow("a reason without words") << "invalid" << QString() << QString();
 }
 
-void tst_FailureWords::wordsOfEachReader()
+void FailureWordsTest::wordsOfEachReader()
 {
     QFETCH(QString, reason);
     QFETCH(QString, window);
@@ -128,7 +128,7 @@ void tst_FailureWords::wordsOfEachReader()
     QCOMPARE(ReasonWords(reason, now, display, FailureReader::CommandLine), commandLine);
 }
 
-void tst_FailureWords::keyCheckText_data()
+void FailureWordsTest::keyCheckText_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
@@ -148,7 +148,7 @@ void tst_FailureWords::keyCheckText_data()
     QTest::newRow("no body") << 404 << QByteArray() << "the API answered with status 404";
 }
 
-void tst_FailureWords::keyCheckText()
+void FailureWordsTest::keyCheckText()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
@@ -158,7 +158,7 @@ void tst_FailureWords::keyCheckText()
     QCOMPARE(KeyCheckText(status, body, now, display), text);
 }
 
-void tst_FailureWords::longMessageKeepsTheLineShort()
+void FailureWordsTest::longMessageKeepsTheLineShort()
 {
     // A long body with a long message: the explanation stays short.
     const QByteArray body = ErrorBody("forbidden", "\"" + QByteArray(100000, 'z') + "\"");
@@ -166,6 +166,5 @@ void tst_FailureWords::longMessageKeepsTheLineShort()
     QVERIFY(FailureLine(body, QDateTime::currentDateTimeUtc(), display).size() < 600);
 }
 
-
-QTEST_GUILESS_MAIN(tst_FailureWords)
+QTEST_GUILESS_MAIN(FailureWordsTest)
 #include "tst_FailureWords.moc"

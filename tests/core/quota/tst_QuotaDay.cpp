@@ -1,10 +1,10 @@
-#include "quota/QuotaDay.h"
+#include "core/quota/QuotaDay.h"
 
 #include <QtTest>
 
 // Runs with TZ=Asia/Tokyo: the machine is nine hours east of UTC, all year, while the quota
 // day follows Pacific Time with its daylight-saving rules.
-class tst_QuotaDay : public QObject
+class QuotaDayTest : public QObject
 {
     Q_OBJECT
 
@@ -30,7 +30,7 @@ QDateTime Utc(const char* iso)
 
 } // namespace
 
-void tst_QuotaDay::machineIsInTokyo()
+void QuotaDayTest::machineIsInTokyo()
 {
     QCOMPARE(QDateTime(QDate(2024, 1, 15), QTime(12, 0)).offsetFromUtc(), 9 * 3600);
     QCOMPARE(QDateTime(QDate(2024, 7, 15), QTime(12, 0)).offsetFromUtc(), 9 * 3600);
@@ -38,7 +38,7 @@ void tst_QuotaDay::machineIsInTokyo()
     QCOMPARE(QuotaTimeZone().id(), QByteArray("America/Los_Angeles"));
 }
 
-void tst_QuotaDay::dayBoundaries_data()
+void QuotaDayTest::dayBoundaries_data()
 {
     QTest::addColumn<QDateTime>("now");
     QTest::addColumn<QDateTime>("start");
@@ -75,7 +75,7 @@ void tst_QuotaDay::dayBoundaries_data()
                               << Utc("2024-03-01T08:00:00");
 }
 
-void tst_QuotaDay::dayBoundaries()
+void QuotaDayTest::dayBoundaries()
 {
     QFETCH(QDateTime, now);
     QFETCH(QDateTime, start);
@@ -87,7 +87,7 @@ void tst_QuotaDay::dayBoundaries()
     QVERIFY(day.startUtc <= now && now < day.resetUtc);
 }
 
-void tst_QuotaDay::nowInAnyTimeSpec_data()
+void QuotaDayTest::nowInAnyTimeSpec_data()
 {
     QTest::addColumn<QDateTime>("now");
     QTest::addColumn<QDateTime>("start");
@@ -108,14 +108,14 @@ void tst_QuotaDay::nowInAnyTimeSpec_data()
         << Utc("2024-07-04T07:00:00");
 }
 
-void tst_QuotaDay::nowInAnyTimeSpec()
+void QuotaDayTest::nowInAnyTimeSpec()
 {
     QFETCH(QDateTime, now);
     QFETCH(QDateTime, start);
     QCOMPARE(QuotaDayAt(now).startUtc, start);
 }
 
-void tst_QuotaDay::resetClock_data()
+void QuotaDayTest::resetClock_data()
 {
     QTest::addColumn<QDateTime>("now");
     QTest::addColumn<QByteArray>("zone");
@@ -157,7 +157,7 @@ void tst_QuotaDay::resetClock_data()
                          << "2024-07-16 07:00";
 }
 
-void tst_QuotaDay::resetClock()
+void QuotaDayTest::resetClock()
 {
     QFETCH(QDateTime, now);
     QFETCH(QByteArray, zone);
@@ -171,7 +171,7 @@ void tst_QuotaDay::resetClock()
     QCOMPARE(IsoMinuteText(reset, display), iso);
 }
 
-void tst_QuotaDay::resetInMachineZone()
+void QuotaDayTest::resetInMachineZone()
 {
     // Without a zone of its own the display follows the machine's clock: Tokyo.
     const TimeDisplay display{std::nullopt, QLocale(QStringLiteral("en_GB"))};
@@ -182,5 +182,5 @@ void tst_QuotaDay::resetInMachineZone()
     QCOMPARE(ClockText(summerReset, display), QStringLiteral("16:00"));
 }
 
-QTEST_GUILESS_MAIN(tst_QuotaDay)
+QTEST_GUILESS_MAIN(QuotaDayTest)
 #include "tst_QuotaDay.moc"

@@ -1,10 +1,10 @@
 #include "ApiResponses.h"
 #include "TestHttpsServer.h"
-#include "session/SearchSession.h"
-#include "history/HistoryStore.h"
-#include "platform/HttpClient.h"
-#include "quota/QuotaMeter.h"
-#include "table/ResultsModel.h"
+#include "core/history/HistoryStore.h"
+#include "core/platform/HttpClient.h"
+#include "core/quota/QuotaMeter.h"
+#include "core/session/SearchSession.h"
+#include "core/table/ResultsModel.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -13,7 +13,7 @@ using Response = TestHttpsServer::Response;
 
 // The day's counts from a real history file, as the window and korvelo-cli read them. Runs with
 // TZ=Asia/Tokyo: the quota day still starts at midnight Pacific Time.
-class tst_QuotaMeter : public QObject
+class QuotaMeterTest : public QObject
 {
     Q_OBJECT
 
@@ -58,7 +58,7 @@ public:
     bool StopRequested() const override { return false; }
     bool AskYesNo(const QString&, const FailedRequest&) override { return true; }
     void ShowMessage(const QString&) override {}
-    void AppendRow(std::unique_ptr<TYouTubeItem> record) override
+    void AppendRow(std::unique_ptr<VideoRecord> record) override
     {
         model.AddResultRow(std::move(record));
     }
@@ -75,13 +75,13 @@ public:
 
 Q_DECLARE_METATYPE(QList<Kept>)
 
-void tst_QuotaMeter::init()
+void QuotaMeterTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
 
-void tst_QuotaMeter::countsFromHistory_data()
+void QuotaMeterTest::countsFromHistory_data()
 {
     QTest::addColumn<QList<Kept>>("requests");
     QTest::addColumn<qint64>("searches");
@@ -110,7 +110,7 @@ void tst_QuotaMeter::countsFromHistory_data()
         << qint64(0) << qint64(1);
 }
 
-void tst_QuotaMeter::countsFromHistory()
+void QuotaMeterTest::countsFromHistory()
 {
     QFETCH(QList<Kept>, requests);
     QFETCH(qint64, searches);
@@ -144,14 +144,14 @@ void tst_QuotaMeter::countsFromHistory()
     QCOMPARE(meter.CountsAt(QString(), QDateTime::currentDateTimeUtc()).searches, qint64(0));
 }
 
-void tst_QuotaMeter::unkeptRequestsCount_data()
+void QuotaMeterTest::unkeptRequestsCount_data()
 {
     QTest::addColumn<bool>("withHistory");
     QTest::newRow("no history") << false;
     QTest::newRow("beside a history") << true;
 }
 
-void tst_QuotaMeter::unkeptRequestsCount()
+void QuotaMeterTest::unkeptRequestsCount()
 {
     QFETCH(bool, withHistory);
     if (withHistory) {
@@ -189,7 +189,7 @@ void tst_QuotaMeter::unkeptRequestsCount()
     QCOMPARE(meter.CountsAt(KeyB, now).units, qint64(1));
 }
 
-void tst_QuotaMeter::missingHistoryIsNotCreated()
+void QuotaMeterTest::missingHistoryIsNotCreated()
 {
     QuotaMeter meter(FileName());
     QCOMPARE(meter.CountsAt(KeyA, QDateTime::currentDateTimeUtc()).searches, qint64(0));
@@ -208,14 +208,14 @@ void tst_QuotaMeter::missingHistoryIsNotCreated()
     QCOMPARE(QFileInfo(FileName()).size(), qint64(14));
 }
 
-void tst_QuotaMeter::observerCountsEachRequestOnce_data()
+void QuotaMeterTest::observerCountsEachRequestOnce_data()
 {
     QTest::addColumn<bool>("withHistory");
     QTest::newRow("history keeps the requests") << true;
     QTest::newRow("history off: the meter counts them") << false;
 }
 
-void tst_QuotaMeter::observerCountsEachRequestOnce()
+void QuotaMeterTest::observerCountsEachRequestOnce()
 {
     QFETCH(bool, withHistory);
     TestHttpsServer server;
@@ -267,7 +267,7 @@ void tst_QuotaMeter::observerCountsEachRequestOnce()
     QCOMPARE(read.units, qint64(withHistory ? 3 : 0));
 }
 
-void tst_QuotaMeter::otherProgramsShowAtRefresh()
+void QuotaMeterTest::otherProgramsShowAtRefresh()
 {
     const auto now = [] { return QDateTime::currentDateTimeUtc(); };
     HistoryStore mine(FileName());
@@ -308,7 +308,7 @@ void tst_QuotaMeter::otherProgramsShowAtRefresh()
     mine.FinishRun(myRun, RunState::Completed, QString(), 1, 0);
 }
 
-void tst_QuotaMeter::searchesNeeded_data()
+void QuotaMeterTest::searchesNeeded_data()
 {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("resumeLine"); // -1: a new run
@@ -324,7 +324,7 @@ void tst_QuotaMeter::searchesNeeded_data()
     QTest::newRow("resume after the end") << lines << 6 << false << 0;
 }
 
-void tst_QuotaMeter::searchesNeeded()
+void QuotaMeterTest::searchesNeeded()
 {
     QFETCH(QStringList, lines);
     QFETCH(int, resumeLine);
@@ -337,5 +337,5 @@ void tst_QuotaMeter::searchesNeeded()
     QCOMPARE(SearchesNeeded(lines, resumeLine < 0 ? nullptr : &resume), searches);
 }
 
-QTEST_GUILESS_MAIN(tst_QuotaMeter)
+QTEST_GUILESS_MAIN(QuotaMeterTest)
 #include "tst_QuotaMeter.moc"

@@ -1,10 +1,10 @@
-#include "quota/QuotaTexts.h"
+#include "core/quota/QuotaTexts.h"
 
 #include <QSettings>
 #include <QtTest>
 
 // Runs with TZ=Asia/Tokyo; most texts take a zone of their own.
-class tst_QuotaTexts : public QObject
+class QuotaTextsTest : public QObject
 {
     Q_OBJECT
 
@@ -35,7 +35,7 @@ TimeDisplay Berlin(const char* locale = "en_GB")
 
 } // namespace
 
-void tst_QuotaTexts::initTestCase()
+void QuotaTextsTest::initTestCase()
 {
     // The settings file of this test alone.
     QVERIFY(m_config.isValid());
@@ -43,7 +43,7 @@ void tst_QuotaTexts::initTestCase()
     QStandardPaths::setTestModeEnabled(false);
 }
 
-void tst_QuotaTexts::limitsFromSettings_data()
+void QuotaTextsTest::limitsFromSettings_data()
 {
     QTest::addColumn<QVariant>("searches");
     QTest::addColumn<QVariant>("units");
@@ -65,7 +65,7 @@ void tst_QuotaTexts::limitsFromSettings_data()
         << QVariant("") << QVariant("") << qint64(100) << qint64(10000);
 }
 
-void tst_QuotaTexts::limitsFromSettings()
+void QuotaTextsTest::limitsFromSettings()
 {
     QFETCH(QVariant, searches);
     QFETCH(QVariant, units);
@@ -84,7 +84,7 @@ void tst_QuotaTexts::limitsFromSettings()
     QCOMPARE(limits.units, unitLimit);
 }
 
-void tst_QuotaTexts::limitsFromTheProgramsSettings()
+void QuotaTextsTest::limitsFromTheProgramsSettings()
 {
     QCOMPARE(ReadQuotaLimits().searches, qint64(100));
     {
@@ -101,7 +101,7 @@ void tst_QuotaTexts::limitsFromTheProgramsSettings()
     QCOMPARE(ReadQuotaLimits().units, qint64(10000));
 }
 
-void tst_QuotaTexts::statusText_data()
+void QuotaTextsTest::statusText_data()
 {
     QTest::addColumn<qint64>("searches");
     QTest::addColumn<qint64>("units");
@@ -120,7 +120,7 @@ void tst_QuotaTexts::statusText_data()
                              "\u00B7 Resets at 09:00");
 }
 
-void tst_QuotaTexts::statusText()
+void QuotaTextsTest::statusText()
 {
     QFETCH(qint64, searches);
     QFETCH(qint64, units);
@@ -131,7 +131,7 @@ void tst_QuotaTexts::statusText()
              text);
 }
 
-void tst_QuotaTexts::startQuestion_data()
+void QuotaTextsTest::startQuestion_data()
 {
     QTest::addColumn<int>("keywords");
     QTest::addColumn<qint64>("searchesToday");
@@ -160,7 +160,7 @@ void tst_QuotaTexts::startQuestion_data()
         << "This run needs 1,500 searches; 100 are left today (resets at 09:00). Start anyway?";
 }
 
-void tst_QuotaTexts::startQuestion()
+void QuotaTextsTest::startQuestion()
 {
     QFETCH(int, keywords);
     QFETCH(qint64, searchesToday);
@@ -172,7 +172,7 @@ void tst_QuotaTexts::startQuestion()
         QCOMPARE(StartAnywayQuestion(keywords, counts, QuotaLimits(), Now, Berlin()), question);
 }
 
-void tst_QuotaTexts::commandLineTexts()
+void QuotaTextsTest::commandLineTexts()
 {
     QCOMPARE(QuotaReport({37, 740}, QuotaLimits(), Now, Berlin("de_DE")),
              QStringLiteral("searches today: 37 of 100\nunits today: 740 of 10000\n"
@@ -187,5 +187,5 @@ void tst_QuotaTexts::commandLineTexts()
                             "Going on; searches past the daily limit will fail."));
 }
 
-QTEST_GUILESS_MAIN(tst_QuotaTexts)
+QTEST_GUILESS_MAIN(QuotaTextsTest)
 #include "tst_QuotaTexts.moc"

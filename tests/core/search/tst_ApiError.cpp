@@ -1,4 +1,4 @@
-#include "search/ApiError.h"
+#include "core/search/ApiError.h"
 
 #include <QtTest>
 
@@ -11,7 +11,7 @@ const QString QuotaMessage =
 
 } // namespace
 
-class tst_ApiError : public QObject
+class ApiErrorTest : public QObject
 {
     Q_OBJECT
 
@@ -25,7 +25,7 @@ private slots:
     void reasonKind();
 };
 
-void tst_ApiError::readsReasonAndMessage_data()
+void ApiErrorTest::readsReasonAndMessage_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("reason");
@@ -107,7 +107,7 @@ void tst_ApiError::readsReasonAndMessage_data()
                                    << "";
 }
 
-void tst_ApiError::readsReasonAndMessage()
+void ApiErrorTest::readsReasonAndMessage()
 {
     QFETCH(QByteArray, body);
     QFETCH(QString, reason);
@@ -117,7 +117,7 @@ void tst_ApiError::readsReasonAndMessage()
     QCOMPARE(error.message, message);
 }
 
-void tst_ApiError::reasonKind_data()
+void ApiErrorTest::reasonKind_data()
 {
     QTest::addColumn<QString>("reason");
     QTest::addColumn<ApiReason>("kind");
@@ -134,14 +134,14 @@ void tst_ApiError::reasonKind_data()
     QTest::newRow("none") << "" << ApiReason::Other;
 }
 
-void tst_ApiError::reasonKind()
+void ApiErrorTest::reasonKind()
 {
     QFETCH(QString, reason);
     QFETCH(ApiReason, kind);
     QCOMPARE(ReasonKind(reason), kind);
 }
 
-void tst_ApiError::plainMessageText_data()
+void ApiErrorTest::plainMessageText_data()
 {
     QTest::addColumn<QString>("markup");
     QTest::addColumn<QString>("plain");
@@ -192,14 +192,14 @@ void tst_ApiError::plainMessageText_data()
                            << "";
 }
 
-void tst_ApiError::plainMessageText()
+void ApiErrorTest::plainMessageText()
 {
     QFETCH(QString, markup);
     QFETCH(QString, plain);
     QCOMPARE(PlainMessageText(markup), plain);
 }
 
-void tst_ApiError::longMessageIsCut()
+void ApiErrorTest::longMessageIsCut()
 {
     const QString longText = QString(MaxApiMessageLength + 100, QLatin1Char('x'));
     const QString cut = PlainMessageText(longText);
@@ -213,5 +213,5 @@ void tst_ApiError::longMessageIsCut()
     QCOMPARE(cutPairs, QString(MaxApiMessageLength - 1, QLatin1Char('y')) + QChar(0x2026));
 }
 
-QTEST_GUILESS_MAIN(tst_ApiError)
+QTEST_GUILESS_MAIN(ApiErrorTest)
 #include "tst_ApiError.moc"

@@ -1,8 +1,8 @@
-#include "search/RequestBuilding.h"
+#include "core/search/RequestBuilding.h"
 
 #include <QtTest>
 
-class TestRequestBuilding : public QObject
+class RequestBuildingTest : public QObject
 {
     Q_OBJECT
 
@@ -16,12 +16,12 @@ private slots:
     void detailsAddress();
 };
 
-void TestRequestBuilding::apiBase()
+void RequestBuildingTest::apiBase()
 {
     QCOMPARE(ApiBase(), QStringLiteral("https://www.googleapis.com"));
 }
 
-void TestRequestBuilding::encodeQueryText_data()
+void RequestBuildingTest::encodeQueryText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("plusForSpace");
@@ -56,7 +56,7 @@ void TestRequestBuilding::encodeQueryText_data()
     QTest::newRow("non-character U+FFFF") << QString(QChar(0xFFFF)) << false << "%EF%BF%BF";
 }
 
-void TestRequestBuilding::encodeQueryText()
+void RequestBuildingTest::encodeQueryText()
 {
     QFETCH(QString, text);
     QFETCH(bool, plusForSpace);
@@ -64,7 +64,7 @@ void TestRequestBuilding::encodeQueryText()
     QCOMPARE(EncodeQueryText(text, plusForSpace), encoded);
 }
 
-void TestRequestBuilding::searchAddress_data()
+void RequestBuildingTest::searchAddress_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("apiKey");
@@ -118,7 +118,7 @@ void TestRequestBuilding::searchAddress_data()
                                   << address("https://127.0.0.1:8443", "KEY", "x");
 }
 
-void TestRequestBuilding::searchAddress()
+void RequestBuildingTest::searchAddress()
 {
     QFETCH(QString, line);
     QFETCH(QString, apiKey);
@@ -129,7 +129,7 @@ void TestRequestBuilding::searchAddress()
         QCOMPARE(BuildSearchAddress(line, apiKey), address);
 }
 
-void TestRequestBuilding::detailsAddress_data()
+void RequestBuildingTest::detailsAddress_data()
 {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("apiKey");
@@ -159,7 +159,7 @@ void TestRequestBuilding::detailsAddress_data()
                                      "&part=snippet,contentDetails,statistics,status";
 }
 
-void TestRequestBuilding::detailsAddress()
+void RequestBuildingTest::detailsAddress()
 {
     QFETCH(QString, id);
     QFETCH(QString, apiKey);
@@ -170,5 +170,5 @@ void TestRequestBuilding::detailsAddress()
         QCOMPARE(BuildDetailsAddress(id, apiKey), address);
 }
 
-QTEST_GUILESS_MAIN(TestRequestBuilding)
+QTEST_GUILESS_MAIN(RequestBuildingTest)
 #include "tst_RequestBuilding.moc"

@@ -1,9 +1,9 @@
 #include "ApiResponses.h"
 #include "TestHttpsServer.h"
-#include "files/ProjectFile.h"
-#include "platform/HttpClient.h"
-#include "platform/LocaleFacts.h"
-#include "search/SearchRun.h"
+#include "core/files/ProjectFile.h"
+#include "core/platform/HttpClient.h"
+#include "core/platform/LocaleFacts.h"
+#include "core/search/SearchRun.h"
 
 #include <QtTest>
 
@@ -66,7 +66,7 @@ public:
         if (elapsedMs < 0)
             negativeElapsed = true;
     }
-    void AppendRow(std::unique_ptr<TYouTubeItem> record) override
+    void AppendRow(std::unique_ptr<VideoRecord> record) override
     {
         events.append(QStringLiteral("row %1").arg(record->rank));
         rows.push_back(std::move(record));
@@ -97,13 +97,13 @@ public:
     QStringList events;
     QList<QByteArray> finishedBodies;
     bool negativeElapsed = false;
-    std::vector<std::unique_ptr<TYouTubeItem>> rows;
+    std::vector<std::unique_ptr<VideoRecord>> rows;
     std::function<void(ScriptedHost&)> onPump;
 };
 
 // Every field of a row, for comparing rows whole: the stored fields, then the rating, which is
 // never stored.
-QString RowText(const TYouTubeItem& item)
+QString RowText(const VideoRecord& item)
 {
     QStringList fields;
     for (int i = 0; i < StoredFieldCount; ++i)
@@ -128,7 +128,7 @@ QString VideoQuestion(int status)
 
 } // namespace
 
-class tst_SearchRun : public QObject
+class SearchRunTest : public QObject
 {
     Q_OBJECT
 
@@ -176,7 +176,7 @@ private:
     std::map<QByteArray, Response> m_details;
 };
 
-void tst_SearchRun::initTestCase()
+void SearchRunTest::initTestCase()
 {
     m_server = std::make_unique<TestHttpsServer>();
     m_client = std::make_unique<HttpClient>(m_server->CaFile());
@@ -199,7 +199,7 @@ void tst_SearchRun::initTestCase()
     });
 }
 
-void tst_SearchRun::init()
+void SearchRunTest::init()
 {
     m_searches.clear();
     m_details.clear();
@@ -207,7 +207,7 @@ void tst_SearchRun::init()
 }
 
 // Every id of a search response gets a plain details response unless the test set one.
-void tst_SearchRun::Serve()
+void SearchRunTest::Serve()
 {
     for (const auto& [q, response] : m_searches) {
         Q_UNUSED(q);
@@ -221,7 +221,7 @@ void tst_SearchRun::Serve()
     }
 }
 
-QStringList tst_SearchRun::Targets() const
+QStringList SearchRunTest::Targets() const
 {
     QStringList targets;
     for (const TestHttpsServer::Request& request : m_server->Requests())
@@ -229,14 +229,14 @@ QStringList tst_SearchRun::Targets() const
     return targets;
 }
 
-RunOutcome tst_SearchRun::Run(const QStringList& lines, ScriptedHost& host,
+RunOutcome SearchRunTest::Run(const QStringList& lines, ScriptedHost& host,
                               const ResumePoint* resume)
 {
     Serve();
     return RunSearch(lines, Key, *m_client, host, m_server->BaseAddress(), resume);
 }
 
-void tst_SearchRun::blankLinesTakeNothing()
+void SearchRunTest::blankLinesTakeNothing()
 {
     m_searches["rock"] = Response::Json(SearchBodyFor({"a1"}));
     ScriptedHost host;
@@ -252,7 +252,7 @@ void tst_SearchRun::blankLinesTakeNothing()
     QCOMPARE(host.requests, QList<RequestKind>({RequestKind::Search, RequestKind::Details}));
 }
 
-void tst_SearchRun::numberingAcrossKeywordsAndGaps()
+void SearchRunTest::numberingAcrossKeywordsAndGaps()
 {
     QList<QByteArray> twenty;
     for (int i = 1; i <= 20; ++i)
@@ -283,7 +283,7 @@ void tst_SearchRun::numberingAcrossKeywordsAndGaps()
     QCOMPARE(host.rows.back()->keyword, QStringLiteral("jazz"));
 }
 
-void tst_SearchRun::failedSearchAnsweredYesTakesNoNumber()
+void SearchRunTest::failedSearchAnsweredYesTakesNoNumber()
 {
     m_searches["first"] = Response::Status(403);
     m_searches["second"] = Response::Json(SearchBodyFor({"s1", "s2"}));
@@ -295,7 +295,7 @@ void tst_SearchRun::failedSearchAnsweredYesTakesNoNumber()
     QCOMPARE(host.Ranks(), QList<int>({1, 2}));
 }
 
-void tst_SearchRun::answersAtTheQuestions_data()
+void SearchRunTest::answersAtTheQuestions_data()
 {
     QTest::addColumn<bool>("failSearch");
     QTest::addColumn<bool>("answer");
@@ -311,7 +311,7 @@ void tst_SearchRun::answersAtTheQuestions_data()
     QTest::newRow("keyword Yes goes on") << true << true << QStringList({"b1"}) << 3;
 }
 
-void tst_SearchRun::answersAtTheQuestions()
+void SearchRunTest::answersAtTheQuestions()
 {
     QFETCH(bool, failSearch);
     QFETCH(bool, answer);
@@ -332,7 +332,7 @@ void tst_SearchRun::answersAtTheQuestions()
     QCOMPARE(m_server->Requests().size(), expectedRequests);
 }
 
-void tst_SearchRun::stopDuringKeywordFinishesIt()
+void SearchRunTest::stopDuringKeywordFinishesIt()
 {
     m_searches["one"] = Response::Json(SearchBodyFor({"a1", "a2", "a3", "a4", "a5"}));
     m_searches["two"] = Response::Json(SearchBodyFor({"b1"}));
@@ -350,7 +350,7 @@ void tst_SearchRun::stopDuringKeywordFinishesIt()
         QVERIFY2(!target.contains(QLatin1String("q=two")), qPrintable(target));
 }
 
-void tst_SearchRun::noNetworkAsksWithMinusOne()
+void SearchRunTest::noNetworkAsksWithMinusOne()
 {
     ScriptedHost host;
     host.answers = {true};
@@ -364,7 +364,7 @@ void tst_SearchRun::noNetworkAsksWithMinusOne()
     QVERIFY(host.failures[0].body.isEmpty());
 }
 
-void tst_SearchRun::videoValues_data()
+void SearchRunTest::videoValues_data()
 {
     QTest::addColumn<QByteArray>("snippetExtra");
     QTest::addColumn<QByteArray>("videoExtra");
@@ -414,7 +414,7 @@ void tst_SearchRun::videoValues_data()
                                 << QStringList({"tags="});
 }
 
-void tst_SearchRun::videoValues()
+void SearchRunTest::videoValues()
 {
     QFETCH(QByteArray, snippetExtra);
     QFETCH(QByteArray, videoExtra);
@@ -425,7 +425,7 @@ void tst_SearchRun::videoValues()
     ScriptedHost host;
     Run({QStringLiteral("rock")}, host);
     QCOMPARE(int(host.rows.size()), 1);
-    const TYouTubeItem& item = *host.rows.front();
+    const VideoRecord& item = *host.rows.front();
     QCOMPARE(item.title, QStringLiteral("Title of v1"));
     QCOMPARE(item.description, QStringLiteral("About v1"));
 
@@ -438,7 +438,7 @@ void tst_SearchRun::videoValues()
     }
 }
 
-void tst_SearchRun::threeBillionViewsShowInFull()
+void SearchRunTest::threeBillionViewsShowInFull()
 {
     m_searches["rock"] = Response::Json(SearchBodyFor({"v1", "v2"}));
     m_details["v1"] = Response::Json(DetailsBody(VideoJson(
@@ -455,7 +455,7 @@ void tst_SearchRun::threeBillionViewsShowInFull()
     QCOMPARE(BuildRowCells(*host.rows[1])[ColumnViews], QStringLiteral("3000000001"));
 }
 
-void tst_SearchRun::publishedAtInLocalTime()
+void SearchRunTest::publishedAtInLocalTime()
 {
     // This test program runs one hour east of UTC (TZ set by its CMake registration).
     m_searches["rock"] = Response::Json(SearchBodyFor({"v1", "v2"}));
@@ -469,7 +469,7 @@ void tst_SearchRun::publishedAtInLocalTime()
     QCOMPARE(host.rows[1]->uploaded, ShortDateText(QDate(2023, 12, 2)));
 }
 
-void tst_SearchRun::keywordKeepsCaseAddressLowers()
+void SearchRunTest::keywordKeepsCaseAddressLowers()
 {
     m_searches["rock%20music"] = Response::Json(SearchBodyFor({"v1"}));
     Serve();
@@ -485,7 +485,7 @@ void tst_SearchRun::keywordKeepsCaseAddressLowers()
                           "statistics,status"}));
 }
 
-void tst_SearchRun::keyOfBlanksGoesIntoEveryRequest()
+void SearchRunTest::keyOfBlanksGoesIntoEveryRequest()
 {
     // The server answers whatever the key; the key is sent as held, blanks and all.
     m_searches["rock"] = Response::Json(SearchBodyFor({"v1"}));
@@ -500,7 +500,7 @@ void tst_SearchRun::keyOfBlanksGoesIntoEveryRequest()
                           "status"}));
 }
 
-void tst_SearchRun::requiredValueEndsRun_data()
+void SearchRunTest::requiredValueEndsRun_data()
 {
     QTest::addColumn<QByteArray>("secondSearch");
     QTest::addColumn<QByteArray>("secondDetails");
@@ -547,7 +547,7 @@ void tst_SearchRun::requiredValueEndsRun_data()
         << QStringLiteral(R"(The video details response has no "publishedAt" value)");
 }
 
-void tst_SearchRun::requiredValueEndsRun()
+void SearchRunTest::requiredValueEndsRun()
 {
     QFETCH(QByteArray, secondSearch);
     QFETCH(QByteArray, secondDetails);
@@ -573,7 +573,7 @@ void tst_SearchRun::requiredValueEndsRun()
         QVERIFY2(!target.contains(QLatin1String("q=three")), qPrintable(target));
 }
 
-void tst_SearchRun::bodyCutAfter200IsUsed()
+void SearchRunTest::bodyCutAfter200IsUsed()
 {
     // The body breaks off before the second element: the first element was read in full.
     const QByteArray body = SearchBodyFor({"v1", "v2"});
@@ -586,7 +586,7 @@ void tst_SearchRun::bodyCutAfter200IsUsed()
     QVERIFY(host.questions.isEmpty());
 }
 
-void tst_SearchRun::outcomeOfEachEnd_data()
+void SearchRunTest::outcomeOfEachEnd_data()
 {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("stopAtRows"); // the stop is requested at the pump that sees this many
@@ -626,7 +626,7 @@ void tst_SearchRun::outcomeOfEachEnd_data()
         << QStringLiteral(R"(The search response has no "pageInfo" value)") << 1 << 2 << 2;
 }
 
-void tst_SearchRun::outcomeOfEachEnd()
+void SearchRunTest::outcomeOfEachEnd()
 {
     QFETCH(QStringList, lines);
     QFETCH(int, stopAtRows);
@@ -658,7 +658,7 @@ void tst_SearchRun::outcomeOfEachEnd()
     QCOMPARE(outcome.nextRunningNumber, nextNumber);
 }
 
-void tst_SearchRun::unsendableAddressIsNoRequest()
+void SearchRunTest::unsendableAddressIsNoRequest()
 {
     // A video id with a line feed cannot go into an address: nothing is sent and no request
     // event comes, but it fails with -1 as one without a response does. The next video's
@@ -696,7 +696,7 @@ void tst_SearchRun::unsendableAddressIsNoRequest()
         QVERIFY2(!target.contains(QLatin1String("bad")), qPrintable(target));
 }
 
-void tst_SearchRun::eventsInOrder()
+void SearchRunTest::eventsInOrder()
 {
     // rock: r1, a channel, r3 (its details fail with the API's error, answered Yes). jazz: its
     // search fails, answered Yes. pop: p1.
@@ -743,7 +743,7 @@ void tst_SearchRun::eventsInOrder()
     QVERIFY(!host.negativeElapsed);
 }
 
-void tst_SearchRun::failedResponseReachesQuestion_data()
+void SearchRunTest::failedResponseReachesQuestion_data()
 {
     QTest::addColumn<bool>("failSearch");
     QTest::addColumn<Response>("response");
@@ -765,7 +765,7 @@ void tst_SearchRun::failedResponseReachesQuestion_data()
         << AccessNotConfiguredBody();
 }
 
-void tst_SearchRun::failedResponseReachesQuestion()
+void SearchRunTest::failedResponseReachesQuestion()
 {
     QFETCH(bool, failSearch);
     QFETCH(Response, response);
@@ -787,7 +787,7 @@ void tst_SearchRun::failedResponseReachesQuestion()
     QCOMPARE(host.questions[0], failSearch ? KeywordQuestion(status) : VideoQuestion(status));
 }
 
-void tst_SearchRun::resumeUsesKeptSearchResponse()
+void SearchRunTest::resumeUsesKeptSearchResponse()
 {
     // zero: z1, z2 (numbers 1, 2). one: o1 to o4 (3 to 6). two: t1, t2 (7, 8).
     const QByteArray oneBody = SearchBodyFor({"o1", "o2", "o3", "o4"}, "4321");
@@ -839,7 +839,7 @@ void tst_SearchRun::resumeUsesKeptSearchResponse()
     }
 }
 
-void tst_SearchRun::resumeWithoutKeptResponseSearchesAgain()
+void SearchRunTest::resumeWithoutKeptResponseSearchesAgain()
 {
     m_searches["zero"] = Response::Json(SearchBodyFor({"z1"}));
     m_searches["one"] = Response::Json(SearchBodyFor({"o1", "o2"}));
@@ -858,7 +858,7 @@ void tst_SearchRun::resumeWithoutKeptResponseSearchesAgain()
         QVERIFY2(!target.contains(QLatin1String("q=zero")), qPrintable(target));
 }
 
-void tst_SearchRun::forwardingHostPassesEveryCall()
+void SearchRunTest::forwardingHostPassesEveryCall()
 {
     m_searches["rock"] = Response::Json(SearchBodyFor({"r1", "r2", "r3"}));
     m_details["r2"] = Response::Json(KeyInvalidBody(), 400);
@@ -896,5 +896,5 @@ void tst_SearchRun::forwardingHostPassesEveryCall()
              RunEnd::Stopped);
 }
 
-QTEST_GUILESS_MAIN(tst_SearchRun)
+QTEST_GUILESS_MAIN(SearchRunTest)
 #include "tst_SearchRun.moc"

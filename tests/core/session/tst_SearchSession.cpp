@@ -1,10 +1,10 @@
 #include "ApiResponses.h"
 #include "TestHttpsServer.h"
-#include "files/ProjectFile.h"
-#include "quota/QuotaMeter.h"
-#include "session/SearchSession.h"
-#include "platform/HttpClient.h"
-#include "table/ResultsModel.h"
+#include "core/files/ProjectFile.h"
+#include "core/platform/HttpClient.h"
+#include "core/quota/QuotaMeter.h"
+#include "core/session/SearchSession.h"
+#include "core/table/ResultsModel.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -40,7 +40,7 @@ public:
     }
     bool AskYesNo(const QString&, const FailedRequest&) override { return true; }
     void ShowMessage(const QString& text) override { messages.append(text); }
-    void AppendRow(std::unique_ptr<TYouTubeItem> record) override
+    void AppendRow(std::unique_ptr<VideoRecord> record) override
     {
         m_model.AddResultRow(std::move(record));
         Event(QStringLiteral("row %1").arg(m_model.RowCount()));

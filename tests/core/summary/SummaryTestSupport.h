@@ -1,7 +1,7 @@
 #pragma once
 
-#include "summary/KeywordSummary.h"
-#include "uYouTubeData.h"
+#include "core/VideoRecord.h"
+#include "core/summary/KeywordSummary.h"
 
 #include <QDate>
 

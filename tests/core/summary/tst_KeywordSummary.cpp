@@ -1,7 +1,7 @@
 #include "SummaryTestSupport.h"
 
-#include "summary/KeywordSummary.h"
-#include "table/ResultsModel.h"
+#include "core/summary/KeywordSummary.h"
+#include "core/table/ResultsModel.h"
 
 #include <QLocale>
 #include <QTest>
@@ -144,7 +144,7 @@ void KeywordSummaryTest::fromTheModel()
     ResultsModel model;
     const auto add = [&](const QString& keyword, int views, const QString& uploaded,
                          const QString& title) {
-        auto record = std::make_unique<TYouTubeItem>();
+        auto record = std::make_unique<VideoRecord>();
         record->rank = model.RowCount() + 1;
         record->keyword = keyword;
         record->title = title;

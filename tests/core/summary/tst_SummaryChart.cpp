@@ -1,5 +1,5 @@
-#include "summary/SummaryChart.h"
-#include "summary/SummaryExports.h"
+#include "core/summary/SummaryChart.h"
+#include "core/summary/SummaryExports.h"
 
 #include <QLocale>
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "SummaryTestSupport.h"
 
-#include "UserError.h"
-#include "summary/KeywordSummary.h"
-#include "summary/SummaryChart.h"
-#include "summary/SummaryExports.h"
+#include "core/UserError.h"
+#include "core/summary/KeywordSummary.h"
+#include "core/summary/SummaryChart.h"
+#include "core/summary/SummaryExports.h"
 
 #include <QBuffer>
 #include <QDir>

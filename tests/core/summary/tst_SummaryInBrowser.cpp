@@ -3,9 +3,9 @@
 
 #include "SummaryTestSupport.h"
 
-#include "summary/KeywordSummary.h"
-#include "summary/SummaryChart.h"
-#include "summary/SummaryExports.h"
+#include "core/summary/KeywordSummary.h"
+#include "core/summary/SummaryChart.h"
+#include "core/summary/SummaryExports.h"
 
 #include <QFile>
 #include <QFileInfo>

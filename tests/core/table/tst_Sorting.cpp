@@ -1,8 +1,8 @@
-#include "platform/DebugLog.h"
-#include "platform/LocaleFacts.h"
-#include "table/ResultsModel.h"
-#include "table/Sorting.h"
-#include "table/WatchPage.h"
+#include "core/platform/DebugLog.h"
+#include "core/platform/LocaleFacts.h"
+#include "core/table/ResultsModel.h"
+#include "core/table/Sorting.h"
+#include "core/table/WatchPage.h"
 
 #include <QCollator>
 #include <QLoggingCategory>
@@ -14,9 +14,9 @@
 namespace {
 
 // A record whose cell of column shows text; the id names the row.
-std::unique_ptr<TYouTubeItem> RecordWith(int column, const QString& text, const QString& id)
+std::unique_ptr<VideoRecord> RecordWith(int column, const QString& text, const QString& id)
 {
-    auto record = std::make_unique<TYouTubeItem>();
+    auto record = std::make_unique<VideoRecord>();
     record->id = id;
     record->keyword = QStringLiteral("kw");
     record->title = QStringLiteral("plain");
@@ -99,7 +99,7 @@ void FillAdversarial(ResultsModel& model, int count, quint32 seed)
                                    "its", "Éclair", "eclair", "zz",    "😀 smile", "\u00e4b",
                                    "ab",  " a",     "a ",     "Z"};
     for (int i = 0; i < count; ++i) {
-        auto record = std::make_unique<TYouTubeItem>();
+        auto record = std::make_unique<VideoRecord>();
         record->id = QString::number(i);
         record->rank = int(random.bounded(50));
         record->keyword = oddTitles[int(random.bounded(oddTitles.size()))];

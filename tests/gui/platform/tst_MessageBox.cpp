@@ -1,8 +1,8 @@
 // The program's message boxes as shown (not through the answer seam): captions, buttons, and
 // their text shown as plain text, never rendered as markup.
 
-#include "UserError.h"
-#include "platform/MessageBox.h"
+#include "core/UserError.h"
+#include "gui/platform/MessageBox.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -35,7 +35,7 @@ struct Seen
 
 Q_DECLARE_METATYPE(Box)
 
-class tst_MessageBox : public QObject
+class MessageBoxTest : public QObject
 {
     Q_OBJECT
 
@@ -51,7 +51,7 @@ private:
     void InspectNextBox(Seen& seen, int triesLeft = 200);
 };
 
-void tst_MessageBox::InspectNextBox(Seen& seen, int triesLeft)
+void MessageBoxTest::InspectNextBox(Seen& seen, int triesLeft)
 {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible()) {
@@ -70,7 +70,7 @@ void tst_MessageBox::InspectNextBox(Seen& seen, int triesLeft)
         ->click();
 }
 
-void tst_MessageBox::textIsPlain_data()
+void MessageBoxTest::textIsPlain_data()
 {
     QTest::addColumn<Box>("box");
     QTest::addColumn<QString>("caption");
@@ -81,7 +81,7 @@ void tst_MessageBox::textIsPlain_data()
     QTest::newRow("error with Close") << Box::CloseError << "Korvelo" << 1;
 }
 
-void tst_MessageBox::textIsPlain()
+void MessageBoxTest::textIsPlain()
 {
     QFETCH(Box, box);
     QFETCH(QString, caption);
@@ -112,7 +112,7 @@ void tst_MessageBox::textIsPlain()
     QCOMPARE(seen.text, box == Box::Error ? ErrorText(text) : text);
 }
 
-void tst_MessageBox::informativeTextIsPlainText()
+void MessageBoxTest::informativeTextIsPlainText()
 {
     const QString informative =
         QStringLiteral("The daily quota for this request type is used up; it resets at 09:00.\n"
@@ -142,7 +142,7 @@ void tst_MessageBox::informativeTextIsPlainText()
     QCOMPARE(informativeFormat, Qt::PlainText);
 }
 
-void tst_MessageBox::seamRecordsInformativeText()
+void MessageBoxTest::seamRecordsInformativeText()
 {
     MessageBox::SetNextAnswer(QMessageBox::No);
     QVERIFY(!MessageBox::AskYesNo(nullptr, QStringLiteral("Q"), QStringLiteral("Why")));
@@ -158,5 +158,5 @@ void tst_MessageBox::seamRecordsInformativeText()
     MessageBox::ResetSeam();
 }
 
-QTEST_MAIN(tst_MessageBox)
+QTEST_MAIN(MessageBoxTest)
 #include "tst_MessageBox.moc"

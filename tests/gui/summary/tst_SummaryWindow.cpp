@@ -1,16 +1,16 @@
 #include "ApiResponses.h"
 #include "TestHttpsServer.h"
-#include "platform/FileDialog.h"
-#include "platform/MessageBox.h"
-#include "platform/SecretStore.h"
-#include "summary/ChartWidget.h"
-#include "summary/SummaryChart.h"
-#include "summary/SummaryExports.h"
-#include "summary/SummaryTableModel.h"
-#include "summary/SummaryWindow.h"
-#include "table/ResultsModel.h"
-#include "table/ResultsView.h"
-#include "uMain.h"
+#include "core/platform/SecretStore.h"
+#include "core/summary/SummaryChart.h"
+#include "core/summary/SummaryExports.h"
+#include "core/table/ResultsModel.h"
+#include "gui/MainWindow.h"
+#include "gui/platform/FileDialog.h"
+#include "gui/platform/MessageBox.h"
+#include "gui/summary/ChartWidget.h"
+#include "gui/summary/SummaryTableModel.h"
+#include "gui/summary/SummaryWindow.h"
+#include "gui/table/ResultsView.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -57,7 +57,7 @@ QStringList Keywords(const SummaryTableModel& model)
 
 } // namespace
 
-class tst_SummaryWindow : public QObject
+class SummaryWindowTest : public QObject
 {
     Q_OBJECT
 
@@ -78,15 +78,15 @@ private slots:
     void hoverTextsKeepMarkupAsText();
 
 private:
-    std::unique_ptr<TMain> NewWindow();
-    SummaryWindow* OpenSummary(TMain& window);
-    void Run(TMain& window, const QString& keywords);
+    std::unique_ptr<MainWindow> NewWindow();
+    SummaryWindow* OpenSummary(MainWindow& window);
+    void Run(MainWindow& window, const QString& keywords);
 
     std::unique_ptr<TestHttpsServer> m_server;
     QTemporaryDir m_dir;
 };
 
-void tst_SummaryWindow::initTestCase()
+void SummaryWindowTest::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     m_server = std::make_unique<TestHttpsServer>();
@@ -113,36 +113,36 @@ void tst_SummaryWindow::initTestCase()
     details("c1", 900000);
 }
 
-void tst_SummaryWindow::init()
+void SummaryWindowTest::init()
 {
     ClearApiKey();
     MessageBox::SetAutoAnswer(true);
     MessageBox::TakeRecords();
 }
 
-void tst_SummaryWindow::cleanup()
+void SummaryWindowTest::cleanup()
 {
     MessageBox::SetAutoAnswer(false);
 }
 
-std::unique_ptr<TMain> tst_SummaryWindow::NewWindow()
+std::unique_ptr<MainWindow> SummaryWindowTest::NewWindow()
 {
-    TMain::Options options;
+    MainWindow::Options options;
     options.apiBase = m_server->BaseAddress();
     options.extraCaFile = m_server->CaFile();
-    auto window = std::make_unique<TMain>(options);
+    auto window = std::make_unique<MainWindow>(options);
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         qWarning("window not exposed");
-    window->btSetAPIkeyClick();
-    window->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("K"));
-    window->BitBtn1Click();
+    window->EditApiKey();
+    window->findChild<QLineEdit*>(QStringLiteral("keyEdit"))->setText(QStringLiteral("K"));
+    window->SaveEditedKey();
     return window;
 }
 
-SummaryWindow* tst_SummaryWindow::OpenSummary(TMain& window)
+SummaryWindow* SummaryWindowTest::OpenSummary(MainWindow& window)
 {
-    window.findChild<QAction*>(QStringLiteral("Summary1"))->trigger();
+    window.findChild<QAction*>(QStringLiteral("summaryAction"))->trigger();
     SummaryWindow* summary = window.Summary();
     if (!summary)
         qFatal("no summary window");
@@ -151,13 +151,13 @@ SummaryWindow* tst_SummaryWindow::OpenSummary(TMain& window)
     return summary;
 }
 
-void tst_SummaryWindow::Run(TMain& window, const QString& keywords)
+void SummaryWindowTest::Run(MainWindow& window, const QString& keywords)
 {
-    window.findChild<QPlainTextEdit*>(QStringLiteral("mKeywords"))->setPlainText(keywords);
-    window.btnSearchClick();
+    window.findChild<QPlainTextEdit*>(QStringLiteral("keywordsEdit"))->setPlainText(keywords);
+    window.StartSearch();
 }
 
-void tst_SummaryWindow::viewMenuOpensOneWindow()
+void SummaryWindowTest::viewMenuOpensOneWindow()
 {
     auto window = NewWindow();
     const QList<QAction*> menus = window->menuBar()->actions();
@@ -191,7 +191,7 @@ void tst_SummaryWindow::viewMenuOpensOneWindow()
     QVERIFY(!summary->isVisible());
 }
 
-void tst_SummaryWindow::followsRunRowByRow()
+void SummaryWindowTest::followsRunRowByRow()
 {
     auto window = NewWindow();
     SummaryWindow* summary = OpenSummary(*window);
@@ -205,8 +205,8 @@ void tst_SummaryWindow::followsRunRowByRow()
             [&] { seen.append(TotalVideos(model->Summaries())); });
     connect(&window->Results(), &QAbstractItemModel::rowsInserted, window.get(), [&] {
         menuEnabled = menuEnabled && window->IsRunning() &&
-                      window->findChild<QAction*>(QStringLiteral("Summary1"))->isEnabled() &&
-                      window->findChild<QMenu*>(QStringLiteral("View1"))->isEnabled();
+                      window->findChild<QAction*>(QStringLiteral("summaryAction"))->isEnabled() &&
+                      window->findChild<QMenu*>(QStringLiteral("viewMenu"))->isEnabled();
     });
     Run(*window, QStringLiteral("one\ntwo\nthree"));
     QApplication::processEvents();
@@ -228,7 +228,7 @@ void tst_SummaryWindow::followsRunRowByRow()
     QCOMPARE(model->index(1, SummaryResults).data().toString(), QStringLiteral("5000000"));
 }
 
-void tst_SummaryWindow::followsSortClearAndOpen()
+void SummaryWindowTest::followsSortClearAndOpen()
 {
     auto window = NewWindow();
     Run(*window, QStringLiteral("one\ntwo\nthree"));
@@ -237,21 +237,21 @@ void tst_SummaryWindow::followsSortClearAndOpen()
     QCOMPARE(Keywords(*model), QStringList({"one", "two", "three"}));
 
     // Sorting the results by Views puts "three"'s row first: the keyword order follows.
-    window->findChild<ResultsView*>()->lvColumnClick(ColumnViews);
+    window->findChild<ResultsView*>()->SortByColumn(ColumnViews);
     QApplication::processEvents();
     QCOMPARE(Keywords(*model), QStringList({"three", "one", "two"}));
 
     const QString project = m_dir.filePath(QStringLiteral("three.kvo"));
     FileDialog::SetNextFileName(project);
-    window->Save1Click();
+    window->SaveProjectAs();
 
-    window->btnClearAllClick();
+    window->ClearAll();
     QApplication::processEvents();
     QCOMPARE(model->rowCount(), 0);
     QVERIFY(summary->Chart()->Geometry().points.empty());
 
     FileDialog::SetNextFileName(project);
-    window->Open1Click();
+    window->OpenProject();
     QApplication::processEvents();
     QCOMPARE(Keywords(*model), QStringList({"three", "one", "two"}));
     QCOMPARE(TotalVideos(model->Summaries()), 6);
@@ -259,21 +259,21 @@ void tst_SummaryWindow::followsSortClearAndOpen()
 
     // A hidden window does no work, and is up to date when shown again.
     summary->hide();
-    window->btnClearAllClick();
+    window->ClearAll();
     QApplication::processEvents();
     QCOMPARE(model->rowCount(), 3);
     summary->show();
     QCOMPARE(model->rowCount(), 0);
 }
 
-void tst_SummaryWindow::sortsNumbersWithEmptyLast()
+void SummaryWindowTest::sortsNumbersWithEmptyLast()
 {
     auto window = NewWindow();
     Run(*window, QStringLiteral("one\ntwo\nthree"));
     SummaryWindow* summary = OpenSummary(*window);
     auto* model = qobject_cast<SummaryTableModel*>(summary->Table()->model());
     // A keyword whose dates do not read: an empty score.
-    auto record = std::make_unique<TYouTubeItem>();
+    auto record = std::make_unique<VideoRecord>();
     record->keyword = QStringLiteral("undated");
     record->uploaded = QStringLiteral("someday");
     record->viewCount = 5;
@@ -310,7 +310,7 @@ void tst_SummaryWindow::sortsNumbersWithEmptyLast()
     // The sort holds while rows arrive.
     clickHeader(SummaryResults);
     QCOMPARE(column(SummaryResults), QStringList({"5000000", "77", "12", "0"}));
-    record = std::make_unique<TYouTubeItem>();
+    record = std::make_unique<VideoRecord>();
     record->keyword = QStringLiteral("late");
     record->totalResults = 100;
     window->Results().AddResultRow(std::move(record));
@@ -318,7 +318,7 @@ void tst_SummaryWindow::sortsNumbersWithEmptyLast()
     QCOMPARE(column(SummaryResults), QStringList({"5000000", "100", "77", "12", "0"}));
 }
 
-void tst_SummaryWindow::scoreHeaderExplainsTheFormula()
+void SummaryWindowTest::scoreHeaderExplainsTheFormula()
 {
     auto window = NewWindow();
     SummaryWindow* summary = OpenSummary(*window);
@@ -337,7 +337,7 @@ void tst_SummaryWindow::scoreHeaderExplainsTheFormula()
                                     "In description", "Engagement", "Score"}));
 }
 
-void tst_SummaryWindow::pointClickSelectsRowAndHoverShowsIt()
+void SummaryWindowTest::pointClickSelectsRowAndHoverShowsIt()
 {
     auto window = NewWindow();
     Run(*window, QStringLiteral("one\ntwo\nthree"));
@@ -377,7 +377,7 @@ void tst_SummaryWindow::pointClickSelectsRowAndHoverShowsIt()
     QCOMPARE(table->selectionModel()->selectedRows(), before);
 }
 
-void tst_SummaryWindow::rowSelectionRingsThePoint()
+void SummaryWindowTest::rowSelectionRingsThePoint()
 {
     auto window = NewWindow();
     Run(*window, QStringLiteral("one\ntwo\nthree"));
@@ -387,7 +387,7 @@ void tst_SummaryWindow::rowSelectionRingsThePoint()
     table->selectRow(1);
     QCOMPARE(summary->Chart()->Selected(), model->SummaryOfRow(1));
     // The selection follows its keyword through an update.
-    window->findChild<ResultsView*>()->lvColumnClick(ColumnViews);
+    window->findChild<ResultsView*>()->SortByColumn(ColumnViews);
     QApplication::processEvents();
     const QModelIndexList selected = table->selectionModel()->selectedRows();
     QCOMPARE(selected.size(), 1);
@@ -418,7 +418,7 @@ void tst_SummaryWindow::rowSelectionRingsThePoint()
     QVERIFY2(ringed > darkAround() + 20, qPrintable(QString::number(ringed)));
 }
 
-void tst_SummaryWindow::exportButtons()
+void SummaryWindowTest::exportButtons()
 {
     auto window = NewWindow();
     Run(*window, QStringLiteral("one\ntwo"));
@@ -462,7 +462,7 @@ void tst_SummaryWindow::exportButtons()
         QStringLiteral("Cannot create file \"%1\". ").arg(QDir::toNativeSeparators(bad))));
 }
 
-void tst_SummaryWindow::remembersSizeAndPlace()
+void SummaryWindowTest::remembersSizeAndPlace()
 {
     QRect placed;
     {
@@ -479,7 +479,7 @@ void tst_SummaryWindow::remembersSizeAndPlace()
     QCOMPARE(summary->geometry().topLeft(), placed.topLeft());
 }
 
-void tst_SummaryWindow::hoverTextsKeepMarkupAsText()
+void SummaryWindowTest::hoverTextsKeepMarkupAsText()
 {
     KeywordSummary summary;
     summary.keyword = QStringLiteral("<b>bold</b> & \"q\"");
@@ -495,5 +495,5 @@ void tst_SummaryWindow::hoverTextsKeepMarkupAsText()
                        "Engagement -, Score -"));
 }
 
-QTEST_MAIN(tst_SummaryWindow)
+QTEST_MAIN(SummaryWindowTest)
 #include "tst_SummaryWindow.moc"

@@ -1,8 +1,8 @@
-#include "platform/ShellOpen.h"
-#include "table/CellLooks.h"
-#include "table/ResultsModel.h"
-#include "table/ResultsView.h"
-#include "table/Sorting.h"
+#include "core/table/ResultsModel.h"
+#include "core/table/Sorting.h"
+#include "gui/platform/ShellOpen.h"
+#include "gui/table/CellLooks.h"
+#include "gui/table/ResultsView.h"
 
 #include <QHeaderView>
 #include <QLoggingCategory>
@@ -11,10 +11,10 @@
 
 namespace {
 
-std::unique_ptr<TYouTubeItem> Record(const QString& id, int views, const QString& keyword,
-                                     const QString& title, const QString& description)
+std::unique_ptr<VideoRecord> Record(const QString& id, int views, const QString& keyword,
+                                    const QString& title, const QString& description)
 {
-    auto record = std::make_unique<TYouTubeItem>();
+    auto record = std::make_unique<VideoRecord>();
     record->id = id;
     record->viewCount = views;
     record->keyword = keyword;
@@ -99,7 +99,7 @@ void ResultsViewTest::ClickAt(const QPoint& point)
 
 void ResultsViewTest::setUp()
 {
-    QCOMPARE(m_view->objectName(), QStringLiteral("lv"));
+    QCOMPARE(m_view->objectName(), QStringLiteral("resultsView"));
     QCOMPARE(m_view->accessibleName(), QStringLiteral("Results"));
     QVERIFY(m_view->showGrid());
     QCOMPARE(m_view->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -292,9 +292,9 @@ void ResultsViewTest::clickAfterSortOpensRowShownThere()
 {
     FillThree(*m_model);
     const QPoint firstLink = CellCentre(0, ColumnLink);
-    m_view->lvColumnClick(ColumnViews); // most views first: idB
+    m_view->SortByColumn(ColumnViews); // most views first: idB
     ClickAt(firstLink);
-    m_view->lvColumnClick(ColumnViews); // fewest first: idA
+    m_view->SortByColumn(ColumnViews); // fewest first: idA
     ClickAt(firstLink);
     QCOMPARE(ShellOpen::TakeRecords(), (QStringList{"http://www.youtube.com/watch?v=idB",
                                                     "http://www.youtube.com/watch?v=idA"}));

@@ -1,4 +1,4 @@
-#include "uYouTubeData.h"
+#include "core/VideoRecord.h"
 
 const std::array<ResultColumnInfo, ResultColumnCount>& ResultColumns()
 {
@@ -55,7 +55,7 @@ QString OccursText(const QString& keyword, const QString& text)
     return found ? QStringLiteral("Y") : QStringLiteral("N");
 }
 
-RowCells BuildRowCells(const TYouTubeItem& item)
+RowCells BuildRowCells(const VideoRecord& item)
 {
     RowCells cells;
     cells[ColumnRank] = QString::number(item.rank);

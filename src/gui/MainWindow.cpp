@@ -1,23 +1,23 @@
-#include "uMain.h"
+#include "gui/MainWindow.h"
 
-#include "ExportDialog.h"
-#include "HistoryDialog.h"
-#include "UserError.h"
-#include "files/Exports.h"
-#include "files/ProjectFile.h"
-#include "history/HistorySettings.h"
-#include "platform/FileDialog.h"
-#include "platform/HttpClient.h"
-#include "platform/MessageBox.h"
-#include "platform/SecretStore.h"
-#include "platform/Sound.h"
-#include "platform/VisualStyle.h"
-#include "quota/FailureWords.h"
-#include "quota/QuotaMeter.h"
-#include "search/KeywordList.h"
-#include "summary/SummaryWindow.h"
-#include "table/ResultsModel.h"
-#include "table/ResultsView.h"
+#include "core/UserError.h"
+#include "core/files/Exports.h"
+#include "core/files/ProjectFile.h"
+#include "core/history/HistorySettings.h"
+#include "core/platform/HttpClient.h"
+#include "core/platform/SecretStore.h"
+#include "core/quota/FailureWords.h"
+#include "core/quota/QuotaMeter.h"
+#include "core/search/KeywordList.h"
+#include "core/table/ResultsModel.h"
+#include "gui/ExportDialog.h"
+#include "gui/HistoryDialog.h"
+#include "gui/platform/FileDialog.h"
+#include "gui/platform/MessageBox.h"
+#include "gui/platform/Sound.h"
+#include "gui/platform/VisualStyle.h"
+#include "gui/summary/SummaryWindow.h"
+#include "gui/table/ResultsView.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -96,10 +96,10 @@ void PrepareApplication(QApplication& application)
     // every other window, the question's "Confirm" included.
     QGuiApplication::setDesktopFileName(QStringLiteral("korvelo"));
     // Controls that the style sheet styles take the application's font, not their parent's.
-    QApplication::setFont(TMain::WindowFont());
+    QApplication::setFont(MainWindow::WindowFont());
 }
 
-TMain::TMain(const Options& options, QWidget* parent)
+MainWindow::MainWindow(const Options& options, QWidget* parent)
     : QMainWindow(parent), m_options(options),
       // Counts come from the history file whether or not the window keeps its runs there.
       m_quota(std::make_unique<QuotaMeter>(HistoryStore::DefaultFileName()))
@@ -107,17 +107,17 @@ TMain::TMain(const Options& options, QWidget* parent)
     LoadProgramResources();
     SetUpLayout();
     SetUpMenu();
-    FormCreate();
+    CreateControls();
 }
 
-TMain::~TMain() = default;
+MainWindow::~MainWindow() = default;
 
-QFont TMain::WindowFont()
+QFont MainWindow::WindowFont()
 {
     return PixelFont(QStringLiteral("Tahoma"), 11);
 }
 
-template <typename Handler> void TMain::Guarded(Handler&& handler)
+template <typename Handler> void MainWindow::Guarded(Handler&& handler)
 {
     try {
         handler();
@@ -128,7 +128,7 @@ template <typename Handler> void TMain::Guarded(Handler&& handler)
     }
 }
 
-void TMain::SetUpLayout()
+void MainWindow::SetUpLayout()
 {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Korvelo"));
@@ -144,134 +144,145 @@ void TMain::SetUpLayout()
     layout->setSpacing(0);
     setCentralWidget(client);
 
-    panelKeys = new QWidget(client);
-    panelKeys->setObjectName(QStringLiteral("panelKeys"));
-    panelKeys->setFixedHeight(PanelHeight);
-    panelKeys->setFont(PixelFont(QStringLiteral("Trebuchet MS"), 13));
-    QPalette panelPalette = panelKeys->palette();
+    m_keywordPanel = new QWidget(client);
+    m_keywordPanel->setObjectName(QStringLiteral("keywordPanel"));
+    m_keywordPanel->setFixedHeight(PanelHeight);
+    m_keywordPanel->setFont(PixelFont(QStringLiteral("Trebuchet MS"), 13));
+    QPalette panelPalette = m_keywordPanel->palette();
     panelPalette.setColor(QPalette::WindowText, Qt::black);
-    panelKeys->setPalette(panelPalette);
+    m_keywordPanel->setPalette(panelPalette);
 
-    labelKeywords = Place<QLabel>(panelKeys, "labelKeywords", 8, 8, 142, 18);
-    labelKeywords->setText(QStringLiteral("Keywords (one per line):"));
+    m_keywordsLabel = Place<QLabel>(m_keywordPanel, "keywordsLabel", 8, 8, 142, 18);
+    m_keywordsLabel->setText(QStringLiteral("Keywords (one per line):"));
 
-    Image1 = Place<QLabel>(panelKeys, "Image1", 24, 56, 97, 55);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/images/logo.png")));
-    Image1->setAttribute(Qt::WA_TranslucentBackground);
+    m_logo = Place<QLabel>(m_keywordPanel, "logo", 24, 56, 97, 55);
+    m_logo->setPixmap(QPixmap(QStringLiteral(":/images/logo.png")));
+    m_logo->setAttribute(Qt::WA_TranslucentBackground);
 
-    Label1 = Place<QLabel>(panelKeys, "Label1", 19, 99, 107, 22);
-    Label1->setText(QStringLiteral("Korvelo"));
-    Label1->setFont(PixelFont(QStringLiteral("Trebuchet MS"), 16, true));
-    QPalette navy = Label1->palette();
+    m_productName = Place<QLabel>(m_keywordPanel, "productName", 19, 99, 107, 22);
+    m_productName->setText(QStringLiteral("Korvelo"));
+    m_productName->setFont(PixelFont(QStringLiteral("Trebuchet MS"), 16, true));
+    QPalette navy = m_productName->palette();
     navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    Label1->setPalette(navy);
-    Label1->setAlignment(Qt::AlignCenter);
+    m_productName->setPalette(navy);
+    m_productName->setAlignment(Qt::AlignCenter);
 
-    mKeywords = Place<QPlainTextEdit>(panelKeys, "mKeywords", 152, 9, 340, 145);
-    mKeywords->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_keywordsEdit = Place<QPlainTextEdit>(m_keywordPanel, "keywordsEdit", 152, 9, 340, 145);
+    m_keywordsEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
     // A vertical scroll bar only; a long line scrolls with the cursor.
-    mKeywords->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    mKeywords->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    mKeywords->setTabChangesFocus(true);
-    mKeywords->setAccessibleName(QStringLiteral("Keywords"));
-    connect(mKeywords, &QPlainTextEdit::textChanged, this,
-            [this] { Guarded([this] { mKeywordsChange(); }); });
+    m_keywordsEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_keywordsEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_keywordsEdit->setTabChangesFocus(true);
+    m_keywordsEdit->setAccessibleName(QStringLiteral("Keywords"));
+    connect(m_keywordsEdit, &QPlainTextEdit::textChanged, this,
+            [this] { Guarded([this] { KeywordsChanged(); }); });
 
-    btnSearch = PlaceButton(panelKeys, "btnSearch", QStringLiteral("Start"), 498, 65, 140, 25);
-    btnCancel = PlaceButton(panelKeys, "btnCancel", QStringLiteral("Cancel"), 498, 96, 140, 25);
-    btnCancel->setEnabled(false);
-    btnClearAll = PlaceButton(panelKeys, "btnClearAll", QStringLiteral("Clear"), 498, 127, 140, 25);
-    btSetAPIkey = PlaceButton(panelKeys, "btSetAPIkey", QStringLiteral("Set/Change API key"), 498,
-                              6, 140, 25);
+    m_startButton =
+        PlaceButton(m_keywordPanel, "startButton", QStringLiteral("Start"), 498, 65, 140, 25);
+    m_cancelButton =
+        PlaceButton(m_keywordPanel, "cancelButton", QStringLiteral("Cancel"), 498, 96, 140, 25);
+    m_cancelButton->setEnabled(false);
+    m_clearButton =
+        PlaceButton(m_keywordPanel, "clearButton", QStringLiteral("Clear"), 498, 127, 140, 25);
+    m_setKeyButton = PlaceButton(m_keywordPanel, "setKeyButton",
+                                 QStringLiteral("Set/Change API key"), 498, 6, 140, 25);
 
-    Edit1 = Place<QLineEdit>(panelKeys, "Edit1", 644, 7, 325, 26);
-    Edit1->setEchoMode(QLineEdit::Password);
-    Edit1->setAccessibleName(QStringLiteral("API key"));
-    Edit1->hide();
+    m_keyEdit = Place<QLineEdit>(m_keywordPanel, "keyEdit", 644, 7, 325, 26);
+    m_keyEdit->setEchoMode(QLineEdit::Password);
+    m_keyEdit->setAccessibleName(QStringLiteral("API key"));
+    m_keyEdit->hide();
 
-    BitBtn1 = PlaceButton(panelKeys, "BitBtn1", QStringLiteral("Save"), 720, 39, 75, 33);
-    BitBtn1->setIcon(QIcon(QStringLiteral(":/images/save.png")));
-    BitBtn1->setIconSize(QSize(24, 24));
-    BitBtn1->hide();
-    BitBtn2 = PlaceButton(panelKeys, "BitBtn2", QStringLiteral("Cancel"), 833, 39, 75, 33);
-    BitBtn2->setIcon(QIcon(QStringLiteral(":/images/cancel.png")));
-    BitBtn2->setIconSize(QSize(18, 18));
-    BitBtn2->hide();
+    m_saveKeyButton =
+        PlaceButton(m_keywordPanel, "saveKeyButton", QStringLiteral("Save"), 720, 39, 75, 33);
+    m_saveKeyButton->setIcon(QIcon(QStringLiteral(":/images/save.png")));
+    m_saveKeyButton->setIconSize(QSize(24, 24));
+    m_saveKeyButton->hide();
+    m_cancelKeyButton =
+        PlaceButton(m_keywordPanel, "cancelKeyButton", QStringLiteral("Cancel"), 833, 39, 75, 33);
+    m_cancelKeyButton->setIcon(QIcon(QStringLiteral(":/images/cancel.png")));
+    m_cancelKeyButton->setIconSize(QSize(18, 18));
+    m_cancelKeyButton->hide();
 
     // Esc presses the editor's Cancel while it is shown and enabled.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] {
-        if (BitBtn2->isVisible() && BitBtn2->isEnabled())
-            BitBtn2->click();
+        if (m_cancelKeyButton->isVisible() && m_cancelKeyButton->isEnabled())
+            m_cancelKeyButton->click();
     });
 
-    connect(btnSearch, &QPushButton::clicked, this, &TMain::btnSearchClick);
-    connect(btnCancel, &QPushButton::clicked, this, &TMain::btnCancelClick);
-    connect(btnClearAll, &QPushButton::clicked, this, &TMain::btnClearAllClick);
-    connect(btSetAPIkey, &QPushButton::clicked, this, &TMain::btSetAPIkeyClick);
-    connect(BitBtn1, &QPushButton::clicked, this, &TMain::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TMain::BitBtn2Click);
+    connect(m_startButton, &QPushButton::clicked, this, &MainWindow::StartSearch);
+    connect(m_cancelButton, &QPushButton::clicked, this, &MainWindow::CancelSearch);
+    connect(m_clearButton, &QPushButton::clicked, this, &MainWindow::ClearAll);
+    connect(m_setKeyButton, &QPushButton::clicked, this, &MainWindow::EditApiKey);
+    connect(m_saveKeyButton, &QPushButton::clicked, this, &MainWindow::SaveEditedKey);
+    connect(m_cancelKeyButton, &QPushButton::clicked, this, &MainWindow::CancelKeyEdit);
 
     m_results = new ResultsModel(this);
-    lv = new ResultsView(m_results, &m_sortState, client);
-    lv->setObjectName(QStringLiteral("lv"));
+    m_resultsView = new ResultsView(m_results, &m_sortState, client);
+    m_resultsView->setObjectName(QStringLiteral("resultsView"));
 
-    layout->addWidget(panelKeys);
-    layout->addWidget(lv, 1);
+    layout->addWidget(m_keywordPanel);
+    layout->addWidget(m_resultsView, 1);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setFixedHeight(StatusBarHeight);
-    StatusBar1->setSizeGripEnabled(true);
-    setStatusBar(StatusBar1);
+    m_statusLine = new QStatusBar(this);
+    m_statusLine->setObjectName(QStringLiteral("statusLine"));
+    m_statusLine->setFixedHeight(StatusBarHeight);
+    m_statusLine->setSizeGripEnabled(true);
+    setStatusBar(m_statusLine);
     // The day's quota counts; nothing else writes to the status bar.
-    labelQuota = new QLabel(StatusBar1);
-    labelQuota->setObjectName(QStringLiteral("labelQuota"));
-    labelQuota->setTextFormat(Qt::PlainText);
-    labelQuota->setAccessibleName(QStringLiteral("Quota today"));
-    StatusBar1->addWidget(labelQuota, 1);
+    m_quotaLabel = new QLabel(m_statusLine);
+    m_quotaLabel->setObjectName(QStringLiteral("quotaLabel"));
+    m_quotaLabel->setTextFormat(Qt::PlainText);
+    m_quotaLabel->setAccessibleName(QStringLiteral("Quota today"));
+    m_statusLine->addWidget(m_quotaLabel, 1);
 
     // Tab order: the table first, then the panel's controls in their order.
-    setTabOrder(lv, mKeywords);
-    setTabOrder(mKeywords, btnSearch);
-    setTabOrder(btnSearch, btnCancel);
-    setTabOrder(btnCancel, btnClearAll);
-    setTabOrder(btnClearAll, btSetAPIkey);
-    setTabOrder(btSetAPIkey, Edit1);
-    setTabOrder(Edit1, BitBtn1);
-    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(m_resultsView, m_keywordsEdit);
+    setTabOrder(m_keywordsEdit, m_startButton);
+    setTabOrder(m_startButton, m_cancelButton);
+    setTabOrder(m_cancelButton, m_clearButton);
+    setTabOrder(m_clearButton, m_setKeyButton);
+    setTabOrder(m_setKeyButton, m_keyEdit);
+    setTabOrder(m_keyEdit, m_saveKeyButton);
+    setTabOrder(m_saveKeyButton, m_cancelKeyButton);
 }
 
-void TMain::SetUpMenu()
+void MainWindow::SetUpMenu()
 {
-    QMenuBar* mm = menuBar();
-    mm->setObjectName(QStringLiteral("mm"));
-    File1 = mm->addMenu(QStringLiteral("File"));
-    File1->setObjectName(QStringLiteral("File1"));
-    Open1 = File1->addAction(QStringLiteral("&Open..."), this, &TMain::Open1Click);
-    Open1->setObjectName(QStringLiteral("Open1"));
-    Save1 = File1->addAction(QStringLiteral("&Save..."), this, &TMain::Save1Click);
-    Save1->setObjectName(QStringLiteral("Save1"));
-    History1 = File1->addAction(QStringLiteral("&History..."), this, &TMain::History1Click);
-    History1->setObjectName(QStringLiteral("History1"));
-    File1->addSeparator()->setObjectName(QStringLiteral("N1"));
-    Export1 = File1->addMenu(QStringLiteral("&Export Results"));
-    Export1->setObjectName(QStringLiteral("Export1"));
-    oCSV1 = Export1->addAction(QStringLiteral("To CSV..."), this, &TMain::oCSV1Click);
-    oCSV1->setObjectName(QStringLiteral("oCSV1"));
-    oHTML1 = Export1->addAction(QStringLiteral("To HTML..."), this, &TMain::oHTML1Click);
-    oHTML1->setObjectName(QStringLiteral("oHTML1"));
-    File1->addSeparator()->setObjectName(QStringLiteral("N2"));
-    Exit1 = File1->addAction(QStringLiteral("E&xit"), this, &TMain::Exit1Click);
-    Exit1->setObjectName(QStringLiteral("Exit1"));
+    QMenuBar* m_mainMenu = menuBar();
+    m_mainMenu->setObjectName(QStringLiteral("mainMenu"));
+    m_fileMenu = m_mainMenu->addMenu(QStringLiteral("File"));
+    m_fileMenu->setObjectName(QStringLiteral("fileMenu"));
+    m_openAction =
+        m_fileMenu->addAction(QStringLiteral("&Open..."), this, &MainWindow::OpenProject);
+    m_openAction->setObjectName(QStringLiteral("openAction"));
+    m_saveAction =
+        m_fileMenu->addAction(QStringLiteral("&Save..."), this, &MainWindow::SaveProjectAs);
+    m_saveAction->setObjectName(QStringLiteral("saveAction"));
+    m_historyAction =
+        m_fileMenu->addAction(QStringLiteral("&History..."), this, &MainWindow::ShowHistory);
+    m_historyAction->setObjectName(QStringLiteral("historyAction"));
+    m_fileMenu->addSeparator()->setObjectName(QStringLiteral("exportSeparator"));
+    m_exportMenu = m_fileMenu->addMenu(QStringLiteral("&Export Results"));
+    m_exportMenu->setObjectName(QStringLiteral("exportMenu"));
+    m_exportCsvAction =
+        m_exportMenu->addAction(QStringLiteral("To CSV..."), this, &MainWindow::ExportResultsCsv);
+    m_exportCsvAction->setObjectName(QStringLiteral("exportCsvAction"));
+    m_exportHtmlAction =
+        m_exportMenu->addAction(QStringLiteral("To HTML..."), this, &MainWindow::ExportResultsHtml);
+    m_exportHtmlAction->setObjectName(QStringLiteral("exportHtmlAction"));
+    m_fileMenu->addSeparator()->setObjectName(QStringLiteral("exitSeparator"));
+    m_exitAction = m_fileMenu->addAction(QStringLiteral("E&xit"), this, &MainWindow::ExitProgram);
+    m_exitAction->setObjectName(QStringLiteral("exitAction"));
 
-    View1 = mm->addMenu(QStringLiteral("&View"));
-    View1->setObjectName(QStringLiteral("View1"));
-    Summary1 = View1->addAction(QStringLiteral("Keyword &Summary"), this, &TMain::Summary1Click);
-    Summary1->setObjectName(QStringLiteral("Summary1"));
+    m_viewMenu = m_mainMenu->addMenu(QStringLiteral("&View"));
+    m_viewMenu->setObjectName(QStringLiteral("viewMenu"));
+    m_summaryAction =
+        m_viewMenu->addAction(QStringLiteral("Keyword &Summary"), this, &MainWindow::ShowSummary);
+    m_summaryAction->setObjectName(QStringLiteral("summaryAction"));
 }
 
-void TMain::FormCreate()
+void MainWindow::CreateControls()
 {
     // The menu bar sits above the client area, as in the designed window.
     resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
@@ -285,25 +296,25 @@ void TMain::FormCreate()
     m_apiKey = loaded.key;
     if (!loaded.error.isEmpty())
         MessageBox::ShowError(this, loaded.error);
-    Edit1->setText(m_apiKey);
+    m_keyEdit->setText(m_apiKey);
 }
 
-void TMain::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
-        Guarded([this] { FormShow(); });
+        Guarded([this] { ApplyCommandStates(); });
         UpdateQuotaStatus();
     }
 }
 
-void TMain::UpdateQuotaStatus(bool readHistory)
+void MainWindow::UpdateQuotaStatus(bool readHistory)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QuotaCounts counts =
         readHistory ? m_quota->Refresh(m_apiKey, now) : m_quota->CountsAt(m_apiKey, now);
-    labelQuota->setText(QuotaStatusText(counts, ReadQuotaLimits(), now, UserTimeDisplay()));
+    m_quotaLabel->setText(QuotaStatusText(counts, ReadQuotaLimits(), now, UserTimeDisplay()));
     // A fresh day shows at its start, also while the window stands idle.
     if (!m_quotaReset) {
         m_quotaReset = new QTimer(this);
@@ -314,7 +325,7 @@ void TMain::UpdateQuotaStatus(bool readHistory)
     m_quotaReset->start(int(std::min<qint64>(untilReset, std::numeric_limits<int>::max())));
 }
 
-bool TMain::ConfirmSearchesLeft(int keywords)
+bool MainWindow::ConfirmSearchesLeft(int keywords)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     // The history read again: another program may have searched meanwhile.
@@ -327,31 +338,31 @@ bool TMain::ConfirmSearchesLeft(int keywords)
         this, StartAnywayQuestion(keywords, counts, limits, now, UserTimeDisplay()));
 }
 
-void TMain::FormShow()
+void MainWindow::ApplyCommandStates()
 {
     if (m_apiKey.isEmpty()) {
-        btnSearch->setEnabled(false);
-        btnCancel->setEnabled(false);
-        btnClearAll->setEnabled(false);
+        m_startButton->setEnabled(false);
+        m_cancelButton->setEnabled(false);
+        m_clearButton->setEnabled(false);
         return;
     }
-    mKeywordsChange();
+    KeywordsChanged();
 }
 
-void TMain::EnableRunButtons(bool enabled)
+void MainWindow::EnableRunButtons(bool enabled)
 {
     if (m_apiKey.isEmpty())
         return;
-    btnClearAll->setEnabled(enabled);
-    btnSearch->setEnabled(enabled);
+    m_clearButton->setEnabled(enabled);
+    m_startButton->setEnabled(enabled);
 }
 
-QStringList TMain::MemoLines() const
+QStringList MainWindow::MemoLines() const
 {
     // The document's raw text: toPlainText() would turn a no-break space into a blank. Only the
     // line breaks are turned into LF: paragraph separators, and the line separator that
     // Shift+Enter types, which the memo shows as a line break too.
-    QString text = mKeywords->document()->toRawText();
+    QString text = m_keywordsEdit->document()->toRawText();
     for (QChar& c : text) {
         if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
             c = QLatin1Char('\n');
@@ -359,30 +370,31 @@ QStringList TMain::MemoLines() const
     return KeywordLines(text);
 }
 
-void TMain::mKeywordsChange()
+void MainWindow::KeywordsChanged()
 {
     EnableRunButtons(!MemoLines().isEmpty());
 }
 
-void TMain::SetRunning(bool running)
+void MainWindow::SetRunning(bool running)
 {
     m_running = running;
-    btnSearch->setEnabled(!running);
-    btnCancel->setEnabled(running);
-    btnClearAll->setEnabled(!running);
-    for (QWidget* control : {static_cast<QWidget*>(mKeywords), static_cast<QWidget*>(btSetAPIkey),
-                             static_cast<QWidget*>(Edit1), static_cast<QWidget*>(BitBtn1),
-                             static_cast<QWidget*>(BitBtn2)})
+    m_startButton->setEnabled(!running);
+    m_cancelButton->setEnabled(running);
+    m_clearButton->setEnabled(!running);
+    for (QWidget* control :
+         {static_cast<QWidget*>(m_keywordsEdit), static_cast<QWidget*>(m_setKeyButton),
+          static_cast<QWidget*>(m_keyEdit), static_cast<QWidget*>(m_saveKeyButton),
+          static_cast<QWidget*>(m_cancelKeyButton)})
         control->setEnabled(!running);
-    mKeywords->setReadOnly(running);
-    Export1->setEnabled(!running);
-    Export1->menuAction()->setEnabled(!running);
-    Save1->setEnabled(!running);
-    Open1->setEnabled(!running);
-    History1->setEnabled(!running);
+    m_keywordsEdit->setReadOnly(running);
+    m_exportMenu->setEnabled(!running);
+    m_exportMenu->menuAction()->setEnabled(!running);
+    m_saveAction->setEnabled(!running);
+    m_openAction->setEnabled(!running);
+    m_historyAction->setEnabled(!running);
 }
 
-void TMain::btnSearchClick()
+void MainWindow::StartSearch()
 {
     if (m_running)
         return;
@@ -397,7 +409,7 @@ void TMain::btnSearchClick()
     });
 }
 
-void TMain::ResumeRun(qint64 runId)
+void MainWindow::ResumeRun(qint64 runId)
 {
     if (m_running)
         return;
@@ -437,7 +449,7 @@ void TMain::ResumeRun(qint64 runId)
     });
 }
 
-SearchSession TMain::OpenSession(bool keepInHistory)
+SearchSession MainWindow::OpenSession(bool keepInHistory)
 {
     const HistorySettings settings = LoadHistorySettings();
     SessionHistory history;
@@ -447,7 +459,7 @@ SearchSession TMain::OpenSession(bool keepInHistory)
                          [this] { UpdateQuotaStatus(false); });
 }
 
-HttpClient& TMain::Http()
+HttpClient& MainWindow::Http()
 {
     // Made at the first run, not at start-up; it then serves every run.
     if (!m_http)
@@ -455,9 +467,9 @@ HttpClient& TMain::Http()
     return *m_http;
 }
 
-void TMain::RunAndShow(const std::function<RunOutcome()>& run)
+void MainWindow::RunAndShow(const std::function<RunOutcome()>& run)
 {
-    mKeywords->setFocus();
+    m_keywordsEdit->setFocus();
     m_stopRequested = false;
     SetRunning(true);
     std::optional<RunOutcome> outcome;
@@ -476,35 +488,35 @@ void TMain::RunAndShow(const std::function<RunOutcome()>& run)
     UpdateQuotaStatus();
 }
 
-void TMain::btnCancelClick()
+void MainWindow::CancelSearch()
 {
     m_stopRequested = true;
 }
 
-void TMain::btnClearAllClick()
+void MainWindow::ClearAll()
 {
-    mKeywords->clear();
-    mKeywords->setFocus();
+    m_keywordsEdit->clear();
+    m_keywordsEdit->setFocus();
     m_results->Clear();
     m_summaryAsOf = QDate();
     EnableRunButtons(false);
 }
 
-void TMain::Exit1Click()
+void MainWindow::ExitProgram()
 {
     close();
     QCoreApplication::quit();
 }
 
-void TMain::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
-    FormCloseQuery();
+    StopBeforeClose();
     if (m_summaryWindow)
         m_summaryWindow->close();
     event->accept();
 }
 
-void TMain::FormCloseQuery()
+void MainWindow::StopBeforeClose()
 {
     m_stopRequested = true;
     QCoreApplication::processEvents();
@@ -512,42 +524,42 @@ void TMain::FormCloseQuery()
     QCoreApplication::processEvents();
 }
 
-void TMain::ShowKeyEditor(bool shown)
+void MainWindow::ShowKeyEditor(bool shown)
 {
-    Edit1->setVisible(shown);
-    BitBtn1->setVisible(shown);
-    BitBtn2->setVisible(shown);
+    m_keyEdit->setVisible(shown);
+    m_saveKeyButton->setVisible(shown);
+    m_cancelKeyButton->setVisible(shown);
 }
 
-void TMain::btSetAPIkeyClick()
+void MainWindow::EditApiKey()
 {
-    Edit1->setText(m_apiKey);
+    m_keyEdit->setText(m_apiKey);
     ShowKeyEditor(true);
 }
 
-void TMain::BitBtn1Click()
+void MainWindow::SaveEditedKey()
 {
     Guarded([this] {
-        if (Edit1->text().isEmpty()) {
+        if (m_keyEdit->text().isEmpty()) {
             MessageBox::ShowPlain(this, QStringLiteral("API key can not be empty"));
-            Edit1->setFocus();
+            m_keyEdit->setFocus();
             return;
         }
-        m_apiKey = Edit1->text();
+        m_apiKey = m_keyEdit->text();
         UpdateQuotaStatus();
         SaveApiKey(m_apiKey);
         ShowKeyEditor(false);
-        FormShow();
+        ApplyCommandStates();
     });
 }
 
-void TMain::BitBtn2Click()
+void MainWindow::CancelKeyEdit()
 {
     ShowKeyEditor(false);
-    Guarded([this] { FormShow(); });
+    Guarded([this] { ApplyCommandStates(); });
 }
 
-void TMain::Save1Click()
+void MainWindow::SaveProjectAs()
 {
     const QString fileName = FileDialog::GetSaveFileName(this, QStringLiteral("Korvelo - Save"),
                                                          ProjectFilter, QStringLiteral("kvo"));
@@ -556,7 +568,7 @@ void TMain::Save1Click()
     Guarded([&] { SaveProject(MemoLines(), *m_results, fileName); });
 }
 
-void TMain::Open1Click()
+void MainWindow::OpenProject()
 {
     const QString fileName = FileDialog::GetOpenFileName(this, QStringLiteral("Korvelo - Open"),
                                                          ProjectFilter, QStringLiteral("kvo"));
@@ -570,7 +582,7 @@ void TMain::Open1Click()
     });
 }
 
-void TMain::History1Click()
+void MainWindow::ShowHistory()
 {
     qint64 resumeRun = 0;
     Guarded([this, &resumeRun] {
@@ -585,7 +597,7 @@ void TMain::History1Click()
         ReplaceWork([&](QStringList& keywords) {
             keywords = dialog.OpenedKeywordLines();
             for (int i = 0; i < rows.RowCount(); ++i)
-                m_results->AddResultRow(std::make_unique<TYouTubeItem>(*rows.Row(i).record));
+                m_results->AddResultRow(std::make_unique<VideoRecord>(*rows.Row(i).record));
         });
         // The summary counts ages to the day the rows were fetched; it recomputes after the
         // rows' change, so it sees this day.
@@ -596,35 +608,35 @@ void TMain::History1Click()
         Guarded([this, resumeRun] { ResumeRun(resumeRun); });
 }
 
-void TMain::ReplaceWork(const std::function<void(QStringList& keywordLines)>& load)
+void MainWindow::ReplaceWork(const std::function<void(QStringList& keywordLines)>& load)
 {
-    mKeywords->clear();
+    m_keywordsEdit->clear();
     m_results->Clear();
     m_summaryAsOf = QDate();
     QStringList keywords;
     try {
         load(keywords);
     } catch (...) {
-        mKeywords->setPlainText(KeywordText(keywords));
+        m_keywordsEdit->setPlainText(KeywordText(keywords));
         throw;
     }
-    mKeywords->setPlainText(KeywordText(keywords));
+    m_keywordsEdit->setPlainText(KeywordText(keywords));
     EnableRunButtons(true);
 }
 
-void TMain::oCSV1Click()
+void MainWindow::ExportResultsCsv()
 {
     ExportThroughDialog(this, QStringLiteral("Korvelo - CSV Export"), ExportFormat::Csv,
                         [this](const QString& fileName) { ExportToCSV(*m_results, fileName); });
 }
 
-void TMain::oHTML1Click()
+void MainWindow::ExportResultsHtml()
 {
     ExportThroughDialog(this, QStringLiteral("Korvelo - HTML Export"), ExportFormat::Html,
                         [this](const QString& fileName) { ExportToHTML(*m_results, fileName); });
 }
 
-void TMain::Summary1Click()
+void MainWindow::ShowSummary()
 {
     if (!m_summaryWindow) {
         m_summaryWindow = new SummaryWindow(*m_results, this);
@@ -636,12 +648,12 @@ void TMain::Summary1Click()
     m_summaryWindow->activateWindow();
 }
 
-void TMain::ProcessEvents()
+void MainWindow::ProcessEvents()
 {
     QCoreApplication::processEvents();
 }
 
-bool TMain::AskYesNo(const QString& question, const FailedRequest& failure)
+bool MainWindow::AskYesNo(const QString& question, const FailedRequest& failure)
 {
     // The question stays as it is; what the API said about the failure goes below it.
     return MessageBox::AskYesNo(
@@ -649,12 +661,12 @@ bool TMain::AskYesNo(const QString& question, const FailedRequest& failure)
         FailureInformativeText(failure.body, QDateTime::currentDateTimeUtc(), UserTimeDisplay()));
 }
 
-void TMain::ShowMessage(const QString& text)
+void MainWindow::ShowMessage(const QString& text)
 {
     MessageBox::ShowPlain(this, text);
 }
 
-void TMain::AppendRow(std::unique_ptr<TYouTubeItem> record)
+void MainWindow::AppendRow(std::unique_ptr<VideoRecord> record)
 {
     m_results->AddResultRow(std::move(record));
 }

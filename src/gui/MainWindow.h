@@ -1,9 +1,9 @@
 #pragma once
 
-#include "search/RequestBuilding.h"
-#include "search/SearchRun.h"
-#include "session/SearchSession.h"
-#include "table/Sorting.h"
+#include "core/search/RequestBuilding.h"
+#include "core/search/SearchRun.h"
+#include "core/session/SearchSession.h"
+#include "core/table/Sorting.h"
 
 #include <QDate>
 #include <QMainWindow>
@@ -41,15 +41,15 @@ void PrepareApplication(QApplication& application);
 
 // The main window: keyword panel, results table, File menu and the command
 // states.
-class TMain : public QMainWindow, private SearchHost
+class MainWindow : public QMainWindow, private SearchHost
 {
     Q_OBJECT
 
 public:
     using Options = MainWindowOptions;
 
-    explicit TMain(const Options& options = Options(), QWidget* parent = nullptr);
-    ~TMain() override;
+    explicit MainWindow(const Options& options = Options(), QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Tahoma, 11 pixels high.
     static QFont WindowFont();
@@ -62,25 +62,25 @@ public:
     SummaryWindow* Summary() const { return m_summaryWindow; }
 
 public Q_SLOTS:
-    void btnSearchClick();
-    void btnCancelClick();
-    void btnClearAllClick();
-    void btSetAPIkeyClick();
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void Open1Click();
-    void Save1Click();
-    void History1Click();
-    void oCSV1Click();
-    void oHTML1Click();
-    void Exit1Click();
+    void StartSearch();
+    void CancelSearch();
+    void ClearAll();
+    void EditApiKey();
+    void SaveEditedKey();
+    void CancelKeyEdit();
+    void OpenProject();
+    void SaveProjectAs();
+    void ShowHistory();
+    void ExportResultsCsv();
+    void ExportResultsHtml();
+    void ExitProgram();
     // View > Keyword Summary: shows the summary window (made at the first use), also during a run.
-    void Summary1Click();
-    void mKeywordsChange();
+    void ShowSummary();
+    void KeywordsChanged();
 
 public:
     void EnableRunButtons(bool enabled);
-    void FormShow();
+    void ApplyCommandStates();
     // Goes on with a kept run that was cut off, stopped or declined (History > Resume): after
     // the searches-left question, its lines and rows so far replace the work as Open does and
     // the run continues in its own record, as korvelo-cli search --resume does.
@@ -91,8 +91,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormCreate();
-    void FormCloseQuery();
+    void CreateControls();
+    void StopBeforeClose();
     void SetUpLayout();
     void SetUpMenu();
     void SetRunning(bool running);
@@ -124,7 +124,7 @@ private:
     void ProcessEvents() override;
     bool AskYesNo(const QString& question, const FailedRequest& failure) override;
     void ShowMessage(const QString& text) override;
-    void AppendRow(std::unique_ptr<TYouTubeItem> record) override;
+    void AppendRow(std::unique_ptr<VideoRecord> record) override;
 
     Options m_options;
     std::unique_ptr<HttpClient> m_http;
@@ -137,31 +137,31 @@ private:
     bool m_running = false;
     bool m_shownOnce = false;
 
-    QWidget* panelKeys = nullptr;
-    QLabel* labelKeywords = nullptr;
-    QLabel* Image1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QPlainTextEdit* mKeywords = nullptr;
-    QPushButton* btnSearch = nullptr;
-    QPushButton* btnCancel = nullptr;
-    QPushButton* btnClearAll = nullptr;
-    QPushButton* btSetAPIkey = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
-    ResultsView* lv = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    QLabel* labelQuota = nullptr;
-    QMenu* File1 = nullptr;
-    QAction* Open1 = nullptr;
-    QAction* Save1 = nullptr;
-    QAction* History1 = nullptr;
-    QMenu* Export1 = nullptr;
-    QAction* oCSV1 = nullptr;
-    QAction* oHTML1 = nullptr;
-    QAction* Exit1 = nullptr;
-    QMenu* View1 = nullptr;
-    QAction* Summary1 = nullptr;
+    QWidget* m_keywordPanel = nullptr;
+    QLabel* m_keywordsLabel = nullptr;
+    QLabel* m_logo = nullptr;
+    QLabel* m_productName = nullptr;
+    QPlainTextEdit* m_keywordsEdit = nullptr;
+    QPushButton* m_startButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    QPushButton* m_clearButton = nullptr;
+    QPushButton* m_setKeyButton = nullptr;
+    QLineEdit* m_keyEdit = nullptr;
+    QPushButton* m_saveKeyButton = nullptr;
+    QPushButton* m_cancelKeyButton = nullptr;
+    ResultsView* m_resultsView = nullptr;
+    QStatusBar* m_statusLine = nullptr;
+    QLabel* m_quotaLabel = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QAction* m_openAction = nullptr;
+    QAction* m_saveAction = nullptr;
+    QAction* m_historyAction = nullptr;
+    QMenu* m_exportMenu = nullptr;
+    QAction* m_exportCsvAction = nullptr;
+    QAction* m_exportHtmlAction = nullptr;
+    QAction* m_exitAction = nullptr;
+    QMenu* m_viewMenu = nullptr;
+    QAction* m_summaryAction = nullptr;
     SummaryWindow* m_summaryWindow = nullptr;
     // The day the summary's ages count to: the fetch day of a run opened from the history;
     // invalid (today) after Open, Clear and a new run.

@@ -8,7 +8,7 @@
 
 // One found video. Several fields are never filled by a search: they are carried so that
 // project files keep their fixed shape.
-struct TYouTubeItem
+struct VideoRecord
 {
     QString id;
     QString uploaded;
@@ -18,8 +18,8 @@ struct TYouTubeItem
     QString title;
     QString description;
     QString tags;
-    QString thumb_sq;
-    QString thumb_hq;
+    QString thumbnailWidth;
+    QString thumbnailHeight;
     int32_t duration = 0;
     QString aspectRatio;
     double rating = 0.0;
@@ -71,7 +71,7 @@ const std::array<ResultColumnInfo, ResultColumnCount>& ResultColumns();
 
 // The cell texts of one row: caption first, then the ten sub-items.
 using RowCells = std::array<QString, ResultColumnCount>;
-RowCells BuildRowCells(const TYouTubeItem& item);
+RowCells BuildRowCells(const VideoRecord& item);
 
 // Lower-cases the ASCII letters A to Z only; every other character stays.
 QString AsciiLower(const QString& text);

@@ -5,7 +5,9 @@
 #   test   what the tests add: offscreen display, session bus and keyring, TLS test server,
 #          screenshots, browser, CSV reader
 #   all    what benchmarks, fuzzing and packaging add (the default)
-#   scripts/install-deps.sh [build|test|all]
+#   windows  build and test, plus what the Windows cross build adds: MinGW-w64 compilers, Wine,
+#          NSIS, zip and a CJK font (scripts/build-windows.sh)
+#   scripts/install-deps.sh [build|test|all|windows]
 # Idempotent: packages already installed are skipped, and apt is not touched when nothing is missing.
 set -euo pipefail
 
@@ -29,13 +31,20 @@ more_packages=(
   # packaging: .deb dependencies, desktop entry and AppStream checks
   dpkg-dev file desktop-file-utils appstream
 )
+windows_packages=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  wine wine64 nsis zip xz-utils ccache fonts-wqy-microhei
+  # rebuilding the SDK (scripts/build-windows-sdk.sh)
+  mingw-w64-tools dpkg-dev
+)
 
 case "$group" in
   build) packages=("${build_packages[@]}") ;;
   test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
   all) packages=("${build_packages[@]}" "${test_packages[@]}" "${more_packages[@]}") ;;
+  windows) packages=("${build_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}") ;;
   *)
-    echo "install-deps: unknown group '$group' (use build, test or all)" >&2
+    echo "install-deps: unknown group '$group' (use build, test, all or windows)" >&2
     exit 2
     ;;
 esac

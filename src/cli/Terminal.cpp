@@ -5,6 +5,7 @@
 #include <iterator>
 
 #ifdef Q_OS_WIN
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
@@ -22,8 +23,48 @@ bool IsTerminal(std::FILE* stream)
 #endif
 }
 
+#ifdef Q_OS_WIN
+namespace {
+
+// Pipes and files carry the same bytes as elsewhere: no CR added before LF, no end of input at a
+// Ctrl+Z byte.
+[[maybe_unused]] const bool g_binaryStreams = [] {
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    return true;
+}();
+
+// A console takes the text as UTF-16, whatever its code page; false when the handle is no console.
+bool WriteConsoleText(DWORD which, const QString& text)
+{
+    const HANDLE console = GetStdHandle(which);
+    DWORD mode = 0;
+    if (console == nullptr || console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode))
+        return false;
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
+    qsizetype left = text.size();
+    while (left > 0) {
+        DWORD written = 0;
+        const DWORD piece = DWORD(qMin<qsizetype>(left, 16384));
+        if (!WriteConsoleW(console, wide, piece, &written, nullptr) || written == 0)
+            break;
+        wide += written;
+        left -= written;
+    }
+    return true;
+}
+
+} // namespace
+#endif
+
 void WriteError(const QString& text)
 {
+#ifdef Q_OS_WIN
+    std::fflush(stderr);
+    if (WriteConsoleText(STD_ERROR_HANDLE, text))
+        return;
+#endif
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
@@ -31,6 +72,11 @@ void WriteError(const QString& text)
 
 void WriteOutput(const QString& text)
 {
+#ifdef Q_OS_WIN
+    std::fflush(stdout);
+    if (WriteConsoleText(STD_OUTPUT_HANDLE, text))
+        return;
+#endif
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);

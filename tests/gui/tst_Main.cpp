@@ -423,7 +423,8 @@ void MainTest::openFailureKeepsWork()
     window->OpenProject();
     const QList<MessageBox::Record> records = MessageBox::TakeRecords();
     QCOMPARE(records.size(), 1);
-    QVERIFY2(records[0].text.startsWith(QStringLiteral("Cannot open file \"") + missing + "\". "),
+    QVERIFY2(records[0].text.startsWith(QStringLiteral("Cannot open file \"") +
+                                        QDir::toNativeSeparators(missing) + "\". "),
              qPrintable(records[0].text));
     QCOMPARE(memo->toPlainText(), QStringLiteral("one"));
     QCOMPARE(window->Results().RowCount(), 3);
@@ -563,7 +564,8 @@ void MainTest::openDialogTakesAnyName()
     QVERIFY(accepted);
     const QList<MessageBox::Record> records = MessageBox::TakeRecords();
     QCOMPARE(records.size(), 1);
-    QVERIFY2(records[0].text.startsWith(QStringLiteral("Cannot open file \"") + missing + "\". "),
+    QVERIFY2(records[0].text.startsWith(QStringLiteral("Cannot open file \"") +
+                                        QDir::toNativeSeparators(missing) + "\". "),
              qPrintable(records[0].text));
     QCOMPARE(memo->toPlainText(), QStringLiteral("kept"));
 }
@@ -575,7 +577,12 @@ void MainTest::openRefusesSpecialFiles()
     auto* memo = Find<QPlainTextEdit>(*window, "keywordsEdit");
     memo->setPlainText(QStringLiteral("kept"));
     // A device reads as an empty project; it is refused at once instead.
-    for (const QString& special : {QStringLiteral("/dev/null"), m_dir.path()}) {
+#ifdef Q_OS_WIN
+    const QStringList specials{m_dir.path()};
+#else
+    const QStringList specials{QStringLiteral("/dev/null"), m_dir.path()};
+#endif
+    for (const QString& special : specials) {
         FileDialog::SetNextFileName(special);
         window->OpenProject();
         const QList<MessageBox::Record> records = MessageBox::TakeRecords();
@@ -721,6 +728,9 @@ void MainTest::historyOffBySetting()
 
 void MainTest::historyProblemWarnsOnceAfterTheRun()
 {
+#ifdef Q_OS_WIN
+    QSKIP("breaks the history through XDG_DATA_HOME, which Windows does not read");
+#endif
     // The data folder's path runs through a file: no history can be made there.
     const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
     QFile file(blocker);

@@ -9,7 +9,9 @@
 #include <QImage>
 #include <QPushButton>
 #include <QRegularExpression>
+#ifndef Q_OS_WIN
 #include <QSoundEffect>
+#endif
 #include <QStyle>
 #include <QTest>
 #include <QUrl>
@@ -152,11 +154,15 @@ private slots:
 
     void chimeDecodes()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows plays the chime through PlaySound; Qt Multimedia is not built there");
+#else
         QSoundEffect effect;
         effect.setSource(QUrl(QStringLiteral("qrc:/sounds/Chimes.wav")));
         QTRY_VERIFY(effect.status() == QSoundEffect::Ready ||
                     effect.status() == QSoundEffect::Error);
         QCOMPARE(effect.status(), QSoundEffect::Ready);
+#endif
     }
 };
 

@@ -5,19 +5,26 @@
 #include <QHash>
 #include <QTemporaryDir>
 
+// Before OpenSSL: its headers undo the names Windows' own headers define (X509_NAME).
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -30,6 +37,68 @@
 #include <vector>
 
 namespace {
+
+// ---- Sockets: the few calls that differ between Winsock and POSIX ----
+
+#ifdef _WIN32
+using Socket = SOCKET;
+const Socket NoSocket = INVALID_SOCKET;
+using AddressLength = int;
+
+Socket MakeSocket()
+{
+    return socket(AF_INET, SOCK_STREAM, 0);
+}
+
+Socket AcceptConnection(Socket listening)
+{
+    return accept(listening, nullptr, nullptr);
+}
+
+bool AcceptMayGoOn()
+{
+    return WSAGetLastError() == WSAECONNRESET || WSAGetLastError() == WSAEINTR;
+}
+
+void CloseSocket(Socket socket)
+{
+    closesocket(socket);
+}
+
+void ShutdownSocket(Socket socket)
+{
+    shutdown(socket, SD_BOTH);
+}
+#else
+using Socket = int;
+const Socket NoSocket = -1;
+using AddressLength = socklen_t;
+
+Socket MakeSocket()
+{
+    return socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+}
+
+Socket AcceptConnection(Socket listening)
+{
+    return accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+}
+
+bool AcceptMayGoOn()
+{
+    return errno == EINTR || errno == ECONNABORTED;
+}
+
+void CloseSocket(Socket socket)
+{
+    close(socket);
+}
+
+void ShutdownSocket(Socket socket)
+{
+    shutdown(socket, SHUT_RDWR);
+}
+#endif
 
 // ---- Certificates: made once per process ----
 
@@ -241,10 +310,19 @@ bool ParseHead(const QByteArray& head, TestHttpsServer::Request& request)
     return true;
 }
 
+// Also starts Winsock on Windows, once per process.
 void IgnoreBrokenPipes()
 {
     static std::once_flag once;
+#ifdef _WIN32
+    std::call_once(once, [] {
+        WSADATA data;
+        if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
+            throw std::runtime_error("TestHttpsServer: cannot start Winsock");
+    });
+#else
     std::call_once(once, [] { signal(SIGPIPE, SIG_IGN); });
+#endif
 }
 
 } // namespace
@@ -291,7 +369,7 @@ TestHttpsServer::Response TestHttpsServer::Response::Status(int status, const QB
 struct TestHttpsServer::Impl
 {
     SSL_CTX* context = nullptr;
-    int listenSocket = -1;
+    Socket listenSocket = NoSocket;
     quint16 port = 0;
     std::thread acceptThread;
     std::atomic<bool> stopping{false};
@@ -304,10 +382,10 @@ struct TestHttpsServer::Impl
     int connectionCount = 0;
     int connectionsEver = 0;
     std::vector<std::thread> connectionThreads;
-    std::set<int> openSockets;
+    std::set<Socket> openSockets;
 
     void AcceptLoop();
-    void Serve(int socket, int connectionIndex);
+    void Serve(Socket socket, int connectionIndex);
     Response Answer(const Request& request);
     bool SleepUnlessStopping(int ms);
 };
@@ -328,15 +406,15 @@ TestHttpsServer::TestHttpsServer(Options options) : m_impl(std::make_unique<Impl
         SSL_CTX_use_PrivateKey(context, credentials.key.get()) != 1)
         Fail("cannot load the server certificate");
 
-    const int listenSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenSocket < 0)
+    const Socket listenSocket = MakeSocket();
+    if (listenSocket == NoSocket)
         Fail("cannot make a socket");
     m_impl->listenSocket = listenSocket;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    socklen_t length = sizeof(address);
+    AddressLength length = sizeof(address);
     if (bind(listenSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
         listen(listenSocket, 64) != 0 ||
         getsockname(listenSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
@@ -351,10 +429,16 @@ TestHttpsServer::~TestHttpsServer()
     {
         std::lock_guard lock(impl.mutex);
         impl.stopping = true;
-        // Wakes every thread blocked in accept() or a read.
-        shutdown(impl.listenSocket, SHUT_RDWR);
-        for (int socket : impl.openSockets)
-            shutdown(socket, SHUT_RDWR);
+        // Wakes every thread blocked in accept() or a read. Winsock wakes a blocked accept() only
+        // when its socket is closed.
+#ifdef _WIN32
+        CloseSocket(impl.listenSocket);
+        impl.listenSocket = NoSocket;
+#else
+        ShutdownSocket(impl.listenSocket);
+#endif
+        for (Socket socket : impl.openSockets)
+            ShutdownSocket(socket);
     }
     impl.stopSignal.notify_all();
     if (impl.acceptThread.joinable())
@@ -362,28 +446,30 @@ TestHttpsServer::~TestHttpsServer()
     // No new connection threads can start now.
     for (std::thread& thread : impl.connectionThreads)
         thread.join();
-    close(impl.listenSocket);
+    if (impl.listenSocket != NoSocket)
+        CloseSocket(impl.listenSocket);
     SSL_CTX_free(impl.context);
 }
 
 void TestHttpsServer::Impl::AcceptLoop()
 {
     for (;;) {
-        const int socket = accept4(listenSocket, nullptr, nullptr, SOCK_CLOEXEC);
-        if (socket < 0) {
+        const Socket socket = AcceptConnection(listenSocket);
+        if (socket == NoSocket) {
             if (stopping)
                 return;
-            if (errno == EINTR || errno == ECONNABORTED)
+            if (AcceptMayGoOn())
                 continue;
             return;
         }
         std::lock_guard lock(mutex);
         if (stopping) {
-            close(socket);
+            CloseSocket(socket);
             return;
         }
         const int one = 1;
-        setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one),
+                   sizeof(one));
         openSockets.insert(socket);
         ++connectionCount;
         const int index = connectionsEver++;
@@ -419,10 +505,10 @@ TestHttpsServer::Response TestHttpsServer::Impl::Answer(const Request& request)
     return Response::Status(404, "no response set for this target");
 }
 
-void TestHttpsServer::Impl::Serve(int socket, int connectionIndex)
+void TestHttpsServer::Impl::Serve(Socket socket, int connectionIndex)
 {
     SSL* ssl = SSL_new(context);
-    SSL_set_fd(ssl, socket);
+    SSL_set_fd(ssl, static_cast<int>(socket)); // OpenSSL's own type for a Winsock socket too
     bool open = ssl && SSL_accept(ssl) == 1;
     bool closeNotify = open;
 
@@ -518,7 +604,7 @@ void TestHttpsServer::Impl::Serve(int socket, int connectionIndex)
     }
     std::lock_guard lock(mutex);
     openSockets.erase(socket);
-    close(socket);
+    CloseSocket(socket);
 }
 
 QString TestHttpsServer::BaseAddress() const
@@ -572,17 +658,18 @@ quint16 TestHttpsServer::UnusedPort()
     // A socket bound to the port but never listening holds it for the process's life: nobody else
     // can take it, and connections to it are refused.
     static std::mutex mutex;
-    static std::vector<int> heldSockets;
-    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (probe < 0)
+    static std::vector<Socket> heldSockets;
+    IgnoreBrokenPipes();
+    const Socket probe = MakeSocket();
+    if (probe == NoSocket)
         Fail("cannot make a socket");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
+    AddressLength length = sizeof(address);
     if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
         getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        close(probe);
+        CloseSocket(probe);
         Fail("cannot find a free port");
     }
     std::lock_guard lock(mutex);

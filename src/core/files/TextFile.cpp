@@ -23,25 +23,7 @@ constexpr qsizetype FlushThreshold = 256 * 1024;
 const char Utf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
 #ifdef Q_OS_WIN
-bool AnsiCodePageIsUtf8()
-{
-    return GetACP() == CP_UTF8;
-}
-
-// Converts through the ANSI code page; characters it cannot hold become the code page's
-// best-fit look-alike or its default character.
-QByteArray ToAnsi(QStringView text)
-{
-    if (text.isEmpty())
-        return {};
-    const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
-    const int length = int(text.size());
-    const int size = WideCharToMultiByte(CP_ACP, 0, wide, length, nullptr, 0, nullptr, nullptr);
-    QByteArray bytes(size, Qt::Uninitialized);
-    WideCharToMultiByte(CP_ACP, 0, wide, length, bytes.data(), size, nullptr, nullptr);
-    return bytes;
-}
-
+// Reads bytes in the ANSI code page, for files without a mark that are not valid UTF-8.
 QString FromAnsi(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
@@ -55,22 +37,11 @@ QString FromAnsi(QByteArrayView bytes)
 }
 #endif
 
+// UTF-8 everywhere, Windows included: the ANSI code page would turn every character it cannot
+// hold into a look-alike or "?".
 QByteArray Encode(QStringView text)
 {
-#ifdef Q_OS_WIN
-    if (!AnsiCodePageIsUtf8())
-        return ToAnsi(text);
-#endif
     return text.toUtf8();
-}
-
-bool WritesByteOrderMark()
-{
-#ifdef Q_OS_WIN
-    return AnsiCodePageIsUtf8();
-#else
-    return true;
-#endif
 }
 
 QString FromUtf16(QByteArrayView bytes, bool littleEndian)
@@ -107,7 +78,6 @@ QString FromWindows1252(QByteArrayView bytes)
 }
 #endif
 
-#ifndef Q_OS_WIN
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsValidUtf8(QByteArrayView bytes)
 {
@@ -161,7 +131,6 @@ bool IsValidUtf8(QByteArrayView bytes)
     }
     return true;
 }
-#endif
 
 // QString::fromUtf8 drops a leading U+FEFF; inside a file's text it is a character like any other.
 QString FromUtf8KeepingMarks(QByteArrayView bytes)
@@ -206,8 +175,7 @@ QString FileCreationMessage(const QString& fileName, const QString& reason)
 
 TextLineWriter::TextLineWriter(QIODevice& device) : m_device(device)
 {
-    if (WritesByteOrderMark())
-        WriteBytes(m_device, QByteArrayView(Utf8ByteOrderMark, 3));
+    WriteBytes(m_device, QByteArrayView(Utf8ByteOrderMark, 3));
 }
 
 TextLineWriter::~TextLineWriter() = default;
@@ -325,10 +293,13 @@ TextLines TextLines::FromBytes(QByteArray bytes)
                            : nullptr;
     const qsizetype end = zero ? static_cast<const char*>(zero) - view.data() : view.size();
     if (begin == 0) {
+        // Valid UTF-8 is UTF-8 (Notepad saves without a mark by default); anything else is the
+        // ANSI code page, or Windows-1252 in its place elsewhere.
+        const bool utf8 = IsValidUtf8(view.sliced(0, end));
 #ifdef Q_OS_WIN
-        lines.m_source = AnsiCodePageIsUtf8() ? Source::Utf8 : Source::Ansi;
+        lines.m_source = utf8 ? Source::Utf8 : Source::Ansi;
 #else
-        lines.m_source = IsValidUtf8(view.sliced(0, end)) ? Source::Utf8 : Source::Windows1252;
+        lines.m_source = utf8 ? Source::Utf8 : Source::Windows1252;
 #endif
     }
     CutLines(view.data(), begin, end, lines.m_lines);

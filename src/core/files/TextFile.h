@@ -14,13 +14,12 @@ class QIODevice;
 
 // Text files the program writes and reads: the project file and both exports.
 //
-// Writing: every line, the last one included, ends with CR LF. On Windows the text goes through
-// the ANSI code page (with the UTF-8 byte-order mark only where that code page is UTF-8);
-// elsewhere UTF-8 stands in for it, so the file starts with the UTF-8 byte-order mark.
+// Writing: every line, the last one included, ends with CR LF. The text is UTF-8 after the UTF-8
+// byte-order mark, on Windows too, so no character is lost to a code page.
 //
 // Reading: the whole file at once; a byte-order mark picks UTF-8, UTF-16 LE or UTF-16 BE. Without
-// one, Windows reads the ANSI code page; elsewhere the text is UTF-8 when it is valid UTF-8, else
-// Windows-1252, so files written on Western Windows machines load. U+0000 ends the text.
+// one, the text is UTF-8 when it is valid UTF-8, else the ANSI code page on Windows and
+// Windows-1252 elsewhere, so files written on Western Windows machines load. U+0000 ends the text.
 
 // Writes lines to a device, converting and buffering as it goes. Throws UserError
 // "Stream write error" when the device takes fewer bytes than given.

@@ -5,6 +5,10 @@
 
 #include <QDateTime>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 // Debug messages are off unless the logging rules switch them on. Defined by hand rather than
@@ -51,6 +55,11 @@ void DebugLog(const QString& message)
                          two(date.day()) + u' ' + two(time.hour()) + separator +
                          two(time.minute()) + separator + two(time.second()) +
                          QStringLiteral("] ") + EscapeControlCharacters(message);
+#ifdef Q_OS_WIN
+    // The debugger's channel, which a debugger or a debug-output viewer shows.
+    OutputDebugStringW(reinterpret_cast<const wchar_t*>((line + u'\n').utf16()));
+#else
     // The lines go to standard error, often a terminal; messages carry cell texts.
     qCDebug(lcKorveloDebug).noquote() << line;
+#endif
 }

@@ -19,6 +19,10 @@ void InitialiseCurlOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+#ifdef Q_OS_WIN
+        // OpenSSL, not Schannel: it verifies as on Linux, against the Windows root store.
+        curl_global_sslset(CURLSSLBACKEND_OPENSSL, nullptr, nullptr);
+#endif
         if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
             throw UserError("The HTTP library could not be initialised");
     });
@@ -139,6 +143,10 @@ HttpClient::HttpClient(const QString& extraCaFile) : m_impl(std::make_unique<Imp
     curl_easy_setopt(handle, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+#ifdef Q_OS_WIN
+    // The system's trusted roots are the Windows root store; there is no CA bundle file.
+    curl_easy_setopt(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+#endif
     if (!extraCaFile.isEmpty())
         m_impl->TrustExtraCa(extraCaFile);
 

@@ -8,6 +8,10 @@
 // the keyring holds; the next save moves it into the keyring. There is never a plain-text
 // fallback for writing.
 //
+// On Windows the keyring is the Credential Manager: a generic credential of the current user
+// named "Korvelo/APIkey" holding the key as UTF-8; the plain value is in the registry
+// (HKEY_CURRENT_USER\Software\Pelmont\Korvelo\Settings).
+//
 // The keyring is asynchronous; these functions wait for it in a local event loop, so they need a
 // QCoreApplication (or QApplication) on the calling thread. While they wait, user input events
 // are held back. The key is never logged.

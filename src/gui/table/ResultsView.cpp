@@ -86,6 +86,11 @@ void ResultsView::SetResultsModel(ResultsModel* model)
 void ResultsView::SetUpColumns()
 {
     const auto& columns = ResultColumns();
+#ifdef Q_OS_WIN
+    // There the header's least section width follows the style and font and can be wider than
+    // a designed column (30 for "#"); the designed widths win.
+    horizontalHeader()->setMinimumSectionSize(20);
+#endif
     for (int column = 0; column < ResultColumnCount; ++column) {
         int width = columns[size_t(column)].width;
         // Room for the vertical scroll bar, so the designed columns fit without a horizontal one.

@@ -110,18 +110,28 @@ private Q_SLOTS:
     void defaultFileFollowsDataFolder()
     {
         QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Pelmont"));
+#ifdef Q_OS_WIN
+        // The user's roaming application data folder.
+        QVERIFY2(HistoryStore::DefaultFileName().endsWith(
+                     QStringLiteral("/AppData/Roaming/Pelmont/Korvelo/history.sqlite")),
+                 qPrintable(HistoryStore::DefaultFileName()));
+#else
         QCOMPARE(HistoryStore::DefaultFileName(),
                  qEnvironmentVariable("XDG_DATA_HOME") +
                      QStringLiteral("/Pelmont/Korvelo/history.sqlite"));
+#endif
     }
 
     void newFileIsPrivateAndWriteAhead()
     {
         HistoryStore store(FileName());
         QVERIFY2(store.IsOpen(), qPrintable(store.Problem()));
+#ifndef Q_OS_WIN
+        // Windows keeps it private through the profile folder's access list, not mode bits.
         QCOMPARE(QFile::permissions(FileName()) & 0x7777,
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                      QFileDevice::WriteUser);
+#endif
         RawConnection raw(FileName());
         QCOMPARE(raw.Value(QStringLiteral("PRAGMA journal_mode")).toString(),
                  QStringLiteral("wal"));

@@ -4,6 +4,10 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 QStringList g_lines;
@@ -13,6 +17,51 @@ void Collect(QtMsgType, const QMessageLogContext& context, const QString& messag
 {
     g_category = QString::fromLatin1(context.category);
     g_lines << message;
+}
+
+#ifdef Q_OS_WIN
+// OutputDebugString raises an exception that a debugger would take; a vectored handler sees it
+// first. The wide form carries the text as given; the narrow one comes after it (or alone, on
+// systems that convert first), so it is kept only when no wide one came.
+bool g_wideSeen = false;
+
+LONG CALLBACK CollectDebugString(EXCEPTION_POINTERS* pointers)
+{
+    const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
+    if (record.NumberParameters < 2)
+        return EXCEPTION_CONTINUE_SEARCH;
+    const auto length = qsizetype(record.ExceptionInformation[0]);
+    QString text;
+    if (record.ExceptionCode == DBG_PRINTEXCEPTION_WIDE_C) {
+        text = QString::fromWCharArray(
+            reinterpret_cast<const wchar_t*>(record.ExceptionInformation[1]), length);
+        g_wideSeen = true;
+    } else if (record.ExceptionCode == DBG_PRINTEXCEPTION_C && !g_wideSeen) {
+        text = QString::fromLocal8Bit(reinterpret_cast<const char*>(record.ExceptionInformation[1]),
+                                      length);
+    } else {
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+    while (text.endsWith(u'\0'))
+        text.chop(1);
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    g_category = QStringLiteral("korvelo.debug"); // the only one the program sends this way
+    g_lines << text;
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+#endif
+
+// Collects the lines where the platform sends them: Qt's message handler, or on Windows the
+// debugger's channel.
+void StartCollecting()
+{
+#ifdef Q_OS_WIN
+    static void* const handler = AddVectoredExceptionHandler(1, CollectDebugString);
+    Q_UNUSED(handler);
+    g_wideSeen = false;
+#endif
+    qInstallMessageHandler(Collect);
 }
 
 } // namespace
@@ -47,7 +96,7 @@ void DebugLogTest::offByDefault()
     QVERIFY(!DebugLogEnabled());
     QLoggingCategory::setFilterRules(QString());
     QVERIFY(!DebugLogEnabled());
-    qInstallMessageHandler(Collect);
+    StartCollecting();
     DebugLog(QStringLiteral("nothing"));
     QVERIFY(g_lines.isEmpty());
 }
@@ -79,7 +128,7 @@ void DebugLogTest::writesStampedLines()
     QLocale::setDefault(QLocale(locale));
     QLoggingCategory::setFilterRules(rule);
     QVERIFY(DebugLogEnabled());
-    qInstallMessageHandler(Collect);
+    StartCollecting();
     const QDateTime before = QDateTime::currentDateTime();
     DebugLog(QStringLiteral("IsValidDate: True"));
     QCOMPARE(g_lines.size(), 1);
@@ -101,7 +150,7 @@ void DebugLogTest::writesStampedLines()
 void DebugLogTest::controlCharactersEscaped()
 {
     QLoggingCategory::setFilterRules(QStringLiteral("korvelo.debug=true"));
-    qInstallMessageHandler(Collect);
+    StartCollecting();
     // A cell text from a file, as the date sort logs it.
     DebugLog(QStringLiteral(u"\x1b]0;title\x07\u009b31m"));
     QCOMPARE(g_lines.size(), 1);

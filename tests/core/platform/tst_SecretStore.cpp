@@ -66,7 +66,10 @@ private:
             process.waitForFinished();
             return {QStringLiteral("child did not finish")};
         }
-        return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
+        // Windows' C runtime ends the child's printed lines with CR LF.
+        return QString::fromUtf8(process.readAllStandardOutput())
+            .remove(QLatin1Char('\r'))
+            .split(QLatin1Char('\n'));
     }
 
     static void SetPlain(const QVariant& value)
@@ -231,6 +234,9 @@ private slots:
 
     void noSecretService_data()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the desktop keyring's D-Bus session; Windows has the Credential Manager");
+#endif
         QTest::addColumn<QString>("bus");
         QTest::newRow("bus address unset") << QString();
         QTest::newRow("bus address pointing nowhere")

@@ -89,7 +89,12 @@ void QuotaTextsTest::limitsFromTheProgramsSettings()
     QCOMPARE(ReadQuotaLimits().searches, qint64(100));
     {
         QSettings settings(QStringLiteral("Pelmont"), QStringLiteral("Korvelo"));
+#ifdef Q_OS_WIN
+        // The registry of the test run's own Wine prefix.
+        QCOMPARE(qgetenv("KORVELO_IN_TEST_SESSION"), QByteArray("1"));
+#else
         QVERIFY(settings.fileName().startsWith(m_config.path()));
+#endif
         settings.setValue(QStringLiteral("Quota/SearchesPerDay"), 300);
     }
     QCOMPARE(ReadQuotaLimits().searches, qint64(300));

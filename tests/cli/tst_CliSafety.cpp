@@ -462,6 +462,9 @@ void CliSafetyTest::apiMessagesEscaped()
 
 void CliSafetyTest::unreadableHistoryNamedOnItsOwnLine()
 {
+#ifdef Q_OS_WIN
+    QSKIP("file names with control characters cannot be made on Windows");
+#endif
     // A data folder whose name would retitle the terminal, holding a history that is no database.
     m_dataHome = Path(QStringLiteral("data\x1b]0;PWN\x07"));
     const auto restore = qScopeGuard([this] { m_dataHome.clear(); });

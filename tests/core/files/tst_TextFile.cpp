@@ -352,6 +352,9 @@ void TextFileTest::specialOutputsRefused()
 
 void TextFileTest::writeThroughLinkKeepsLink()
 {
+#ifdef Q_OS_WIN
+    QSKIP("symbolic links of Unix (QFile::link makes a shortcut file there)");
+#endif
     QTemporaryDir dir;
     const QString target = dir.filePath("target.csv");
     const QString link = dir.filePath("link.csv");

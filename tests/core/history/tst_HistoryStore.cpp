@@ -702,9 +702,11 @@ private Q_SLOTS:
                          qPrintable(QStringLiteral("round %1: %2").arg(round).arg(problems[i])));
                 QVERIFY(open[i]);
             }
+#ifndef Q_OS_WIN
             QCOMPARE(QFile::permissions(fileName) & 0x7777,
                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                          QFileDevice::WriteUser);
+#endif
             RawConnection raw(fileName);
             QCOMPARE(raw.Value(QStringLiteral("PRAGMA journal_mode")).toString(),
                      QStringLiteral("wal"));
@@ -728,6 +730,11 @@ private Q_SLOTS:
     void pathThatIsNoRegularFileIsLeftAlone()
     {
         QFETCH(QString, kind);
+#ifdef Q_OS_WIN
+        // QFile::link makes a shortcut file there, not a link the file system follows.
+        if (kind.endsWith(QLatin1String("link")))
+            QSKIP("symbolic links of Unix");
+#endif
         const QString path = FileName();
         const QString other = m_dir.filePath(QStringLiteral("other"));
         const auto publicMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -805,6 +812,9 @@ private Q_SLOTS:
 
     void privateModeOnlyForTheStoresOwnFile()
     {
+#ifdef Q_OS_WIN
+        QSKIP("file modes of Unix");
+#endif
         // A history of the user's own, readable by others: made private when opened.
         {
             HistoryStore made(FileName());

@@ -246,7 +246,13 @@ void KeywordIdeasTest::csvBytes()
     QLocale::setDefault(locale);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
+    // Windows takes the separator from the Region setting, not from the locale's decimal point.
+#ifdef Q_OS_WIN
+    IdeasCsv(SmallIdeas(), buffer,
+             locale.decimalPoint() == QLatin1String(",") ? QStringLiteral(";") : QStringLiteral(","));
+#else
     IdeasCsv(SmallIdeas(), buffer);
+#endif
     QCOMPARE(buffer.data(), bytes);
 }
 

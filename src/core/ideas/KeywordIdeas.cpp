@@ -1,6 +1,7 @@
 #include "core/ideas/KeywordIdeas.h"
 
 #include "core/VideoRecord.h"
+#include "core/search/KeywordList.h"
 #include "core/table/ResultsModel.h"
 
 #include <QChar>
@@ -1155,13 +1156,34 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     return ideas;
 }
 
+QStringList NewKeywordLines(const QStringList& keywordLines, const QStringList& ideas)
+{
+    QSet<QString> present;
+    for (const QString& line : keywordLines)
+        present.insert(Fold(KeywordOfLine(line)));
+    QStringList added;
+    for (const QString& idea : ideas) {
+        const QString line = KeywordOfLine(idea);
+        if (line.isEmpty())
+            continue;
+        const QString folded = Fold(line);
+        if (present.contains(folded))
+            continue;
+        present.insert(folded);
+        added.append(line);
+    }
+    return added;
+}
+
 std::vector<IdeaSourceRow> IdeaSourceRows(const ResultsModel& model)
 {
     std::vector<IdeaSourceRow> rows;
     rows.reserve(size_t(model.RowCount()));
     for (int i = 0; i < model.RowCount(); ++i) {
-        const VideoRecord& record = *model.Row(i).record;
-        rows.push_back({record.id, record.keyword, record.title, record.viewCount, std::nullopt});
+        const ResultRow& row = model.Row(i);
+        const VideoRecord& record = *row.record;
+        rows.push_back(
+            {record.id, record.keyword, record.title, record.viewCount, row.extras.tags});
     }
     return rows;
 }

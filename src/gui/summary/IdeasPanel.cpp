@@ -8,13 +8,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPromise>
 #include <QPushButton>
 #include <QSet>
 #include <QSortFilterProxyModel>
 #include <QTableView>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 // The ranked ideas with a check box in the first column. Checks belong to the idea's text
 // (case-folded), so they stay through refreshes, also when the idea leaves the list for a while
@@ -247,6 +250,13 @@ IdeasPanel::IdeasPanel(const ResultsModel& results, QWidget* parent)
     // Changes in one pass of the event loop cost one refresh.
     m_refreshTimer.setSingleShot(true);
     connect(&m_refreshTimer, &QTimer::timeout, this, &IdeasPanel::Refresh);
+    connect(&m_search, &QFutureWatcher<Found>::finished, this, [this] {
+        m_searching = false;
+        Show(m_search.result());
+        // What changed during the search.
+        if (m_stale)
+            ScheduleRefresh();
+    });
 
     UpdateButton();
 }
@@ -280,33 +290,55 @@ QStringList IdeasPanel::CheckedIdeas() const
 void IdeasPanel::ScheduleRefresh()
 {
     m_stale = true;
-    if (isVisible() && !m_refreshTimer.isActive())
+    // A search in progress schedules the next one when it ends.
+    if (isVisible() && !m_searching && !m_refreshTimer.isActive())
         m_refreshTimer.start(int(std::min(m_lastCostMs * 4, LongestWaitMs)));
 }
 
 void IdeasPanel::Refresh()
 {
     m_refreshTimer.stop();
+    if (m_searching)
+        return;
     m_stale = false;
-    QElapsedTimer clock;
-    clock.start();
-    const std::vector<IdeaSourceRow> rows = IdeaSourceRows(m_results);
-    m_model->SetIdeas(FindKeywordIdeas(rows, m_lines ? m_lines() : QStringList()));
-    m_lastCostMs = clock.elapsed();
+    m_searching = true;
+    // The texts are shared with the table, not copied; the worker only reads them.
+    std::vector<IdeaSourceRow> rows = IdeaSourceRows(m_results);
+    QStringList lines = m_lines ? m_lines() : QStringList();
+    // Shared: the pool copies the task.
+    auto promise = std::make_shared<QPromise<Found>>();
+    m_search.setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, rows = std::move(rows),
+                                          lines = std::move(lines)] {
+        promise->start();
+        QElapsedTimer clock;
+        clock.start();
+        Found found;
+        found.ideas = FindKeywordIdeas(rows, lines);
+        found.rows = qsizetype(rows.size());
+        found.rowsWithoutTags = std::count_if(rows.begin(), rows.end(),
+                                              [](const IdeaSourceRow& row) { return !row.tags; });
+        found.costMs = clock.elapsed();
+        promise->addResult(std::move(found));
+        promise->finish();
+    });
+}
 
-    const auto withoutTags =
-        std::count_if(rows.begin(), rows.end(), [](const IdeaSourceRow& row) { return !row.tags; });
+void IdeasPanel::Show(Found found)
+{
+    m_lastCostMs = found.costMs;
+    m_model->SetIdeas(std::move(found.ideas));
     QString status;
-    if (rows.empty()) {
+    if (found.rows == 0) {
         status = QStringLiteral("No rows yet: ideas come from the tags and titles of the "
                                 "results.");
     } else {
         status =
-            QStringLiteral("%1 ideas from %2 rows.").arg(m_model->Ideas().size()).arg(rows.size());
-        if (withoutTags > 0)
+            QStringLiteral("%1 ideas from %2 rows.").arg(m_model->Ideas().size()).arg(found.rows);
+        if (found.rowsWithoutTags > 0)
             status += QStringLiteral(" %1 of them have no tags kept (read from a project file): "
                                      "only their titles count.")
-                          .arg(withoutTags);
+                          .arg(found.rowsWithoutTags);
     }
     m_status->setText(status);
     UpdateButton();

@@ -2,6 +2,7 @@
 
 #include "core/ideas/KeywordIdeas.h"
 
+#include <QFutureWatcher>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,9 +20,10 @@ class ResultsModel;
 // The Ideas tab of the summary window: the keyword ideas of the results table's rows, ranked,
 // with a check box each, a filter box and "Add to Keywords", which appends the checked ideas to
 // the main window's keyword list. It follows the table while it is shown: changes while it is
-// hidden (another tab, or the window closed) only mark it stale. Refreshes are coalesced: after
-// one that took t, the next waits about 4t, so a large table filling row by row never keeps the
-// window busy for long.
+// hidden (another tab, or the window closed) only mark it stale. The ideas are found on a worker
+// thread from a copy of the rows, so a large table never stops the window; one search at a time,
+// and after one that took t the next waits about 4t, so rows arriving one by one cost a few
+// searches, not one each.
 class IdeasPanel : public QWidget
 {
     Q_OBJECT
@@ -38,9 +40,10 @@ public:
 
     // The table or the keyword list changed: recomputes soon when shown, else when next shown.
     void ScheduleRefresh();
-    // Recomputes at once.
+    // Starts finding the ideas at once (after the search in progress, if any).
     void Refresh();
-    bool IsStale() const { return m_stale; }
+    // The list does not show the table and keyword list as they are yet.
+    bool IsStale() const { return m_stale || m_searching; }
 
     const std::vector<KeywordIdea>& Ideas() const;
     // The checked ideas, in ranked order (hidden by the filter or not).
@@ -59,6 +62,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    struct Found
+    {
+        std::vector<KeywordIdea> ideas;
+        qsizetype rows = 0;
+        qsizetype rowsWithoutTags = 0;
+        qint64 costMs = 0;
+    };
+
+    void Show(Found found);
     void UpdateButton();
 
     const ResultsModel& m_results;
@@ -66,8 +78,10 @@ private:
     std::function<void(const QStringList&)> m_append;
     bool m_running = false;
     bool m_stale = true;
+    bool m_searching = false;
     qint64 m_lastCostMs = 0;
     QTimer m_refreshTimer;
+    QFutureWatcher<Found> m_search;
     IdeasTableModel* m_model = nullptr;
     QSortFilterProxyModel* m_proxy = nullptr;
     QTableView* m_table = nullptr;

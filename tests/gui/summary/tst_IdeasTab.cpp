@@ -220,7 +220,7 @@ void IdeasTabTest::followsRunClearAndOpen()
     QVERIFY(panel->IsStale());
     QCOMPARE(panel->Ideas().size(), size_t(2));
     window->Summary()->Tabs()->setCurrentIndex(1);
-    QVERIFY(!panel->IsStale());
+    QTRY_VERIFY(!panel->IsStale());
     QVERIFY(panel->Ideas().empty());
 }
 

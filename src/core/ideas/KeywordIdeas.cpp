@@ -453,14 +453,17 @@ class IdeaIndex
 public:
     explicit IdeaIndex(size_t rows)
     {
-        m_surfaceWords.Reserve(std::min<size_t>(rows + 1024, size_t(1) << 22));
-        m_foldedWords.Reserve(std::min<size_t>(rows / 2 + 1024, size_t(1) << 22));
+        // Titles and tags share most of their words: a table sized by the rows would be mostly
+        // empty, and every empty slot costs cache. The word tables grow as needed.
+        m_surfaceWords.Reserve(std::min<size_t>(rows / 4 + 1024, size_t(1) << 22));
+        m_foldedWords.Reserve(std::min<size_t>(rows / 8 + 1024, size_t(1) << 22));
         m_edges.Reserve(std::min<size_t>(rows * 4 + 1024, size_t(1) << 25));
         m_rowPositions.reserve(rows + 1);
         m_rowPositions.push_back(0);
         m_rowTags.reserve(rows + 1);
         m_rowTags.push_back(0);
         m_positions.reserve(rows * 9);
+        m_tags.reserve(rows * 10);
     }
 
     // Reads a row's title words, its two-word phrases and its tags. Rows are added in order.

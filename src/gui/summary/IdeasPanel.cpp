@@ -335,7 +335,10 @@ void IdeasPanel::Show(Found found)
     } else {
         status =
             QStringLiteral("%1 ideas from %2 rows.").arg(m_model->Ideas().size()).arg(found.rows);
-        if (found.rowsWithoutTags > 0)
+        if (found.rowsWithoutTags == found.rows)
+            status += QStringLiteral(" No row has its tags kept (read from a project file): "
+                                     "only the titles count.");
+        else if (found.rowsWithoutTags > 0)
             status += QStringLiteral(" %1 of them have no tags kept (read from a project file): "
                                      "only their titles count.")
                           .arg(found.rowsWithoutTags);

@@ -208,7 +208,8 @@ void IdeasTabTest::followsRunClearAndOpen()
     QCOMPARE(Shown(panel->Ideas()),
              QStringList({"Latte Art,2,2,6000,title", "Milk Steaming,2,1,300,title"}));
     QVERIFY2(panel->Status()->text().contains(
-                 QStringLiteral("6 of them have no tags kept (read from a project file)")),
+                 QStringLiteral("2 ideas from 6 rows. No row has its tags kept (read from a "
+                                "project file): only the titles count.")),
              qPrintable(panel->Status()->text()));
     QVERIFY(MessageBox::TakeRecords().isEmpty());
 

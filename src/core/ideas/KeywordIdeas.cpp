@@ -114,8 +114,8 @@ public:
     void Reserve(size_t count)
     {
         m_offsets.reserve(count);
-        while (m_slots.size() < count * 2)
-            Grow();
+        if (m_slots.size() < count * 2)
+            Grow(count * 2);
     }
 
 private:
@@ -144,9 +144,13 @@ private:
         return length <= HeadSize || Text(slot.index) == text;
     }
 
-    void Grow()
+    // To at least the given number of slots (a power of 2), at least twice as many as now. One
+    // step to the size reserved: every table on the way would be fresh memory to fill.
+    void Grow(size_t atLeast = 0)
     {
-        const size_t size = m_slots.empty() ? 64 : m_slots.size() * 2;
+        size_t size = m_slots.empty() ? 64 : m_slots.size() * 2;
+        while (size < atLeast)
+            size *= 2;
         std::vector<Slot> grown(size);
         m_mask = size - 1;
         for (const Slot& old : m_slots) {
@@ -207,8 +211,8 @@ public:
 
     void Reserve(size_t count)
     {
-        while (m_slots.size() < count * 2)
-            Grow();
+        if (m_slots.size() < count * 2)
+            Grow(count * 2);
     }
 
 private:
@@ -218,9 +222,12 @@ private:
         uint32_t value = None;
     };
 
-    void Grow()
+    // As TextTable::Grow.
+    void Grow(size_t atLeast = 0)
     {
-        const size_t size = m_slots.empty() ? 64 : m_slots.size() * 2;
+        size_t size = m_slots.empty() ? 64 : m_slots.size() * 2;
+        while (size < atLeast)
+            size *= 2;
         std::vector<Slot> grown(size);
         m_mask = size - 1;
         for (const Slot& old : m_slots) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the real program under Xvfb inside a private test session and saves a screenshot.
-#   scripts/screenshot.sh [output.png] [project.kvo] [summary]
+#   scripts/screenshot.sh [output.png] [project.kvo] [summary|ideas]
 # With a project file, it is opened through File > Open... first, as a user would. With
-# "summary", View > Keyword Summary is opened next and shown on top (dates read as en_US).
+# "summary", View > Keyword Summary is opened next and shown on top (dates read as en_US); with
+# "ideas", its Ideas tab is shown too.
 # Builds first when the program is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +12,7 @@ project="${2:-}"
 [ -z "$project" ] || project="$(realpath "$project")"
 summary="${3:-}"
 screen="1100x700x24"
-if [ "$summary" = summary ]; then
+if [ "$summary" = summary ] || [ "$summary" = ideas ]; then
     screen="1280x900x24"
     export LANG=en_US.UTF-8
 fi
@@ -40,7 +41,7 @@ export KORVELO_SCREENSHOT_OUT="$output" KORVELO_SCREENSHOT_PROJECT="$project" \
         sleep 1
         xdotool mousemove 700 500
     fi
-    if [ "$KORVELO_SCREENSHOT_SUMMARY" = summary ]; then
+    if [ "$KORVELO_SCREENSHOT_SUMMARY" = summary ] || [ "$KORVELO_SCREENSHOT_SUMMARY" = ideas ]; then
         xdotool windowfocus --sync "$window"
         # View menu, then its "Keyword &Summary" item by mnemonic.
         xdotool key alt+v
@@ -50,6 +51,11 @@ export KORVELO_SCREENSHOT_OUT="$output" KORVELO_SCREENSHOT_PROJECT="$project" \
         xdotool windowmove --sync "$summary" 0 0
         xdotool windowsize --sync "$summary" 1270 890
         sleep 1
+        if [ "$KORVELO_SCREENSHOT_SUMMARY" = ideas ]; then
+            # The second tab, right of "Summary".
+            xdotool mousemove 100 20 click 1
+            sleep 1
+        fi
         xdotool mousemove 1270 890
     fi
     sleep 1

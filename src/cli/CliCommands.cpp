@@ -142,7 +142,7 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
     ResultsModel model;
     if (resumed) {
         lines = resumed->keywordLines;
-        model.AddResultRows(resumed->rows);
+        model.AddResultRows(resumed->rows, resumed->extras);
     } else {
         try {
             const TextLines text = keywordsFromInput ? ReadTextLines(ReadAllStandardInput())
@@ -235,6 +235,19 @@ int RunSummaryCommand(const CliOptions& options)
 
     const bool written = WriteSummaryOutputs(options.summaryOutputs, model,
                                              options.asOf.value_or(QDate::currentDate()));
+    return load == ProjectLoad::Partial || !written ? ExitFailure : ExitSuccess;
+}
+
+int RunIdeasCommand(const CliOptions& options)
+{
+    QStringList keywordLines;
+    ResultsModel model;
+    const ProjectLoad load = LoadProjectOf(options.projectFile, keywordLines, model);
+    if (load == ProjectLoad::Unreadable)
+        return ExitFailure;
+
+    const bool written = WriteIdeasOutputs(options.ideasOutputs, model, keywordLines,
+                                           options.minVideos, options.top);
     return load == ProjectLoad::Partial || !written ? ExitFailure : ExitSuccess;
 }
 

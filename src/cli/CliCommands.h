@@ -22,6 +22,7 @@ constexpr int ExitUsage = 2;
 int RunSearchCommand(const CliOptions& options, const CliConnection& connection);
 int RunConvertCommand(const CliOptions& options);
 int RunSummaryCommand(const CliOptions& options);
+int RunIdeasCommand(const CliOptions& options);
 int RunKeySetCommand();
 int RunKeyClearCommand();
 int RunKeyCheckCommand(const CliConnection& connection);

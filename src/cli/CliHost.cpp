@@ -142,7 +142,12 @@ void CliHost::ShowMessage(const QString& text)
 
 void CliHost::AppendRow(std::unique_ptr<VideoRecord> record)
 {
-    m_model.AddResultRow(std::move(record));
+    AppendRow(std::move(record), RowExtras());
+}
+
+void CliHost::AppendRow(std::unique_ptr<VideoRecord> record, RowExtras extras)
+{
+    m_model.AddResultRow(std::move(record), std::move(extras));
     ShowProgress();
 }
 

@@ -27,6 +27,7 @@ public:
     bool AskYesNo(const QString& question, const FailedRequest& failure) override;
     void ShowMessage(const QString& text) override;
     void AppendRow(std::unique_ptr<VideoRecord> record) override;
+    void AppendRow(std::unique_ptr<VideoRecord> record, RowExtras extras) override;
     void KeywordStarting(qsizetype lineIndex, const QString& keyword,
                          int32_t runningNumber) override;
     void RequestStarting(RequestKind kind, const QString& subject) override;

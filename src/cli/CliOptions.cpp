@@ -46,6 +46,20 @@ SummaryOutputFile SummaryOutputFileOf(const QString& fileName)
                          .arg(fileName));
 }
 
+IdeasOutputFile IdeasOutputFileOf(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        throw UsageError(QStringLiteral("an output file name is empty"));
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("csv"))
+        return IdeasOutputFile{fileName, IdeasFormat::Csv};
+    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
+        return IdeasOutputFile{fileName, IdeasFormat::Html};
+    throw UsageError(QStringLiteral("cannot tell the format of ideas output '%1': use an "
+                                    "extension .csv, .html or .htm")
+                         .arg(fileName));
+}
+
 QDate AsOfDateOf(const QString& text)
 {
     static const QRegularExpression shape(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));

@@ -46,6 +46,19 @@ struct SummaryOutputFile
     SummaryFormat format;
 };
 
+// The forms of the keyword ideas.
+enum class IdeasFormat
+{
+    Csv,  // .csv
+    Html, // .html, .htm
+};
+
+struct IdeasOutputFile
+{
+    QString fileName;
+    IdeasFormat format;
+};
+
 // A run of the history as the command line names it: its id, or the newest run ("last").
 struct RunReference
 {
@@ -79,6 +92,13 @@ struct CliOptions
     QList<SummaryOutputFile> summaryOutputs;
     // summary: the day the ages count to; today when not given
     std::optional<QDate> asOf;
+
+    // ideas (its outputs) and history export (--ideas)
+    QList<IdeasOutputFile> ideasOutputs;
+    // ideas: the fewest videos an idea is found in, and how many of the first ideas are written
+    // (0: all)
+    int minVideos = 2;
+    int top = 0;
 };
 
 // A command line that cannot be run as given. The message says what is wrong.
@@ -108,6 +128,11 @@ OutputFile OutputFileOf(const QString& fileName);
 // file name is empty") or an unknown extension ("cannot tell the format of summary output 'NAME':
 // use an extension .csv, .html, .htm or .svg").
 SummaryOutputFile SummaryOutputFileOf(const QString& fileName);
+
+// An ideas output named on the command line. Throws UsageError for an empty name ("an output file
+// name is empty") or an unknown extension ("cannot tell the format of ideas output 'NAME': use an
+// extension .csv, .html or .htm").
+IdeasOutputFile IdeasOutputFileOf(const QString& fileName);
 
 // A date given as YYYY-MM-DD. Throws UsageError "--as-of takes a date as YYYY-MM-DD, not 'TEXT'"
 // for anything else, an impossible day included.

@@ -232,7 +232,7 @@ int RunCommandLine(const QStringList& arguments, const CliConnection& connection
 
     try {
         root.parse(toRead);
-        CheckOutputsDistinct(options.outputs, options.summaryOutputs);
+        CheckOutputsDistinct(options.outputs, options.summaryOutputs, options.ideasOutputs);
     } catch (const CLI::CallForHelp& help) {
         // An unknown command is no command to show the help of.
         if (!root.remaining().empty())

@@ -111,6 +111,36 @@ CLI::Option* AddSummaryOutputs(CLI::App& command, CliOptions& options, const std
         description);
 }
 
+// Ideas outputs under name: each checked for its form as it is given.
+CLI::Option* AddIdeasOutputs(CLI::App& command, CliOptions& options, const std::string& name,
+                             const std::string& description)
+{
+    return AddRepeated(
+               command, name,
+               [&options](const QString& fileName) {
+                   options.ideasOutputs.append(IdeasOutputFileOf(fileName));
+               },
+               description)
+        ->type_name("FILE");
+}
+
+// A whole number of at least lowest, given once; message gets the text given as "%1".
+CLI::Option* AddCount(CLI::App& command, const std::string& name, int& target, int lowest,
+                      const char* message, const std::string& description)
+{
+    return command
+        .add_option_function<std::string>(
+            name,
+            [&target, lowest, message](const std::string& value) {
+                int number = 0;
+                if (!ReadArgumentInt(Text(value), number) || number < lowest)
+                    throw UsageError(QString::fromLatin1(message).arg(Text(value)));
+                target = number;
+            },
+            description)
+        ->type_name("N");
+}
+
 // A run of the history, given as its id or "last"; set takes it.
 CLI::Option* AddRun(CLI::App& command, const std::string& name,
                     std::function<void(const RunReference&)> set, const std::string& description)
@@ -212,6 +242,21 @@ void DeclareSummary(CLI::App& command, CliOptions& options)
         ->type_name("YYYY-MM-DD");
 }
 
+void DeclareIdeas(CLI::App& command, CliOptions& options)
+{
+    AddText(command, "PROJECT.kvo", options.projectFile, "the project file name is empty",
+            "The project file to take ideas from.")
+        ->required();
+    AddIdeasOutputs(command, options, "-o,--output",
+                    "An output file; its extension picks the form: .csv or .html (.htm).")
+        ->required();
+    AddCount(command, "--min-videos", options.minVideos, 2,
+             "--min-videos takes a whole number of 2 or more, not '%1'",
+             "Leave out ideas found in fewer videos than this. Default: 2.");
+    AddCount(command, "--top", options.top, 1, "--top takes a whole number of 1 or more, not '%1'",
+             "Write only this many of the first ideas. Default: all.");
+}
+
 void DeclareConvert(CLI::App& command, CliOptions& options)
 {
     AddText(command, "PROJECT.kvo", options.projectFile, "the project file name is empty",
@@ -231,13 +276,18 @@ void DeclareHistoryExport(CLI::App& command, CliOptions& options)
     CLI::Option* outputs = AddOutputs(
         command, options,
         "An output file; its extension picks the format: .kvo, .csv, .html or .htm. Not needed "
-        "when --summary is given.");
-    // The option callbacks run before CLI11 checks what is required: a summary alone is enough.
+        "when --summary or --ideas is given.");
+    // The option callbacks run before CLI11 checks what is required: a summary or ideas alone
+    // are enough.
     AddSummaryOutputs(command, options, "--summary",
                       "A file for the keyword summary of the run's rows; its extension picks the "
                       "form: .csv (the table), .html or .htm (the table and the chart) or .svg "
                       "(the chart).")
         ->type_name("FILE")
+        ->each([outputs](const std::string&) { outputs->required(false); });
+    AddIdeasOutputs(command, options, "--ideas",
+                    "A file for the keyword ideas of the run's rows, from their tags and titles; "
+                    "its extension picks the form: .csv or .html (.htm).")
         ->each([outputs](const std::string&) { outputs->required(false); });
     AddSort(command, options);
 }
@@ -328,6 +378,23 @@ const CliCommandEntry Table[] = {
      // The summary window's own formula text, a paragraph per line.
      [] { return ScoreFormulaText().replace(QLatin1Char('\n'), QLatin1String("\n\n")); }},
 
+    {"ideas", "Write keyword ideas from a project file's rows: title phrases, ranked.",
+     "Turns the rows at hand into new keywords to search, without a request: the phrases of the "
+     "videos' titles (runs of 2 to 4 words that neither begin nor end with a filler word of "
+     "English, French, German, Spanish, Portuguese or Italian), and the videos' tags where the "
+     "rows keep them. Each idea comes with the videos using it, the keywords whose results hold "
+     "it, the sum of those videos' views and where it was found (tag, title or both). Ideas that "
+     "are keywords of the project already, and ideas found in one video only, are left out. "
+     "Ranked by videos, then views, then text.\n\n"
+     "A project file keeps no tags one by one, so these ideas come from the titles only: 'history "
+     "export RUN --ideas FILE' takes them from a kept run with its tags. Titles in Chinese, "
+     "Japanese or Thai, written without spaces between words, give no title phrases.\n\n"
+     "Exit status: 0 success; 1 the project file could not be read in full (the outputs hold the "
+     "ideas of what was read) or an output could not be written; 2 a usage error.",
+     DeclareIdeas,
+     [](const CliOptions& options, const CliConnection&) { return RunIdeasCommand(options); },
+     "unexpected argument '%1': ideas come from one project file at a time"},
+
     {"history", "List, export, delete or prune the research history.",
      "Every search is kept in the research history as it goes, from the Korvelo window and from "
      "korvelo-cli alike: its keyword list, each request, each search response and each row as it "
@@ -346,18 +413,22 @@ const CliCommandEntry Table[] = {
      nullptr, [](const CliOptions&, const CliConnection&) { return RunHistoryListCommand(); }},
 
     {"history export",
-     "Write a run's keyword list and rows as a project file, CSV or HTML, and its keyword summary.",
+     "Write a run's keyword list and rows as a project file, CSV or HTML, its keyword summary and "
+     "ideas.",
      "Writes the run's keyword list and rows to each output file, byte for byte as the run's own "
      "--output would have written them, optionally sorted as convert sorts.\n\n"
      "--summary writes the keyword summary of the same rows as 'korvelo-cli summary' does, the "
      "videos' ages counted to the day the rows were fetched: the local date of the time the "
      "run's newest row arrived (for a run without rows, the day it started).\n\n"
+     "--ideas writes the keyword ideas of the same rows as 'korvelo-cli ideas' does, with the "
+     "videos' tags too, which the run kept with its rows (a project file does not).\n\n"
      "Exit status: 0 success; 1 the history could not be read or an output could not be "
      "written; 2 a usage error or an unknown run.",
      DeclareHistoryExport,
      [](const CliOptions& options, const CliConnection&) {
          return RunHistoryExportCommand(*options.historyRun, options.outputs,
-                                        options.summaryOutputs, options.sortColumns);
+                                        options.summaryOutputs, options.sortColumns,
+                                        options.ideasOutputs);
      },
      "unexpected argument '%1': only one run is exported at a time"},
 

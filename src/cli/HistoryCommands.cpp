@@ -105,7 +105,8 @@ int RunHistoryListCommand()
 
 int RunHistoryExportCommand(const RunReference& run, const QList<OutputFile>& outputs,
                             const QList<SummaryOutputFile>& summaryOutputs,
-                            const QList<int>& sortColumns)
+                            const QList<int>& sortColumns,
+                            const QList<IdeasOutputFile>& ideasOutputs)
 {
     const std::unique_ptr<HistoryStore> store = OpenCliHistory();
     const std::optional<qint64> id = FindCliRun(*store, run);
@@ -118,7 +119,7 @@ int RunHistoryExportCommand(const RunReference& run, const QList<OutputFile>& ou
     }
     const QStringList& keywordLines = loaded->keywordLines;
     ResultsModel model;
-    model.AddResultRows(loaded->rows);
+    model.AddResultRows(loaded->rows, loaded->extras);
     const QDate fetchDay = store->FetchDay(*id);
     if (!fetchDay.isValid()) {
         ReportHistoryWarning();
@@ -127,10 +128,11 @@ int RunHistoryExportCommand(const RunReference& run, const QList<OutputFile>& ou
     SortState sortState;
     for (int column : sortColumns)
         SortResults(model, column, sortState);
-    // Both written even when one fails, each failure reported.
+    // All written even when one fails, each failure reported.
     const bool written = WriteOutputs(outputs, keywordLines, model);
     const bool summaryWritten = WriteSummaryOutputs(summaryOutputs, model, fetchDay);
-    return written && summaryWritten ? ExitSuccess : ExitFailure;
+    const bool ideasWritten = WriteIdeasOutputs(ideasOutputs, model, keywordLines);
+    return written && summaryWritten && ideasWritten ? ExitSuccess : ExitFailure;
 }
 
 int RunHistoryDeleteCommand(const RunReference& run)

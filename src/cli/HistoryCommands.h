@@ -27,11 +27,13 @@ void ReportHistoryWarning();
 // source ("window" or "cli"), the keywords ("; " between them), rows, end state.
 int RunHistoryListCommand();
 // Writes the run's keyword lines and rows to each output, as its own search would have, after
-// sorting by the columns given (one header click each), and the keyword summary of its rows to
-// each summary output, ages counted to the day the rows were fetched (HistoryStore::FetchDay).
+// sorting by the columns given (one header click each), the keyword summary of its rows to
+// each summary output, ages counted to the day the rows were fetched (HistoryStore::FetchDay),
+// and the keyword ideas of its rows, with the tags they keep, to each ideas output.
 int RunHistoryExportCommand(const RunReference& run, const QList<OutputFile>& outputs,
                             const QList<SummaryOutputFile>& summaryOutputs,
-                            const QList<int>& sortColumns);
+                            const QList<int>& sortColumns,
+                            const QList<IdeasOutputFile>& ideasOutputs = {});
 // Deletes the run; one still going on is not deleted (exit 1, "Run %1 is still going on.").
 int RunHistoryDeleteCommand(const RunReference& run);
 // Deletes runs started more than days days ago, and rows and requests older than that.

@@ -5,6 +5,8 @@
 #include "core/files/Exports.h"
 #include "core/files/ProjectFile.h"
 #include "core/files/TextFile.h"
+#include "core/ideas/IdeasExports.h"
+#include "core/ideas/KeywordIdeas.h"
 #include "core/platform/TerminalText.h"
 #include "core/summary/KeywordSummary.h"
 #include "core/summary/SummaryChart.h"
@@ -42,7 +44,8 @@ bool CheckFilesCreatable(const QStringList& fileNames)
 } // namespace
 
 void CheckOutputsDistinct(const QList<OutputFile>& outputs,
-                          const QList<SummaryOutputFile>& summaryOutputs)
+                          const QList<SummaryOutputFile>& summaryOutputs,
+                          const QList<IdeasOutputFile>& ideasOutputs)
 {
 #if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
     const Qt::CaseSensitivity sameName = Qt::CaseInsensitive;
@@ -53,6 +56,8 @@ void CheckOutputsDistinct(const QList<OutputFile>& outputs,
     for (const OutputFile& output : outputs)
         names.append(output.fileName);
     for (const SummaryOutputFile& output : summaryOutputs)
+        names.append(output.fileName);
+    for (const IdeasOutputFile& output : ideasOutputs)
         names.append(output.fileName);
     QStringList paths;
     for (const QString& name : std::as_const(names))
@@ -130,6 +135,35 @@ bool WriteSummaryOutputs(const QList<SummaryOutputFile>& outputs, const ResultsM
                 break;
             case SummaryFormat::Svg:
                 ChartSvg(chart, output.fileName);
+                break;
+            }
+        } catch (const UserError& error) {
+            ReportFailure(error.Message());
+            allWritten = false;
+        }
+    }
+    return allWritten;
+}
+
+bool WriteIdeasOutputs(const QList<IdeasOutputFile>& outputs, const ResultsModel& model,
+                       const QStringList& keywordLines, int minVideos, int top)
+{
+    if (outputs.isEmpty())
+        return true;
+    IdeaOptions options;
+    options.minVideos = minVideos;
+    options.top = top;
+    const std::vector<KeywordIdea> ideas =
+        FindKeywordIdeas(IdeaSourceRows(model), keywordLines, options);
+    bool allWritten = true;
+    for (const IdeasOutputFile& output : outputs) {
+        try {
+            switch (output.format) {
+            case IdeasFormat::Csv:
+                IdeasCsv(ideas, output.fileName);
+                break;
+            case IdeasFormat::Html:
+                IdeasHtml(ideas, output.fileName);
                 break;
             }
         } catch (const UserError& error) {

@@ -13,12 +13,13 @@ class ResultsModel;
 // (EscapeControlCharacters), and a line break to standard error.
 void ReportFailure(const QString& message);
 
-// Throws UsageError when two of the outputs and summary outputs name the same file (as
-// WrittenFilePath resolves it): "output 'NAME' is given more than once" for the same name, else
-// "outputs 'NAME' and 'NAME' are the same file", outputs first, each in the order given. Otherwise
-// one output would silently overwrite the other.
+// Throws UsageError when two of the outputs, summary outputs and ideas outputs name the same file
+// (as WrittenFilePath resolves it): "output 'NAME' is given more than once" for the same name,
+// else "outputs 'NAME' and 'NAME' are the same file", outputs first, each in the order given.
+// Otherwise one output would silently overwrite the other.
 void CheckOutputsDistinct(const QList<OutputFile>& outputs,
-                          const QList<SummaryOutputFile>& summaryOutputs);
+                          const QList<SummaryOutputFile>& summaryOutputs,
+                          const QList<IdeasOutputFile>& ideasOutputs = {});
 
 // Checks that every output can be created, without touching any of them, so that a run does
 // not spend the user's quota on results it cannot keep. Reports each one that cannot. True when
@@ -36,3 +37,9 @@ bool WriteOutputs(const QList<OutputFile>& outputs, const QStringList& keywordLi
 // extension asks for, as WriteOutputs does. True when every output was written.
 bool WriteSummaryOutputs(const QList<SummaryOutputFile>& outputs, const ResultsModel& model,
                          const QDate& asOf);
+
+// Writes the keyword ideas of the rows (with the tags they keep), leaving out the keyword lines'
+// keywords, to each output in the form its extension asks for, as WriteOutputs does. True when
+// every output was written.
+bool WriteIdeasOutputs(const QList<IdeasOutputFile>& outputs, const ResultsModel& model,
+                       const QStringList& keywordLines, int minVideos = 2, int top = 0);

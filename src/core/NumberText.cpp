@@ -122,6 +122,66 @@ template <typename T> bool ReadSortNumber(QStringView text, T& value)
 
 } // namespace
 
+std::optional<int64_t> DurationSecondsOfText(QStringView text)
+{
+    struct Part
+    {
+        char16_t designator;
+        int64_t seconds;
+        bool afterTime;
+    };
+    static constexpr Part Parts[] = {
+        {u'W', 7 * 86400, false}, {u'D', 86400, false}, {u'H', 3600, true},
+        {u'M', 60, true},         {u'S', 1, true},
+    };
+    constexpr int64_t Largest = std::numeric_limits<int64_t>::max();
+
+    const qsizetype size = text.size();
+    if (size < 2 || text[0] != u'P')
+        return std::nullopt;
+    qsizetype i = 1;
+    size_t nextPart = 0;
+    bool inTime = false;
+    bool partsBeforeTime = false;
+    bool partsAfterTime = false;
+    int64_t total = 0;
+    while (i < size) {
+        if (text[i] == u'T') {
+            if (inTime)
+                return std::nullopt;
+            inTime = true;
+            ++i;
+            continue;
+        }
+        int64_t number = 0;
+        const qsizetype start = i;
+        for (; i < size && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+            const int digit = text[i].unicode() - u'0';
+            if (number > (Largest - digit) / 10)
+                return std::nullopt;
+            number = number * 10 + digit;
+        }
+        if (i == start || i == size)
+            return std::nullopt;
+        const char16_t designator = text[i].unicode();
+        ++i;
+        while (nextPart < std::size(Parts) &&
+               (Parts[nextPart].designator != designator || Parts[nextPart].afterTime != inTime))
+            ++nextPart;
+        if (nextPart == std::size(Parts))
+            return std::nullopt;
+        const int64_t unit = Parts[nextPart].seconds;
+        ++nextPart;
+        if (number > Largest / unit || total > Largest - number * unit)
+            return std::nullopt;
+        total += number * unit;
+        (inTime ? partsAfterTime : partsBeforeTime) = true;
+    }
+    if (inTime ? !partsAfterTime : !partsBeforeTime)
+        return std::nullopt;
+    return total;
+}
+
 int32_t IntegerOfText(QStringView text)
 {
     int32_t value = 0;

@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <optional>
 
 // Every place that reads a whole number from text, each with the rule of its place. The rules
 // differ on purpose; "blanks" means the space character U+0020 only, and digits are the ASCII
@@ -19,6 +20,13 @@ int32_t IntegerOfText(QStringView text);
 
 // The same rule within the 64-bit signed range: the view, comment and favourite counts.
 int64_t CountOfText(QStringView text);
+
+// The seconds of an ISO 8601 duration as the API gives a video's length: "P", then whole
+// numbers of weeks (W) and days (D), then "T" and hours (H), minutes (M) and seconds (S), each
+// part optional but in that order and at least one after "P" and after "T" ("PT4M13S", "PT1H",
+// "P1DT2H", "P0D"). Years and months (no fixed length), fractions, signs, blanks and anything
+// else give nothing, as does a total beyond the 64-bit range.
+std::optional<int64_t> DurationSecondsOfText(QStringView text);
 
 // --- The project file reader ---
 

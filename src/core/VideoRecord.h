@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // One found video. Several fields are never filled by a search: they are carried so that
 // project files keep their fixed shape.
@@ -32,6 +34,25 @@ struct VideoRecord
     QString keyword;
     int32_t totalResults = 0;
     int32_t rank = 0;
+};
+
+// What a row found by a run carries beside its record, from the video's details: values the
+// record has no field for, never written to a project file (whose fields stay as they are). Rows
+// read from a project file have none of them.
+struct RowExtras
+{
+    QString channelId;    // empty when unknown
+    QString channelTitle; // empty when unknown
+    // The video's tags one by one (empty when it has none); absent when unknown.
+    std::optional<QStringList> tags;
+    // The video's length; absent when unknown or not readable.
+    std::optional<int64_t> durationSeconds;
+
+    bool IsEmpty() const
+    {
+        return channelId.isEmpty() && channelTitle.isEmpty() && !tags && !durationSeconds;
+    }
+    bool operator==(const RowExtras& other) const = default;
 };
 
 // The columns of the results table, in order.

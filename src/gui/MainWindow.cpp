@@ -30,6 +30,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QThread>
 #include <QTimer>
@@ -373,6 +374,25 @@ QStringList MainWindow::MemoLines() const
 void MainWindow::KeywordsChanged()
 {
     EnableRunButtons(!MemoLines().isEmpty());
+    if (m_summaryWindow)
+        m_summaryWindow->KeywordsChanged();
+}
+
+void MainWindow::AppendKeywordLines(const QStringList& lines)
+{
+    if (lines.isEmpty() || m_running)
+        return;
+    // After the last line; a list that ends with a line break gets no empty line between.
+    const QString text = m_keywordsEdit->document()->toRawText();
+    const bool endsWithBreak = text.isEmpty() || text.endsWith(QLatin1Char('\n')) ||
+                               text.endsWith(QChar::ParagraphSeparator) ||
+                               text.endsWith(QChar::LineSeparator);
+    QTextCursor cursor(m_keywordsEdit->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText((endsWithBreak ? QString() : QStringLiteral("\n")) +
+                      lines.join(QLatin1Char('\n')));
+    m_keywordsEdit->setTextCursor(cursor);
+    m_keywordsEdit->ensureCursorVisible();
 }
 
 void MainWindow::SetRunning(bool running)
@@ -392,6 +412,8 @@ void MainWindow::SetRunning(bool running)
     m_saveAction->setEnabled(!running);
     m_openAction->setEnabled(!running);
     m_historyAction->setEnabled(!running);
+    if (m_summaryWindow)
+        m_summaryWindow->SetRunning(running);
 }
 
 void MainWindow::StartSearch()
@@ -438,7 +460,7 @@ void MainWindow::ResumeRun(qint64 runId)
     // The run's lines and rows so far, as Open shows a project; the run appends after them.
     ReplaceWork([&](QStringList& keywords) {
         keywords = kept.keywordLines;
-        m_results->AddResultRows(kept.rows);
+        m_results->AddResultRows(kept.rows, kept.extras);
     });
     RunAndShow([&]() -> RunOutcome {
         const std::optional<RunOutcome> outcome =
@@ -597,7 +619,8 @@ void MainWindow::ShowHistory()
         ReplaceWork([&](QStringList& keywords) {
             keywords = dialog.OpenedKeywordLines();
             for (int i = 0; i < rows.RowCount(); ++i)
-                m_results->AddResultRow(std::make_unique<VideoRecord>(*rows.Row(i).record));
+                m_results->AddResultRow(std::make_unique<VideoRecord>(*rows.Row(i).record),
+                                        rows.Row(i).extras);
         });
         // The summary counts ages to the day the rows were fetched; it recomputes after the
         // rows' change, so it sees this day.
@@ -642,6 +665,10 @@ void MainWindow::ShowSummary()
         m_summaryWindow = new SummaryWindow(*m_results, this);
         m_summaryWindow->SetAsOf(
             [this] { return m_summaryAsOf.isValid() ? m_summaryAsOf : QDate::currentDate(); });
+        m_summaryWindow->SetKeywordList(
+            [this] { return MemoLines(); },
+            [this](const QStringList& lines) { Guarded([&] { AppendKeywordLines(lines); }); });
+        m_summaryWindow->SetRunning(m_running);
     }
     m_summaryWindow->show();
     m_summaryWindow->raise();
@@ -669,4 +696,9 @@ void MainWindow::ShowMessage(const QString& text)
 void MainWindow::AppendRow(std::unique_ptr<VideoRecord> record)
 {
     m_results->AddResultRow(std::move(record));
+}
+
+void MainWindow::AppendRow(std::unique_ptr<VideoRecord> record, RowExtras extras)
+{
+    m_results->AddResultRow(std::move(record), std::move(extras));
 }

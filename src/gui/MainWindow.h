@@ -118,12 +118,15 @@ private:
     // Runs a handler; a failure that escapes it is shown in the standard error
     // box.
     template <typename Handler> void Guarded(Handler&& handler);
+    // Appends lines at the end of the keyword list, as typing them would (not during a run).
+    void AppendKeywordLines(const QStringList& lines);
 
     // SearchHost
     void ProcessEvents() override;
     bool AskYesNo(const QString& question, const FailedRequest& failure) override;
     void ShowMessage(const QString& text) override;
     void AppendRow(std::unique_ptr<VideoRecord> record) override;
+    void AppendRow(std::unique_ptr<VideoRecord> record, RowExtras extras) override;
 
     Options m_options;
     std::unique_ptr<HttpClient> m_http;

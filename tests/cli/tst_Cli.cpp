@@ -224,6 +224,10 @@ private slots:
     void searchSummaryCheckedBeforeTheRun();
     void sameFileTwiceRefused_data();
     void sameFileTwiceRefused();
+    void ideasWriteEveryForm();
+    void ideasOptions_data();
+    void ideasOptions();
+    void ideasFailures();
 
 private:
     // Runs the program; every run also checks that the key shows nowhere.
@@ -859,6 +863,52 @@ void CliTest::usageErrors_data()
     QTest::newRow("history export: summary extension")
         << QStringList{"history", "export", "1", "--summary", "s.kvo"}
         << QByteArray("korvelo-cli: cannot tell the format of summary output 's.kvo'");
+    QTest::newRow("ideas: project output extension")
+        << QStringList{"ideas", "p.kvo", "-o", "a.csv", "-o", "b.kvo"}
+        << QByteArray("korvelo-cli: cannot tell the format of ideas output 'b.kvo': use an "
+                      "extension .csv, .html or .htm\n"
+                      "Try 'korvelo-cli ideas --help'.\n");
+    QTest::newRow("ideas: svg") << QStringList{"ideas", "p.kvo", "-o", "a.svg"}
+                                << QByteArray("korvelo-cli: cannot tell the format of ideas "
+                                              "output 'a.svg'");
+    QTest::newRow("ideas without project")
+        << QStringList{"ideas", "-o", "a.csv"}
+        << QByteArray("korvelo-cli: the project file to take ideas from is missing");
+    QTest::newRow("ideas without output")
+        << QStringList{"ideas", "p.kvo"} << QByteArray("korvelo-cli: at least one --output");
+    QTest::newRow("ideas: second project")
+        << QStringList{"ideas", "p.kvo", "q.kvo", "-o", "a.csv"}
+        << QByteArray("korvelo-cli: unexpected argument 'q.kvo': ideas come from one project "
+                      "file at a time\n");
+    QTest::newRow("ideas: min-videos 1")
+        << QStringList{"ideas", "p.kvo", "-o", "a.csv", "--min-videos", "1"}
+        << QByteArray("korvelo-cli: --min-videos takes a whole number of 2 or more, not '1'\n"
+                      "Try 'korvelo-cli ideas --help'.\n");
+    QTest::newRow("ideas: min-videos not a number")
+        << QStringList{"ideas", "p.kvo", "-o", "a.csv", "--min-videos=two"}
+        << QByteArray("korvelo-cli: --min-videos takes a whole number of 2 or more, not 'two'");
+    QTest::newRow("ideas: min-videos beyond 32 bits")
+        << QStringList{"ideas", "p.kvo", "-o", "a.csv", "--min-videos", "99999999999"}
+        << QByteArray("korvelo-cli: --min-videos takes a whole number of 2 or more, not "
+                      "'99999999999'");
+    QTest::newRow("ideas: top 0")
+        << QStringList{"ideas", "p.kvo", "-o", "a.csv", "--top", "0"}
+        << QByteArray("korvelo-cli: --top takes a whole number of 1 or more, not '0'\n");
+    QTest::newRow("ideas: top with a sign")
+        << QStringList{"ideas", "p.kvo", "-o", "a.csv", "--top", "+5"}
+        << QByteArray("korvelo-cli: --top takes a whole number of 1 or more, not '+5'\n");
+    QTest::newRow("ideas: top given twice")
+        << QStringList{"ideas", "p.kvo", "-o", "a.csv", "--top", "5", "--top", "6"}
+        << QByteArray("korvelo-cli: --top is given more than once\n");
+    QTest::newRow("ideas takes no sort")
+        << QStringList{"ideas", "p.kvo", "-o", "a.csv", "--sort", "Views"}
+        << QByteArray("korvelo-cli: unknown option '--sort'\n");
+    QTest::newRow("history export: ideas extension")
+        << QStringList{"history", "export", "1", "--ideas", "i.kvo"}
+        << QByteArray("korvelo-cli: cannot tell the format of ideas output 'i.kvo'");
+    QTest::newRow("search takes no ideas")
+        << QStringList{"search", "--keywords", "k.txt", "-o", "a.csv", "--ideas", "i.csv"}
+        << QByteArray("korvelo-cli: unknown option '--ideas'\n");
     QTest::newRow("convert takes no summary")
         << QStringList{"convert", "p.kvo", "-o", "a.csv", "--summary", "s.csv"}
         << QByteArray("korvelo-cli: unknown option '--summary'\n");
@@ -1302,6 +1352,17 @@ void CliTest::sameFileTwiceRefused_data()
     QTest::newRow("history export: summaries")
         << QStringList{"history", "export", "last", "--summary", "s.csv", "--summary", "./s.csv"}
         << QByteArray("outputs 's.csv' and './s.csv' are the same file");
+    QTest::newRow("ideas") << QStringList{"ideas", "p.kvo", "-o", "a.html", "-o", "sub/../a.html"}
+                           << QByteArray("outputs 'a.html' and 'sub/../a.html' are the same file\n"
+                                         "Try 'korvelo-cli ideas --help'.");
+    QTest::newRow("ideas: same name") << QStringList{"ideas", "p.kvo", "-o", "a.csv", "-o", "a.csv"}
+                                      << QByteArray("output 'a.csv' is given more than once");
+    QTest::newRow("history export: output and ideas")
+        << QStringList{"history", "export", "1", "-o", "a.csv", "--ideas", "./a.csv"}
+        << QByteArray("outputs 'a.csv' and './a.csv' are the same file");
+    QTest::newRow("history export: summary and ideas through a link")
+        << QStringList{"history", "export", "1", "--summary", "x.csv", "--ideas", "link.csv"}
+        << QByteArray("outputs 'x.csv' and 'link.csv' are the same file");
 }
 
 void CliTest::sameFileTwiceRefused()
@@ -1325,6 +1386,108 @@ void CliTest::sameFileTwiceRefused()
     QCOMPARE(ReadAll(Path("x.csv")), QByteArray("previous"));
     for (const char* name : {"a.csv", "a.kvo", "a.html", "s.csv", "s.svg", "target.csv"})
         QVERIFY2(!QFile::exists(Path(name)), name);
+}
+
+namespace {
+
+// Five rows of two keywords whose titles share phrases; the tags field holds joined tags, which a
+// project file cannot split: never read.
+QByteArray IdeasProject()
+{
+    const auto row = [](const QByteArray& id, const QByteArray& title, const QByteArray& views,
+                        const QByteArray& keyword, const QByteArray& rank) {
+        return Fields({id,  "3/2/21", "",    "",  "",  title, "",    "homebaristalatteart",
+                       "",  "",       "0",   "",  "1", "0",   views, "0",
+                       "1", keyword,  "100", rank}) +
+               "\r\n";
+    };
+    return "2\r\nespresso\r\nlatte\r\n5\r\n" +
+           row("e1", "Latte Art at Home", "1000", "espresso", "1") +
+           row("e2", "latte art for beginners", "5000", "espresso", "2") +
+           row("l1", "Milk Steaming Tips", "200", "latte", "3") +
+           row("l2", "Milk Steaming for Latte", "100", "latte", "4") +
+           row("l3", "Latte Art Hearts", "50", "latte", "5");
+}
+
+const QByteArray IdeasHeader = "\"Idea\",\"Videos\",\"Keywords\",\"Views\",\"Source\"\r\n";
+
+} // namespace
+
+void CliTest::ideasWriteEveryForm()
+{
+    WriteAll(Path("project.kvo"), IdeasProject());
+    const Result result =
+        Run({"ideas", "project.kvo", "-o", "i.csv", "--output", Path("i.html"), "--output=i.htm"});
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(m_server->Requests().size(), 0);
+    // "Latte Art" is in three titles, two of them in this letter case.
+    QCOMPARE(ReadAll(Path("i.csv")), Bom + IdeasHeader +
+                                         "\"Latte Art\",\"3\",\"2\",\"6050\",\"title\"\r\n"
+                                         "\"Milk Steaming\",\"2\",\"1\",\"300\",\"title\"\r\n");
+    const QByteArray html = ReadAll(Path("i.html"));
+    QVERIFY(html.startsWith(Bom + "<html><head><title>Korvelo Keyword Ideas</title>\r\n"));
+    QVERIFY(html.contains("<tr><td>Latte Art</td><td class=\"number\">3</td><td "
+                          "class=\"number\">2</td><td class=\"number\">6050</td><td>title</td>"
+                          "</tr>"));
+    QCOMPARE(ReadAll(Path("i.htm")), html);
+}
+
+void CliTest::ideasOptions_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("rows");
+    const QByteArray latte = "\"Latte Art\",\"3\",\"2\",\"6050\",\"title\"\r\n";
+    const QByteArray milk = "\"Milk Steaming\",\"2\",\"1\",\"300\",\"title\"\r\n";
+    QTest::newRow("defaults") << QStringList() << latte + milk;
+    QTest::newRow("top 1") << QStringList{"--top", "1"} << latte;
+    QTest::newRow("top beyond the list") << QStringList{"--top=50"} << latte + milk;
+    QTest::newRow("min-videos 3") << QStringList{"--min-videos", "3"} << latte;
+    QTest::newRow("min-videos with blanks") << QStringList{"--min-videos", " 4 "} << QByteArray();
+    QTest::newRow("min-videos 2 and top 5")
+        << QStringList{"--min-videos", "2", "--top", "5"} << latte + milk;
+}
+
+void CliTest::ideasOptions()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, rows);
+    WriteAll(Path("project.kvo"), IdeasProject());
+    const Result result = Run(QStringList{"ideas", "project.kvo", "-o", "i.csv"} + options);
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(ReadAll(Path("i.csv")), Bom + IdeasHeader + rows);
+}
+
+void CliTest::ideasFailures()
+{
+    // A project that cannot be read: nothing written.
+    Result result = Run({"ideas", "missing.kvo", "-o", "i.csv"});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.startsWith("Cannot open file \""), result.err.constData());
+    QVERIFY(!QFile::exists(Path("i.csv")));
+
+    // An output that is no regular file is refused and left as it is; the others are still
+    // written.
+    WriteAll(Path("project.kvo"), IdeasProject());
+    QVERIFY(QDir(m_dir->path()).mkdir("folder.csv"));
+    result = Run(
+        {"ideas", "project.kvo", "-o", "folder.csv", "-o", "missing/dir/i.html", "-o", "ok.csv"});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(
+        result.err.contains("\"" + Path("folder.csv").toUtf8() + "\". Not a regular file.\n") ||
+            result.err.contains("\"folder.csv\". Not a regular file.\n"),
+        result.err.constData());
+    QVERIFY2(result.err.contains("Cannot create file \""), result.err.constData());
+    QVERIFY(QFileInfo(Path("folder.csv")).isDir());
+    QCOMPARE(ReadAll(Path("ok.csv")).left(Bom.size() + IdeasHeader.size()), Bom + IdeasHeader);
+
+    // A project without keyword lines or rows gives the header alone.
+    WriteAll(Path("empty.kvo"), Bom);
+    result = Run({"ideas", "empty.kvo", "-o", "empty.csv"});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(ReadAll(Path("empty.csv")), Bom + IdeasHeader);
 }
 
 QTEST_GUILESS_MAIN(CliTest)

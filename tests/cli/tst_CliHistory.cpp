@@ -95,6 +95,7 @@ private slots:
     void resumeKilledWithinItsKeywordKeepsIt();
     void listShowsRunsNewestFirst();
     void exportIsByteIdentical();
+    void exportWritesIdeasWithKeptTags();
     void exportWritesSummaryAsOfFetchDay_data();
     void exportWritesSummaryAsOfFetchDay();
     void unknownRun_data();
@@ -460,6 +461,31 @@ void CliHistoryTest::exportIsByteIdentical()
                  .exitCode,
              0);
     QCOMPARE(ReadAll(Path("sorted.csv")), ReadAll(Path("converted.csv")));
+}
+
+void CliHistoryTest::exportWritesIdeasWithKeptTags()
+{
+    QCOMPARE(Run(QStringList({"search", "--keywords", KeywordFile()}) + Outputs).exitCode, 0);
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QByteArray header = "\"Idea\",\"Videos\",\"Keywords\",\"Views\",\"Source\"\r\n";
+
+    // Every video is tagged x and y; its title ("Title of <id>") is its own.
+    const Result exported =
+        Run({"history", "export", "last", "--ideas", "i.csv", "--ideas", "i.html", "-o", "e.csv"});
+    QCOMPARE(exported.out + exported.err, QByteArray());
+    QCOMPARE(exported.exitCode, 0);
+    QCOMPARE(ReadAll(Path("i.csv")), bom + header +
+                                         "\"x\",\"9\",\"3\",\"13500\",\"tag\"\r\n"
+                                         "\"y\",\"9\",\"3\",\"13500\",\"tag\"\r\n");
+    QVERIFY(ReadAll(Path("i.html")).contains("<td>y</td>"));
+    QCOMPARE(ReadAll(Path("e.csv")), Expected("csv"));
+
+    // The ideas alone are enough; the project file of the same run keeps no tags.
+    QCOMPARE(Run({"history", "export", "1", "--ideas", "alone.csv"}).exitCode, 0);
+    QCOMPARE(ReadAll(Path("alone.csv")), ReadAll(Path("i.csv")));
+    const Result fromProject = Run({"ideas", "out.kvo", "-o", "project.csv"});
+    QCOMPARE(fromProject.exitCode, 0);
+    QCOMPARE(ReadAll(Path("project.csv")), bom + header);
 }
 
 void CliHistoryTest::exportWritesSummaryAsOfFetchDay_data()

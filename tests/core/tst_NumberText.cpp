@@ -258,6 +258,8 @@ private slots:
     void readers_data();
     void readers();
     void projectReaderMessage();
+    void durations_data();
+    void durations();
 };
 
 void NumberTextTest::readers_data()
@@ -327,6 +329,61 @@ void NumberTextTest::projectReaderMessage()
     QCOMPARE(NotAValidInteger(u" 1 2").Message(),
              QStringLiteral("' 1 2' is not a valid integer value"));
     QCOMPARE(NotAValidInteger(u"").Message(), QStringLiteral("'' is not a valid integer value"));
+}
+
+void NumberTextTest::durations_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("seconds"); // -1: none
+    QTest::newRow("minutes and seconds") << "PT4M13S" << qint64(253);
+    QTest::newRow("hours only") << "PT1H" << qint64(3600);
+    QTest::newRow("seconds only") << "PT15S" << qint64(15);
+    QTest::newRow("days and hours") << "P1DT2H" << qint64(93600);
+    QTest::newRow("live: zero days") << "P0D" << qint64(0);
+    QTest::newRow("weeks") << "P1W2DT3H4M5S" << qint64(788645);
+    QTest::newRow("every time part") << "PT3H33M12S" << qint64(12792);
+    QTest::newRow("large part") << "PT100000S" << qint64(100000);
+    QTest::newRow("leading zeros") << "PT007M" << qint64(420);
+    QTest::newRow("empty") << "" << qint64(-1);
+    QTest::newRow("P alone") << "P" << qint64(-1);
+    QTest::newRow("T without a part") << "PT" << qint64(-1);
+    QTest::newRow("T after a day without a part") << "P1DT" << qint64(-1);
+    QTest::newRow("no P") << "T4M13S" << qint64(-1);
+    QTest::newRow("plain number") << "253" << qint64(-1);
+    QTest::newRow("lower case") << "pt4m13s" << qint64(-1);
+    QTest::newRow("months") << "P1M" << qint64(-1);
+    QTest::newRow("years") << "P1Y" << qint64(-1);
+    QTest::newRow("hours before T") << "P1H" << qint64(-1);
+    QTest::newRow("days after T") << "PT1D" << qint64(-1);
+    QTest::newRow("out of order") << "PT13S4M" << qint64(-1);
+    QTest::newRow("twice") << "PT1M2M" << qint64(-1);
+    QTest::newRow("two Ts") << "PT1HT2M" << qint64(-1);
+    QTest::newRow("number without designator") << "PT15" << qint64(-1);
+    QTest::newRow("designator without number") << "PTM" << qint64(-1);
+    QTest::newRow("fraction") << "PT1.5S" << qint64(-1);
+    QTest::newRow("sign") << "-PT1S" << qint64(-1);
+    QTest::newRow("negative part") << "PT-1S" << qint64(-1);
+    QTest::newRow("blank around") << " PT1S" << qint64(-1);
+    QTest::newRow("blank after") << "PT1S " << qint64(-1);
+    QTest::newRow("unknown designator") << "PT1X" << qint64(-1);
+    QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("PT\u0661S") << qint64(-1);
+    QTest::newRow("largest") << "PT9223372036854775807S" << qint64(9223372036854775807);
+    QTest::newRow("part beyond 64 bits") << "PT9223372036854775808S" << qint64(-1);
+    QTest::newRow("product beyond 64 bits") << "P15250284452472W" << qint64(-1);
+    QTest::newRow("sum beyond 64 bits") << "PT2562047788015215H30M8S" << qint64(-1);
+}
+
+void NumberTextTest::durations()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, seconds);
+    const std::optional<int64_t> read = DurationSecondsOfText(text);
+    if (seconds < 0) {
+        QVERIFY2(!read, qPrintable(QString::number(read.value_or(0))));
+    } else {
+        QVERIFY(read);
+        QCOMPARE(qint64(*read), seconds);
+    }
 }
 
 QTEST_GUILESS_MAIN(NumberTextTest)

@@ -57,6 +57,72 @@ std::optional<RunState> RunStateOfName(const QString& name)
     return std::nullopt;
 }
 
+namespace {
+
+struct ExtrasColumn
+{
+    const char* name;
+    const char* type;
+};
+
+// Named apart from the record's fields (which have "tags" and "duration"). Tags are one JSON
+// array of texts, so that a tag holding any character comes back as it was.
+constexpr ExtrasColumn ExtrasColumnList[ExtrasColumnCount] = {
+    {"channel_id", "TEXT"},
+    {"channel_title", "TEXT"},
+    {"tag_list", "TEXT"},
+    {"duration_seconds", "INTEGER"},
+};
+
+QVariant NullText()
+{
+    return QVariant(QMetaType(QMetaType::QString));
+}
+
+} // namespace
+
+QString ExtrasColumns()
+{
+    QStringList names;
+    for (const ExtrasColumn& column : ExtrasColumnList)
+        names.append(QLatin1String(column.name));
+    return names.join(QLatin1String(", "));
+}
+
+QStringList ExtrasColumnDefinitions()
+{
+    QStringList definitions;
+    for (const ExtrasColumn& column : ExtrasColumnList)
+        definitions.append(QLatin1String(column.name) + QLatin1Char(' ') +
+                           QLatin1String(column.type));
+    return definitions;
+}
+
+QVariantList ExtrasValues(const RowExtras& extras)
+{
+    const auto text = [](const QString& value) {
+        return value.isEmpty() ? NullText() : QVariant(value);
+    };
+    return {text(extras.channelId), text(extras.channelTitle),
+            extras.tags ? QVariant(LinesText(*extras.tags)) : NullText(),
+            extras.durationSeconds ? QVariant(qint64(*extras.durationSeconds))
+                                   : QVariant(QMetaType(QMetaType::LongLong))};
+}
+
+RowExtras ExtrasOfValues(const QVariantList& values)
+{
+    RowExtras extras;
+    if (values.size() < ExtrasColumnCount)
+        return extras;
+    extras.channelId = values[0].toString();
+    extras.channelTitle = values[1].toString();
+    if (!values[2].isNull())
+        extras.tags = LinesOfText(values[2].toString());
+    if (!values[3].isNull())
+        extras.durationSeconds = values[3].toLongLong();
+    return extras;
+}
+
 QString FieldColumns()
 {
     QStringList names;

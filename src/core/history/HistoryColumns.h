@@ -33,3 +33,14 @@ std::optional<RunState> RunStateOfName(const QString& name);
 
 // The row fields' column names, quoted, comma-separated: they are the record's field names.
 QString FieldColumns();
+
+// The columns of what a row carries beside its record, comma-separated, in the order of
+// ExtrasValues; each is NULL when the row has no such value (all are, for rows kept before
+// they were added).
+constexpr int ExtrasColumnCount = 4;
+QString ExtrasColumns();
+// Their definitions, for the table's making and for adding them to an older file.
+QStringList ExtrasColumnDefinitions();
+QVariantList ExtrasValues(const RowExtras& extras);
+// Reads them back from ExtrasColumnCount values in that order.
+RowExtras ExtrasOfValues(const QVariantList& values);

@@ -1,6 +1,7 @@
 #include "core/history/HistoryDatabase.h"
 
 #include "core/files/ProjectFile.h"
+#include "core/history/HistoryColumns.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -23,8 +24,10 @@
 
 namespace {
 
-// Raised when the layout of the tables changes; an older program leaves a newer file alone.
-constexpr int SchemaVersion = 1;
+// Raised when the layout of the tables changes; an older program leaves a newer file alone, a
+// newer one brings an older file up to date (UpgradeStatements).
+// 1: the first layout. 2: rows gain what they carry beside the record.
+constexpr int SchemaVersion = 2;
 
 // SQLite's primary result codes that the database tells apart.
 constexpr int SqliteBusy = 5;
@@ -62,6 +65,8 @@ QStringList SchemaStatements()
                           .arg(QLatin1String(StoredFieldName(i)), StoredFieldIsInteger(i)
                                                                       ? QLatin1String("INTEGER")
                                                                       : QLatin1String("TEXT")));
+    for (const QString& extra : ExtrasColumnDefinitions())
+        fields.append(QStringLiteral("    ") + extra);
     return {
         // Times are UTC, ISO 8601 with milliseconds. owner: the lock file token of the program
         // that writes the run while it is running.
@@ -110,6 +115,19 @@ QStringList SchemaStatements()
         QStringLiteral("CREATE INDEX rows_arrived ON rows (arrived)"),
         QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion),
     };
+}
+
+// Brings the tables of a file of the given older version to this one's layout.
+QStringList UpgradeStatements(int version)
+{
+    QStringList statements;
+    if (version < 2) {
+        // Rows kept before have none: the new columns stay NULL for them.
+        for (const QString& extra : ExtrasColumnDefinitions())
+            statements.append(QStringLiteral("ALTER TABLE rows ADD COLUMN ") + extra);
+    }
+    statements.append(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
+    return statements;
 }
 
 int SqliteCode(const QSqlError& error)
@@ -283,8 +301,14 @@ bool HistoryDatabase::PrepareSchema()
         version = UserVersion();
         if (version < 0)
             return false;
-        if (version == 0) {
-            for (const QString& statement : SchemaStatements()) {
+        if (version > SchemaVersion)
+            return Run(QStringLiteral("ROLLBACK")) &&
+                   SwitchOff(QStringLiteral("\"%1\" was made by a newer version of Korvelo")
+                                 .arg(m_fileName));
+        if (version < SchemaVersion) {
+            const QStringList statements =
+                version == 0 ? SchemaStatements() : UpgradeStatements(version);
+            for (const QString& statement : statements) {
                 if (!Run(statement))
                     return false;
             }

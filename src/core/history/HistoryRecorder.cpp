@@ -52,6 +52,13 @@ void HistoryRecorder::AppendRow(std::unique_ptr<VideoRecord> record)
     ForwardingHost::AppendRow(std::move(record));
 }
 
+void HistoryRecorder::AppendRow(std::unique_ptr<VideoRecord> record, RowExtras extras)
+{
+    if (m_store)
+        m_store->RecordRow(m_runId, *record, extras);
+    ForwardingHost::AppendRow(std::move(record), std::move(extras));
+}
+
 RunState RunStateOf(RunEnd end)
 {
     switch (end) {

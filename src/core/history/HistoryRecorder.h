@@ -30,6 +30,7 @@ public:
     void RequestFinished(RequestKind kind, const QString& subject, int status,
                          const QByteArray& body, qint64 elapsedMs) override;
     void AppendRow(std::unique_ptr<VideoRecord> record) override;
+    void AppendRow(std::unique_ptr<VideoRecord> record, RowExtras extras) override;
 
 private:
     HistoryStore* m_store;

@@ -52,6 +52,8 @@ struct LoadedRun
 {
     QStringList keywordLines;
     std::vector<VideoRecord> rows;
+    // What each row carries beside its record, one for each of rows, in the same order.
+    std::vector<RowExtras> extras;
 };
 
 enum class DeleteResult

@@ -50,9 +50,9 @@ void HistoryStore::RecordRequest(qint64 runId, RequestKind kind, const QString& 
     m_writer.RecordRequest(runId, kind, subject, status, body, elapsedMs, keyFingerprint);
 }
 
-void HistoryStore::RecordRow(qint64 runId, const VideoRecord& record)
+void HistoryStore::RecordRow(qint64 runId, const VideoRecord& record, const RowExtras& extras)
 {
-    m_writer.RecordRow(runId, record);
+    m_writer.RecordRow(runId, record, extras);
 }
 
 void HistoryStore::FinishRun(qint64 runId, RunState end, const QString& message, qsizetype nextLine,

@@ -69,8 +69,9 @@ public:
     // error body gives (ReadApiError).
     void RecordRequest(qint64 runId, RequestKind kind, const QString& subject, int status,
                        const QByteArray& body, qint64 elapsedMs, const QString& keyFingerprint);
-    // A row was appended: kept at the next position with the time it arrived.
-    void RecordRow(qint64 runId, const VideoRecord& record);
+    // A row was appended: kept at the next position with the time it arrived, and what it
+    // carries beside its record.
+    void RecordRow(qint64 runId, const VideoRecord& record, const RowExtras& extras = {});
     // The run ended. nextLine / nextRunningNumber: where a continuation starts.
     void FinishRun(qint64 runId, RunState end, const QString& message, qsizetype nextLine,
                    int32_t nextRunningNumber);
@@ -82,8 +83,9 @@ public:
     std::optional<RunSummary> FindRun(qint64 runId);
     // The newest run's id.
     std::optional<qint64> LastRunId();
-    // The run's keyword lines and its rows, in the order they arrived. Nothing when the run does
-    // not exist or on failure.
+    // The run's keyword lines and its rows, in the order they arrived, with their extras (none
+    // for rows kept by a version before extras). Nothing when the run does not exist or on
+    // failure.
     std::optional<LoadedRun> LoadRun(qint64 runId);
     // The day the run's rows were fetched, the as-of day of its keyword summary: the local date
     // of the time its newest row arrived; for a run without rows, of the time it started.

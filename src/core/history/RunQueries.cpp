@@ -70,14 +70,20 @@ std::optional<LoadedRun> RunQueries::LoadRun(qint64 runId)
 
     QSqlQuery rows;
     if (!m_database.Execute(rows,
-                            QStringLiteral("SELECT %1 FROM rows WHERE run = ? ORDER BY position")
-                                .arg(FieldColumns()),
+                            QStringLiteral("SELECT %1, %2 FROM rows WHERE run = ? ORDER BY "
+                                           "position")
+                                .arg(FieldColumns(), ExtrasColumns()),
                             {runId}))
         return std::nullopt;
+    QVariantList extrasValues;
     while (rows.next()) {
         VideoRecord& record = loaded.rows.emplace_back();
         for (int i = 0; i < StoredFieldCount; ++i)
             SetStoredFieldValue(record, i, rows.value(i));
+        extrasValues.clear();
+        for (int i = 0; i < ExtrasColumnCount; ++i)
+            extrasValues.append(rows.value(StoredFieldCount + i));
+        loaded.extras.push_back(ExtrasOfValues(extrasValues));
     }
     if (!m_database.IsOpen())
         return std::nullopt;

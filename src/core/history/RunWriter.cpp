@@ -54,13 +54,13 @@ void RunWriter::Forget()
 bool RunWriter::PrepareStatements()
 {
     QStringList marks;
-    for (int i = 0; i < StoredFieldCount + 3; ++i)
+    for (int i = 0; i < StoredFieldCount + 3 + ExtrasColumnCount; ++i)
         marks.append(QStringLiteral("?"));
     auto insertRow = std::make_unique<QSqlQuery>();
-    if (!m_database.Prepare(*insertRow,
-                            QStringLiteral("INSERT INTO rows (run, position, arrived, %1) VALUES "
-                                           "(%2)")
-                                .arg(FieldColumns(), marks.join(QLatin1String(", ")))))
+    if (!m_database.Prepare(
+            *insertRow, QStringLiteral("INSERT INTO rows (run, position, arrived, %1, %2) "
+                                       "VALUES (%3)")
+                            .arg(FieldColumns(), ExtrasColumns(), marks.join(QLatin1String(", ")))))
         return false;
     auto insertRequest = std::make_unique<QSqlQuery>();
     if (!m_database.Prepare(*insertRequest,
@@ -196,7 +196,7 @@ void RunWriter::RecordRequest(qint64 runId, RequestKind kind, const QString& sub
     });
 }
 
-void RunWriter::RecordRow(qint64 runId, const VideoRecord& record)
+void RunWriter::RecordRow(qint64 runId, const VideoRecord& record, const RowExtras& extras)
 {
     const auto active = m_active.value(runId);
     if (!m_database.IsOpen() || !active)
@@ -206,6 +206,7 @@ void RunWriter::RecordRow(qint64 runId, const VideoRecord& record)
         const QVariant value = StoredFieldValue(record, i);
         values.append(value.typeId() == QMetaType::QString ? TextValue(value.toString()) : value);
     }
+    values.append(ExtrasValues(extras));
     if (Commit([&] { return m_database.Execute(*m_insertRow, values); }))
         ++active->nextPosition;
 }

@@ -37,7 +37,7 @@ public:
     void RecordKeywordStarting(qint64 runId, qsizetype lineIndex, int32_t runningNumber);
     void RecordRequest(qint64 runId, RequestKind kind, const QString& subject, int status,
                        const QByteArray& body, qint64 elapsedMs, const QString& keyFingerprint);
-    void RecordRow(qint64 runId, const VideoRecord& record);
+    void RecordRow(qint64 runId, const VideoRecord& record, const RowExtras& extras);
     void FinishRun(qint64 runId, RunState end, const QString& message, qsizetype nextLine,
                    int32_t nextRunningNumber);
 

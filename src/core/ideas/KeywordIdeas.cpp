@@ -1,6 +1,7 @@
 #include "core/ideas/KeywordIdeas.h"
 
 #include "core/VideoRecord.h"
+#include "core/search/KeywordList.h"
 #include "core/table/ResultsModel.h"
 
 #include <QChar>
@@ -113,8 +114,8 @@ public:
     void Reserve(size_t count)
     {
         m_offsets.reserve(count);
-        while (m_slots.size() < count * 2)
-            Grow();
+        if (m_slots.size() < count * 2)
+            Grow(count * 2);
     }
 
 private:
@@ -143,9 +144,13 @@ private:
         return length <= HeadSize || Text(slot.index) == text;
     }
 
-    void Grow()
+    // To at least the given number of slots (a power of 2), at least twice as many as now. One
+    // step to the size reserved: every table on the way would be fresh memory to fill.
+    void Grow(size_t atLeast = 0)
     {
-        const size_t size = m_slots.empty() ? 64 : m_slots.size() * 2;
+        size_t size = m_slots.empty() ? 64 : m_slots.size() * 2;
+        while (size < atLeast)
+            size *= 2;
         std::vector<Slot> grown(size);
         m_mask = size - 1;
         for (const Slot& old : m_slots) {
@@ -206,8 +211,8 @@ public:
 
     void Reserve(size_t count)
     {
-        while (m_slots.size() < count * 2)
-            Grow();
+        if (m_slots.size() < count * 2)
+            Grow(count * 2);
     }
 
 private:
@@ -217,9 +222,12 @@ private:
         uint32_t value = None;
     };
 
-    void Grow()
+    // As TextTable::Grow.
+    void Grow(size_t atLeast = 0)
     {
-        const size_t size = m_slots.empty() ? 64 : m_slots.size() * 2;
+        size_t size = m_slots.empty() ? 64 : m_slots.size() * 2;
+        while (size < atLeast)
+            size *= 2;
         std::vector<Slot> grown(size);
         m_mask = size - 1;
         for (const Slot& old : m_slots) {
@@ -452,14 +460,17 @@ class IdeaIndex
 public:
     explicit IdeaIndex(size_t rows)
     {
-        m_surfaceWords.Reserve(std::min<size_t>(rows + 1024, size_t(1) << 22));
-        m_foldedWords.Reserve(std::min<size_t>(rows / 2 + 1024, size_t(1) << 22));
+        // Titles and tags share most of their words: a table sized by the rows would be mostly
+        // empty, and every empty slot costs cache. The word tables grow as needed.
+        m_surfaceWords.Reserve(std::min<size_t>(rows / 4 + 1024, size_t(1) << 22));
+        m_foldedWords.Reserve(std::min<size_t>(rows / 8 + 1024, size_t(1) << 22));
         m_edges.Reserve(std::min<size_t>(rows * 4 + 1024, size_t(1) << 25));
         m_rowPositions.reserve(rows + 1);
         m_rowPositions.push_back(0);
         m_rowTags.reserve(rows + 1);
         m_rowTags.push_back(0);
         m_positions.reserve(rows * 9);
+        m_tags.reserve(rows * 10);
     }
 
     // Reads a row's title words, its two-word phrases and its tags. Rows are added in order.
@@ -1155,13 +1166,34 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     return ideas;
 }
 
+QStringList NewKeywordLines(const QStringList& keywordLines, const QStringList& ideas)
+{
+    QSet<QString> present;
+    for (const QString& line : keywordLines)
+        present.insert(Fold(KeywordOfLine(line)));
+    QStringList added;
+    for (const QString& idea : ideas) {
+        const QString line = KeywordOfLine(idea);
+        if (line.isEmpty())
+            continue;
+        const QString folded = Fold(line);
+        if (present.contains(folded))
+            continue;
+        present.insert(folded);
+        added.append(line);
+    }
+    return added;
+}
+
 std::vector<IdeaSourceRow> IdeaSourceRows(const ResultsModel& model)
 {
     std::vector<IdeaSourceRow> rows;
     rows.reserve(size_t(model.RowCount()));
     for (int i = 0; i < model.RowCount(); ++i) {
-        const VideoRecord& record = *model.Row(i).record;
-        rows.push_back({record.id, record.keyword, record.title, record.viewCount, std::nullopt});
+        const ResultRow& row = model.Row(i);
+        const VideoRecord& record = *row.record;
+        rows.push_back(
+            {record.id, record.keyword, record.title, record.viewCount, row.extras.tags});
     }
     return rows;
 }

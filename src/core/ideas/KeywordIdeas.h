@@ -87,9 +87,14 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
                                           const QStringList& keywordLines,
                                           const IdeaOptions& options = {});
 
-// The source rows of the results table, in table order; tags absent (the table's rows hold
-// the record only).
+// The source rows of the results table, in table order, with the tags the rows keep (absent for
+// rows read from a project file).
 std::vector<IdeaSourceRow> IdeaSourceRows(const ResultsModel& model);
+
+// What adding ideas to the keyword list appends: each idea trimmed (as the run trims a line),
+// in order, leaving out blank ones and any equal to a line already in the list or to an idea
+// before it, compared trimmed and case-folded as the ideas compare texts.
+QStringList NewKeywordLines(const QStringList& keywordLines, const QStringList& ideas);
 
 // The ideas' columns, in table order.
 enum IdeaColumn : int

@@ -47,6 +47,11 @@ void ForwardingHost::AppendRow(std::unique_ptr<VideoRecord> record)
     m_inner.AppendRow(std::move(record));
 }
 
+void ForwardingHost::AppendRow(std::unique_ptr<VideoRecord> record, RowExtras extras)
+{
+    m_inner.AppendRow(std::move(record), std::move(extras));
+}
+
 void ForwardingHost::KeywordStarting(qsizetype lineIndex, const QString& keyword,
                                      int32_t runningNumber)
 {
@@ -150,6 +155,26 @@ void ReadOptionalValues(const JsonValue& video, const JsonValue& snippet, VideoR
         if (const JsonValue* duration = details->Member(QStringLiteral("duration")))
             record.duration = IntegerOfText(duration->Text());
     }
+}
+
+// What the row carries beside its record. Tags are kept one by one (the record joins them);
+// a video without a tag list has none, which is known, so the list is there and empty.
+RowExtras ReadExtras(const JsonValue& video, const JsonValue& snippet)
+{
+    RowExtras extras;
+    extras.channelId = OptionalText(&snippet, "channelId");
+    extras.channelTitle = OptionalText(&snippet, "channelTitle");
+    QStringList& tags = extras.tags.emplace();
+    if (const JsonValue* list = snippet.Member(QStringLiteral("tags")); list && list->IsArray()) {
+        tags.reserve(list->Count());
+        for (int i = 0; i < list->Count(); ++i)
+            tags.append(list->At(i)->Text());
+    }
+    if (const JsonValue* details = FindObject(video, {"contentDetails"})) {
+        if (const JsonValue* duration = details->Member(QStringLiteral("duration")))
+            extras.durationSeconds = DurationSecondsOfText(duration->Text());
+    }
+    return extras;
 }
 
 void ReadStatistics(const JsonValue& video, VideoRecord& record)
@@ -262,7 +287,7 @@ Outcome HandleVideo(const QString& videoId, std::unique_ptr<VideoRecord> record,
     ReadOptionalValues(*video, snippet, *record);
     ReadStatistics(*video, *record);
 
-    run.host.AppendRow(std::move(record));
+    run.host.AppendRow(std::move(record), ReadExtras(*video, snippet));
     run.host.ProcessEvents();
     return Outcome::Next;
 }

@@ -79,6 +79,14 @@ public:
     virtual void ShowMessage(const QString& text) = 0;
     // Appends one row; the row takes the record.
     virtual void AppendRow(std::unique_ptr<VideoRecord> record) = 0;
+    // Appends one row with what it carries beside its record; the run calls this one. The
+    // default drops the extras, for hosts that keep the record only. A host that overrides
+    // either form brings the other into view with "using SearchHost::AppendRow;".
+    virtual void AppendRow(std::unique_ptr<VideoRecord> record, RowExtras extras)
+    {
+        Q_UNUSED(extras);
+        AppendRow(std::move(record));
+    }
 
     // A non-blank line is about to be searched (after the stop check). keyword: the line
     // trimmed. runningNumber: the number before its first element.
@@ -112,6 +120,7 @@ public:
 
 // Forwards every call to another host. Observers (the history recorder, the quota meter) derive
 // from it, override what they watch and call the base so the inner host still sees every call.
+// An observer of rows overrides both forms of AppendRow: the run uses the one with extras.
 class ForwardingHost : public SearchHost
 {
 public:
@@ -122,6 +131,7 @@ public:
     bool AskYesNo(const QString& question, const FailedRequest& failure) override;
     void ShowMessage(const QString& text) override;
     void AppendRow(std::unique_ptr<VideoRecord> record) override;
+    void AppendRow(std::unique_ptr<VideoRecord> record, RowExtras extras) override;
     void KeywordStarting(qsizetype lineIndex, const QString& keyword,
                          int32_t runningNumber) override;
     void RequestStarting(RequestKind kind, const QString& subject) override;

@@ -42,6 +42,7 @@ KeptRunLookup SearchSession::FindKeptRun(std::optional<qint64> runId)
     kept.id = *runId;
     kept.keywordLines = std::move(loaded->keywordLines);
     kept.rows = std::move(loaded->rows);
+    kept.extras = std::move(loaded->extras);
     kept.resumePoint = std::move(*point);
     return lookup;
 }

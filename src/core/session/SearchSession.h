@@ -30,6 +30,7 @@ struct KeptRun
     qint64 id = 0;
     QStringList keywordLines;
     std::vector<VideoRecord> rows;
+    std::vector<RowExtras> extras; // one for each of rows
     ResumePoint resumePoint;
 };
 

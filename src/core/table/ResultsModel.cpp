@@ -57,21 +57,25 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
     }
 }
 
-void ResultsModel::AddResultRow(std::unique_ptr<VideoRecord> record)
+void ResultsModel::AddResultRow(std::unique_ptr<VideoRecord> record, RowExtras extras)
 {
     const int row = RowCount();
     beginInsertRows(QModelIndex(), row, row);
     ResultRow entry;
     entry.cells = BuildRowCells(*record);
     entry.record = std::move(record);
+    entry.extras = std::move(extras);
     m_rows.push_back(std::move(entry));
     endInsertRows();
 }
 
-void ResultsModel::AddResultRows(const std::vector<VideoRecord>& records)
+void ResultsModel::AddResultRows(const std::vector<VideoRecord>& records,
+                                 const std::vector<RowExtras>& extras)
 {
-    for (const VideoRecord& record : records)
-        AddResultRow(std::make_unique<VideoRecord>(record));
+    Q_ASSERT(extras.empty() || extras.size() == records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        AddResultRow(std::make_unique<VideoRecord>(records[i]),
+                     i < extras.size() ? extras[i] : RowExtras());
 }
 
 void ResultsModel::Clear()

@@ -7,12 +7,13 @@
 #include <memory>
 #include <vector>
 
-// One row of the results table: its cell texts, built once when appended, and the record it
-// owns.
+// One row of the results table: its cell texts, built once when appended, the record it owns and
+// what it carries beside the record (nothing for a row read from a project file).
 struct ResultRow
 {
     RowCells cells;
     std::unique_ptr<VideoRecord> record;
+    RowExtras extras;
 
     const QString& Caption() const { return cells[0]; }
     // Sub-item k is the text of column k + 1.
@@ -36,9 +37,10 @@ public:
                         int role = Qt::DisplayRole) const override;
 
     // Appends one row at the end for a filled record; the row takes the record.
-    void AddResultRow(std::unique_ptr<VideoRecord> record);
-    // Appends a row for each record, in order.
-    void AddResultRows(const std::vector<VideoRecord>& records);
+    void AddResultRow(std::unique_ptr<VideoRecord> record, RowExtras extras = {});
+    // Appends a row for each record, in order; extras is empty (none) or one for each record.
+    void AddResultRows(const std::vector<VideoRecord>& records,
+                       const std::vector<RowExtras>& extras = {});
     // Removes every row and releases its record.
     void Clear();
 

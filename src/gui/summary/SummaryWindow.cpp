@@ -9,6 +9,7 @@
 #include "gui/platform/FileDialog.h"
 #include "gui/platform/MessageBox.h"
 #include "gui/summary/ChartWidget.h"
+#include "gui/summary/IdeasPanel.h"
 #include "gui/summary/SummaryTableModel.h"
 
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -88,9 +90,22 @@ SummaryWindow::SummaryWindow(const ResultsModel& results, QWidget* parent)
     buttons->addWidget(m_exportCsv);
     buttons->addWidget(m_exportHtml);
 
+    auto* summaryPage = new QWidget;
+    auto* summaryLayout = new QVBoxLayout(summaryPage);
+    summaryLayout->addWidget(m_splitter, 1);
+    summaryLayout->addLayout(buttons);
+
+    m_ideas = new IdeasPanel(m_results);
+
+    m_tabs = new QTabWidget;
+    m_tabs->setObjectName(QStringLiteral("summaryTabs"));
+    m_tabs->setDocumentMode(true);
+    m_tabs->addTab(summaryPage, QStringLiteral("Summary"));
+    m_tabs->addTab(m_ideas, QStringLiteral("Ideas"));
+
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_splitter, 1);
-    layout->addLayout(buttons);
+    layout->setContentsMargins(0, 6, 0, 0);
+    layout->addWidget(m_tabs, 1);
 
     connect(m_exportCsv, &QPushButton::clicked, this, &SummaryWindow::ExportCsvClick);
     connect(m_exportHtml, &QPushButton::clicked, this, &SummaryWindow::ExportHtmlClick);
@@ -109,6 +124,11 @@ SummaryWindow::SummaryWindow(const ResultsModel& results, QWidget* parent)
     connect(&m_results, &QAbstractItemModel::modelReset, this, &SummaryWindow::ScheduleRefresh);
     connect(&m_results, &QAbstractItemModel::layoutChanged, this, &SummaryWindow::ScheduleRefresh);
     connect(&m_results, &QAbstractItemModel::dataChanged, this, &SummaryWindow::ScheduleRefresh);
+    // The ideas do not depend on the rows' order: a sort leaves them as they are.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(&m_results, signal, m_ideas, &IdeasPanel::ScheduleRefresh);
+    connect(&m_results, &QAbstractItemModel::modelReset, m_ideas, &IdeasPanel::ScheduleRefresh);
+    connect(&m_results, &QAbstractItemModel::dataChanged, m_ideas, &IdeasPanel::ScheduleRefresh);
 
     // Many rows arriving in one pass of the event loop cost one summary.
     m_refreshTimer.setSingleShot(true);
@@ -127,6 +147,22 @@ void SummaryWindow::SetAsOf(std::function<QDate()> asOf)
 {
     m_asOf = std::move(asOf);
     ScheduleRefresh();
+}
+
+void SummaryWindow::SetKeywordList(std::function<QStringList()> lines,
+                                   std::function<void(const QStringList&)> append)
+{
+    m_ideas->SetKeywordList(std::move(lines), std::move(append));
+}
+
+void SummaryWindow::SetRunning(bool running)
+{
+    m_ideas->SetRunning(running);
+}
+
+void SummaryWindow::KeywordsChanged()
+{
+    m_ideas->ScheduleRefresh();
 }
 
 const std::vector<KeywordSummary>& SummaryWindow::Summaries() const

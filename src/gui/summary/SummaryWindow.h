@@ -9,17 +9,19 @@
 #include <functional>
 
 class ChartWidget;
+class IdeasPanel;
 class QLabel;
 class QPushButton;
 class QSplitter;
+class QTabWidget;
 class QTableView;
 class ResultsModel;
 class SummaryTableModel;
 
-// The window "Keyword Summary": the summary table above, the chart below, and two export
-// buttons. Not modal. It follows the results table: rows added during a run, a sort, Clear and
-// Open update it at the next pass of the event loop (while it is shown). Its size and place are
-// kept in the settings.
+// The window "Keyword Summary": two tabs, the summary (its table above, the chart below, and two
+// export buttons) and the keyword ideas (IdeasPanel). Not modal. It follows the results table:
+// rows added during a run, a sort, Clear and Open update it at the next pass of the event loop
+// (while it is shown). Its size and place are kept in the settings.
 class SummaryWindow : public QWidget
 {
     Q_OBJECT
@@ -33,8 +35,18 @@ public:
     // Recomputes at once (the window otherwise waits for the event loop).
     void Refresh();
 
+    // The main window's keyword list, for the ideas: its lines now, and how to append lines.
+    void SetKeywordList(std::function<QStringList()> lines,
+                        std::function<void(const QStringList&)> append);
+    // A run started or ended: the ideas' "Add to Keywords" is off during a run.
+    void SetRunning(bool running);
+    // The keyword list changed: ideas equal to a listed keyword leave the list.
+    void KeywordsChanged();
+
     const std::vector<KeywordSummary>& Summaries() const;
     QTableView* Table() const { return m_table; }
+    QTabWidget* Tabs() const { return m_tabs; }
+    IdeasPanel* Ideas() const { return m_ideas; }
     ChartWidget* Chart() const { return m_chart; }
     // Shows the hovered point's row on one line; empty while no point is hovered.
     QLabel* HoverLine() const { return m_hoverLine; }
@@ -61,6 +73,8 @@ private:
     QTableView* m_table = nullptr;
     ChartWidget* m_chart = nullptr;
     QSplitter* m_splitter = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    IdeasPanel* m_ideas = nullptr;
     QLabel* m_hoverLine = nullptr;
     QPushButton* m_exportCsv = nullptr;
     QPushButton* m_exportHtml = nullptr;

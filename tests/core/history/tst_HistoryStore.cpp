@@ -135,7 +135,7 @@ private Q_SLOTS:
         RawConnection raw(FileName());
         QCOMPARE(raw.Value(QStringLiteral("PRAGMA journal_mode")).toString(),
                  QStringLiteral("wal"));
-        QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+        QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
     }
 
     void fingerprintIsShortHashNeverTheKey()
@@ -412,6 +412,83 @@ private Q_SLOTS:
             QCOMPARE(model.Row(i).record->rank, i + 1);
         QCOMPARE(store.FindRun(run)->state, RunState::Completed);
         QVERIFY(!store.ContinueRun(run + 1));
+    }
+
+    void extrasAreKeptAndAnOlderFileIsBroughtUpToDate()
+    {
+        const auto described = [](const std::vector<RowExtras>& all) {
+            QStringList lines;
+            for (const RowExtras& extras : all)
+                lines.append(QStringList{
+                    extras.channelId, extras.channelTitle,
+                    extras.tags
+                        ? QLatin1Char('[') + extras.tags->join(QLatin1Char('/')) + QLatin1Char(']')
+                        : QStringLiteral("none"),
+                    extras.durationSeconds ? QString::number(*extras.durationSeconds)
+                                           : QStringLiteral("none")}
+                                 .join(QLatin1String(" | ")));
+            return lines;
+        };
+        RowExtras full;
+        full.channelId = QStringLiteral("UC1");
+        full.channelTitle = QStringLiteral("Chan \"1\", \u00e9");
+        full.tags = QStringList{QStringLiteral("a, b"), QStringLiteral("\"q\""), QString(),
+                                QStringLiteral("\U0001F600")};
+        full.durationSeconds = 253;
+        RowExtras known;
+        known.tags = QStringList();
+        known.durationSeconds = 0;
+
+        qint64 run = 0;
+        {
+            HistoryStore store(FileName());
+            run = store.BeginRun(RunSource::CommandLine, {QStringLiteral("a")}, Fingerprint);
+            store.RecordRow(run, *FullRecord(1, QStringLiteral("a")), full);
+            store.RecordRow(run, *FullRecord(2, QStringLiteral("a")), known);
+            store.RecordRow(run, *FullRecord(3, QStringLiteral("a")));
+            const std::optional<LoadedRun> loaded = store.LoadRun(run);
+            QVERIFY(loaded);
+            QCOMPARE(
+                described(loaded->extras),
+                QStringList({QStringLiteral("UC1 | Chan \"1\", \u00e9 | [a, b/\"q\"//"
+                                            "\U0001F600] | 253"),
+                             QStringLiteral(" |  | [] | 0"), QStringLiteral(" |  | none | none")}));
+            QVERIFY(loaded->extras[0] == full);
+            store.FinishRun(run, RunState::Completed, QString(), 1, 3);
+        }
+
+        // The layout of the first version: rows without the extras' columns.
+        {
+            RawConnection raw(FileName());
+            for (const char* column :
+                 {"channel_id", "channel_title", "tag_list", "duration_seconds"})
+                raw.Query(
+                    QStringLiteral("ALTER TABLE rows DROP COLUMN %1").arg(QLatin1String(column)));
+            raw.Query(QStringLiteral("PRAGMA user_version = 1"));
+            QCOMPARE(raw.Value(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('rows') "
+                                              "WHERE name = 'tag_list'"))
+                         .toInt(),
+                     0);
+        }
+
+        HistoryStore store(FileName());
+        QVERIFY2(store.IsOpen(), qPrintable(store.Problem()));
+        {
+            RawConnection raw(FileName());
+            QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+        }
+        // Rows kept before have none; rows kept after have theirs.
+        QVERIFY(store.ContinueRun(run));
+        store.RecordRow(run, *FullRecord(4, QStringLiteral("a")), full);
+        store.FinishRun(run, RunState::Completed, QString(), 1, 4);
+        const std::optional<LoadedRun> loaded = store.LoadRun(run);
+        QVERIFY(loaded);
+        QCOMPARE(loaded->rows.size(), size_t(4));
+        QCOMPARE(Values(loaded->rows[0]), Values(*FullRecord(1, QStringLiteral("a"))));
+        QCOMPARE(loaded->extras.size(), size_t(4));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(loaded->extras[size_t(i)].IsEmpty());
+        QVERIFY(loaded->extras[3] == full);
     }
 
     void deleteRemovesEverythingOfTheRun()
@@ -710,7 +787,7 @@ private Q_SLOTS:
             RawConnection raw(fileName);
             QCOMPARE(raw.Value(QStringLiteral("PRAGMA journal_mode")).toString(),
                      QStringLiteral("wal"));
-            QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+            QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
         }
     }
 
@@ -852,6 +929,24 @@ private Q_SLOTS:
     }
 
     // Last: the warning is given once per program start.
+    void newerFileIsLeftAlone()
+    {
+        {
+            HistoryStore store(FileName());
+            QVERIFY(store.IsOpen());
+        }
+        {
+            RawConnection raw(FileName());
+            raw.Query(QStringLiteral("PRAGMA user_version = 3"));
+        }
+        HistoryStore store(FileName());
+        QVERIFY(!store.IsOpen());
+        QVERIFY2(store.Problem().contains(QStringLiteral("was made by a newer version of Korvelo")),
+                 qPrintable(store.Problem()));
+        RawConnection raw(FileName());
+        QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
+    }
+
     void zzWarningGivenOnce()
     {
         HistoryStore first(QStringLiteral("/proc/self/a/history.sqlite"));

@@ -22,6 +22,9 @@ private slots:
     void ideas_data();
     void ideas();
     void fromTheModel();
+    void fromTheModelWithKeptTags();
+    void newKeywordLines_data();
+    void newKeywordLines();
     void csvBytes_data();
     void csvBytes();
     void htmlEscapesEveryText();
@@ -213,6 +216,64 @@ void KeywordIdeasTest::fromTheModel()
     QCOMPARE(Shown(FindKeywordIdeas(rows, {})),
              (QStringList{"Hip Hop,2,2,5000000007,title", "Lofi Hip,2,2,5000000007,title",
                           "Lofi Hip Hop,2,2,5000000007,title"}));
+}
+
+void KeywordIdeasTest::fromTheModelWithKeptTags()
+{
+    // Rows of a run keep their tags beside the record; a row read from a project file has none.
+    ResultsModel model;
+    const auto add = [&](const QString& id, const QString& keyword,
+                         std::optional<QStringList> tags) {
+        auto record = std::make_unique<VideoRecord>();
+        record->rank = model.RowCount() + 1;
+        record->id = id;
+        record->keyword = keyword;
+        record->viewCount = 10;
+        record->title = id;
+        RowExtras extras;
+        extras.tags = std::move(tags);
+        model.AddResultRow(std::move(record), extras);
+    };
+    add("a1", "lofi", QStringList{"Study Beats", "chill"});
+    add("a2", "beats", QStringList{"study beats"});
+    add("a3", "beats", std::nullopt);
+    const std::vector<IdeaSourceRow> rows = IdeaSourceRows(model);
+    QCOMPARE(rows.size(), size_t(3));
+    QVERIFY(rows[0].tags);
+    QCOMPARE(*rows[0].tags, QStringList({"Study Beats", "chill"}));
+    QVERIFY(!rows[2].tags);
+    QCOMPARE(Shown(FindKeywordIdeas(rows, {})), QStringList{"Study Beats,2,2,20,tag"});
+}
+
+void KeywordIdeasTest::newKeywordLines_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("ideas");
+    QTest::addColumn<QStringList>("added");
+    QTest::newRow("all new") << QStringList{"a"} << QStringList{"b c", "d"}
+                             << QStringList{"b c", "d"};
+    QTest::newRow("listed in other case and blanks")
+        << QStringList{"  Latte ART\t", "x"} << QStringList{"latte art", "milk"}
+        << QStringList{"milk"};
+    QTest::newRow("folded beyond ASCII")
+        << QStringList{QString::fromUtf8("STRASSE \u00c9T\u00c9")}
+        << QStringList{QString::fromUtf8("strasse \u00e9t\u00e9"), QString::fromUtf8("Caf\u00e9"),
+                       QString::fromUtf8("cafe\u0301")}
+        << QStringList{QString::fromUtf8("Caf\u00e9")};
+    QTest::newRow("repeated among the ideas")
+        << QStringList{} << QStringList{"a b", "A B", " a b"} << QStringList{"a b"};
+    QTest::newRow("blank ideas and lines")
+        << QStringList{"", "  "} << QStringList{"", " ", "a"} << QStringList{"a"};
+    QTest::newRow("trimmed as the run trims")
+        << QStringList{} << QStringList{"  a b \r"} << QStringList{"a b"};
+}
+
+void KeywordIdeasTest::newKeywordLines()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, ideas);
+    QFETCH(QStringList, added);
+    QCOMPARE(NewKeywordLines(lines, ideas), added);
 }
 
 static std::vector<KeywordIdea> SmallIdeas()

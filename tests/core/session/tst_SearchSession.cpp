@@ -6,6 +6,7 @@
 #include "core/session/SearchSession.h"
 #include "core/table/ResultsModel.h"
 
+#include <QBuffer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -73,6 +74,57 @@ private:
     ResultsModel& m_model;
 };
 
+// A host that keeps each row's extras with it, as the window and the command line do.
+class ExtrasHost : public SearchHost
+{
+public:
+    explicit ExtrasHost(ResultsModel& model) : m_model(model) {}
+
+    void ProcessEvents() override {}
+    bool StopRequested() const override { return false; }
+    bool AskYesNo(const QString&, const FailedRequest&) override { return true; }
+    void ShowMessage(const QString&) override {}
+    void AppendRow(std::unique_ptr<VideoRecord> record) override
+    {
+        AppendRow(std::move(record), RowExtras());
+    }
+    void AppendRow(std::unique_ptr<VideoRecord> record, RowExtras extras) override
+    {
+        m_model.AddResultRow(std::move(record), std::move(extras));
+    }
+
+private:
+    ResultsModel& m_model;
+};
+
+// The extras as one readable line: channel id | channel title | tags (/-joined, "none" when
+// absent) | seconds ("none" when absent).
+QString Described(const RowExtras& extras)
+{
+    return QStringList{
+        extras.channelId, extras.channelTitle,
+        extras.tags ? QLatin1Char('[') + extras.tags->join(QLatin1Char('/')) + QLatin1Char(']')
+                    : QStringLiteral("none"),
+        extras.durationSeconds ? QString::number(*extras.durationSeconds) : QStringLiteral("none")}
+        .join(QLatin1String(" | "));
+}
+
+QStringList ExtrasOf(const ResultsModel& model)
+{
+    QStringList described;
+    for (int r = 0; r < model.RowCount(); ++r)
+        described.append(Described(model.Row(r).extras));
+    return described;
+}
+
+QStringList ExtrasOf(const std::vector<RowExtras>& extras)
+{
+    QStringList described;
+    for (const RowExtras& row : extras)
+        described.append(Described(row));
+    return described;
+}
+
 QList<QList<QVariant>> RowsOf(const ResultsModel& model)
 {
     QList<QList<QVariant>> rows;
@@ -139,6 +191,20 @@ private Q_SLOTS:
         for (const QByteArray id : {"r1", "r2", "r3", "j1", "j3", "p1", "p2"})
             m_details[id] = Response::Json(DetailsBody(VideoJson(id, {}, FullStatistics)));
         m_details["gone"] = Response::Json(DetailsBody(VideoJson("gone"), "0"));
+        // extras: a video with everything beside its record, one with a length that is a plain
+        // number (the record's rule reads it, the extras do not) and no channel or tags, and a
+        // live one.
+        m_searches["extras"] = Response::Json(SearchBodyFor({"e1", "e2", "e3"}, "50"));
+        m_details["e1"] = Response::Json(DetailsBody(
+            VideoJson("e1",
+                      "\"channelId\":\"UCe1\",\"channelTitle\":\"Chan \\\"One\\\"\",\"tags\":"
+                      "[\"Lo-Fi\",\"study, calm\",\"\\u65e5\\u672c\"]",
+                      R"("contentDetails":{"duration":"PT4M13S"},)" + FullStatistics)));
+        m_details["e2"] = Response::Json(
+            DetailsBody(VideoJson("e2", {}, R"("contentDetails":{"duration":"253"})")));
+        m_details["e3"] = Response::Json(
+            DetailsBody(VideoJson("e3", R"("channelId":"UCe3","channelTitle":"Three","tags":[])",
+                                  R"("contentDetails":{"duration":"P1DT2H"})")));
         m_server->SetHandler([this](const TestHttpsServer::Request& request) {
             const QUrlQuery query(QUrl::fromEncoded("http://x" + request.target));
             const bool search = request.target.startsWith("/youtube/v3/search?");
@@ -214,6 +280,58 @@ private Q_SLOTS:
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase("look");
+    }
+
+    void extrasReachTheModelAndTheHistory()
+    {
+        const QStringList expected{
+            QString::fromUtf8("UCe1 | Chan \"One\" | [Lo-Fi/study, calm/\u65e5\u672c] | 253"),
+            QStringLiteral(" |  | [] | none"), QStringLiteral("UCe3 | Three | [] | 93600")};
+        const QStringList lines{QStringLiteral("extras")};
+        HistoryStore store(FileName());
+        ResultsModel model;
+        ExtrasHost host(model);
+        qint64 runId = 0;
+        {
+            SearchSession session(RunSource::CommandLine, History());
+            QCOMPARE(session.Run(lines, Key, *m_client, host, m_server->BaseAddress()).end,
+                     RunEnd::Completed);
+            runId = session.RunId();
+        }
+        QCOMPARE(ExtrasOf(model), expected);
+        // The record's own fields keep their rules: the joined tags, the length read as a
+        // plain number only.
+        QCOMPARE(model.Row(0).record->tags, QString::fromUtf8("Lo-Fistudy, calm\u65e5\u672c"));
+        QCOMPARE(model.Row(0).record->duration, 0);
+        QCOMPARE(model.Row(1).record->duration, 253);
+
+        // The project file holds the record only: rows with extras write the same bytes as
+        // the same rows without.
+        ResultsModel bare;
+        for (int r = 0; r < model.RowCount(); ++r)
+            bare.AddResultRow(std::make_unique<VideoRecord>(*model.Row(r).record));
+        QBuffer withExtras;
+        QBuffer without;
+        QVERIFY(withExtras.open(QIODevice::WriteOnly));
+        QVERIFY(without.open(QIODevice::WriteOnly));
+        SaveProject(lines, model, withExtras);
+        SaveProject(lines, bare, without);
+        QCOMPARE(withExtras.data(), without.data());
+
+        {
+            const std::optional<LoadedRun> loaded = store.LoadRun(runId);
+            QVERIFY(loaded);
+            QCOMPARE(loaded->extras.size(), loaded->rows.size());
+            QCOMPARE(ExtrasOf(loaded->extras), expected);
+            ResultsModel reloaded;
+            reloaded.AddResultRows(loaded->rows, loaded->extras);
+            QCOMPARE(ExtrasOf(reloaded), expected);
+            QCOMPARE(RowsOf(reloaded), RowsOf(model));
+        }
+        SearchSession session(RunSource::CommandLine, History());
+        const KeptRunLookup lookup = session.FindKeptRun(runId);
+        QVERIFY(lookup.run);
+        QCOMPARE(ExtrasOf(lookup.run->extras), expected);
     }
 
     void withoutStoreOnlyForwards()

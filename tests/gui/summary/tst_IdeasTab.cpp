@@ -180,7 +180,9 @@ void IdeasTabTest::followsRunClearAndOpen()
             [&] { listed.append(int(panel->Ideas().size())); });
     Run(*window, QStringLiteral("espresso\nlatte"));
     QTRY_VERIFY(!panel->IsStale());
-    QVERIFY2(listed.size() >= 3, qPrintable(QString::number(listed.size())));
+    // How many passes come during the run depends on the machine's speed (searches are paced by
+    // their own duration): at least the emptied list at the start and the rows' list after it.
+    QVERIFY2(listed.size() >= 2, qPrintable(QString::number(listed.size())));
     QCOMPARE(listed.last(), 3);
 
     // From the rows' kept tags and their titles; "Espresso", a listed keyword, is no idea.

@@ -1,3 +1,4 @@
+#include "../WindowTestSupport.h"
 #include "ApiResponses.h"
 #include "TestHttpsServer.h"
 #include "core/platform/SecretStore.h"
@@ -127,16 +128,8 @@ void SummaryWindowTest::cleanup()
 
 std::unique_ptr<MainWindow> SummaryWindowTest::NewWindow()
 {
-    MainWindow::Options options;
-    options.apiBase = m_server->BaseAddress();
-    options.extraCaFile = m_server->CaFile();
-    auto window = std::make_unique<MainWindow>(options);
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get()))
-        qWarning("window not exposed");
-    window->EditApiKey();
-    window->findChild<QLineEdit*>(QStringLiteral("keyEdit"))->setText(QStringLiteral("K"));
-    window->SaveEditedKey();
+    auto window = ShowWindowFor(*m_server);
+    SetKey(*window, QStringLiteral("K"));
     return window;
 }
 

@@ -20,6 +20,7 @@
 #include "core/table/ResultsModel.h"
 #include "core/table/Sorting.h"
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -209,46 +210,49 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
     return ExitSuccess;
 }
 
-int RunConvertCommand(const CliOptions& options)
+namespace {
+
+// The commands that read a project: loads it, then writes its outputs with write (false when one
+// could not be written). Exit 1 when the project could not be read in full or a write failed.
+int WithProject(
+    const CliOptions& options,
+    const std::function<bool(const QStringList& keywordLines, ResultsModel& model)>& write)
 {
     QStringList keywordLines;
     ResultsModel model;
     const ProjectLoad load = LoadProjectOf(options.projectFile, keywordLines, model);
     if (load == ProjectLoad::Unreadable)
         return ExitFailure;
-
-    SortState sortState;
-    for (int column : options.sortColumns)
-        SortResults(model, column, sortState);
-
-    const bool written = WriteOutputs(options.outputs, keywordLines, model);
+    const bool written = write(keywordLines, model);
     return load == ProjectLoad::Partial || !written ? ExitFailure : ExitSuccess;
+}
+
+} // namespace
+
+int RunConvertCommand(const CliOptions& options)
+{
+    return WithProject(options, [&](const QStringList& keywordLines, ResultsModel& model) {
+        SortState sortState;
+        for (int column : options.sortColumns)
+            SortResults(model, column, sortState);
+        return WriteOutputs(options.outputs, keywordLines, model);
+    });
 }
 
 int RunSummaryCommand(const CliOptions& options)
 {
-    QStringList keywordLines;
-    ResultsModel model;
-    const ProjectLoad load = LoadProjectOf(options.projectFile, keywordLines, model);
-    if (load == ProjectLoad::Unreadable)
-        return ExitFailure;
-
-    const bool written = WriteSummaryOutputs(options.summaryOutputs, model,
-                                             options.asOf.value_or(QDate::currentDate()));
-    return load == ProjectLoad::Partial || !written ? ExitFailure : ExitSuccess;
+    return WithProject(options, [&](const QStringList&, ResultsModel& model) {
+        return WriteSummaryOutputs(options.summaryOutputs, model,
+                                   options.asOf.value_or(QDate::currentDate()));
+    });
 }
 
 int RunIdeasCommand(const CliOptions& options)
 {
-    QStringList keywordLines;
-    ResultsModel model;
-    const ProjectLoad load = LoadProjectOf(options.projectFile, keywordLines, model);
-    if (load == ProjectLoad::Unreadable)
-        return ExitFailure;
-
-    const bool written = WriteIdeasOutputs(options.ideasOutputs, model, keywordLines,
-                                           options.minVideos, options.top);
-    return load == ProjectLoad::Partial || !written ? ExitFailure : ExitSuccess;
+    return WithProject(options, [&](const QStringList& keywordLines, ResultsModel& model) {
+        return WriteIdeasOutputs(options.ideasOutputs, model, keywordLines, options.minVideos,
+                                 options.top);
+    });
 }
 
 int RunKeySetCommand()

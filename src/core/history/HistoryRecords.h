@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/VideoRecord.h"
+#include "core/search/ChannelSizes.h"
 
 #include <QDateTime>
 #include <QString>
@@ -54,6 +55,8 @@ struct LoadedRun
     std::vector<VideoRecord> rows;
     // What each row carries beside its record, one for each of rows, in the same order.
     std::vector<RowExtras> extras;
+    // The subscriber counts the run's channels requests gave (empty when it made none).
+    ChannelSizes channelSizes;
 };
 
 enum class DeleteResult

@@ -80,11 +80,18 @@ void ResultsModel::AddResultRows(const std::vector<VideoRecord>& records,
 
 void ResultsModel::Clear()
 {
+    m_channelSizes.clear();
     if (m_rows.empty())
         return;
     beginResetModel();
     m_rows.clear();
     endResetModel();
+}
+
+void ResultsModel::AddChannelSizes(const ChannelSizes& sizes)
+{
+    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
+        m_channelSizes.insert(it.key(), it.value());
 }
 
 void ResultsModel::ApplyOrder(const std::vector<int>& newOrder)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/VideoRecord.h"
+#include "core/search/ChannelSizes.h"
 
 #include <QAbstractTableModel>
 
@@ -41,8 +42,13 @@ public:
     // Appends a row for each record, in order; extras is empty (none) or one for each record.
     void AddResultRows(const std::vector<VideoRecord>& records,
                        const std::vector<RowExtras>& extras = {});
-    // Removes every row and releases its record.
+    // Removes every row and releases its record, and forgets the channel sizes.
     void Clear();
+
+    // The subscriber counts known for the rows' channels (see ChannelSizes); a later answer for
+    // a channel replaces the earlier one.
+    void AddChannelSizes(const ChannelSizes& sizes);
+    const ChannelSizes& KnownChannelSizes() const { return m_channelSizes; }
 
     int RowCount() const { return int(m_rows.size()); }
     const ResultRow& Row(int index) const { return m_rows[size_t(index)]; }
@@ -53,4 +59,5 @@ public:
 
 private:
     std::vector<ResultRow> m_rows;
+    ChannelSizes m_channelSizes;
 };

@@ -2,6 +2,7 @@
 
 #include "core/VideoRecord.h"
 #include "core/search/ChannelSizes.h"
+#include "core/search/SearchOptions.h"
 
 #include <QDateTime>
 #include <QString>
@@ -42,7 +43,8 @@ struct RunSummary
     QStringList keywordLines; // as the run was given them, blank ones included
     qint64 rowCount = 0;
     RunState state = RunState::Running;
-    QString message; // Failed: the error's message
+    QString message;       // Failed: the error's message
+    SearchOptions options; // as the run was started with them
 
     // The non-blank keyword lines, trimmed.
     QStringList Keywords() const;

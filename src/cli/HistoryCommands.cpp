@@ -120,6 +120,7 @@ int RunHistoryExportCommand(const RunReference& run, const QList<OutputFile>& ou
     const QStringList& keywordLines = loaded->keywordLines;
     ResultsModel model;
     model.AddResultRows(loaded->rows, loaded->extras);
+    model.AddChannelSizes(loaded->channelSizes);
     const QDate fetchDay = store->FetchDay(*id);
     if (!fetchDay.isValid()) {
         ReportHistoryWarning();

@@ -67,6 +67,10 @@ struct RowFigures
     qint64 age = 0;
     bool inTitle = false;
     bool inDescription = false;
+    // The channel's subscriber count; -1 when unknown or hidden.
+    int64_t subscribers = -1;
+    // The video's length in seconds; 0 when unknown.
+    int64_t seconds = 0;
 };
 
 std::optional<qint64> RoundedOrEmpty(const std::optional<double>& value)
@@ -87,7 +91,7 @@ std::optional<double> KeywordSummary::Demand() const
 
 double KeywordSummary::Competition() const
 {
-    return CompetitionOf(inTitlePercent, results);
+    return CompetitionOf(inTitlePercent, results, medianSubscribers);
 }
 
 double DemandOf(double viewsPerDay)
@@ -95,10 +99,14 @@ double DemandOf(double viewsPerDay)
     return std::min(1.0, std::log10(1.0 + viewsPerDay) / 4.0);
 }
 
-double CompetitionOf(double inTitlePercent, qint64 results)
+double CompetitionOf(double inTitlePercent, qint64 results, std::optional<double> medianSubscribers)
 {
-    return 0.5 * (inTitlePercent / 100.0) +
-           0.5 * std::min(1.0, std::log10(1.0 + double(results)) / 7.0);
+    const double inTitle = inTitlePercent / 100.0;
+    const double found = std::min(1.0, std::log10(1.0 + double(results)) / 7.0);
+    if (!medianSubscribers)
+        return 0.5 * inTitle + 0.5 * found;
+    const double channels = std::min(1.0, std::log10(1.0 + *medianSubscribers) / 7.0);
+    return (inTitle + found + channels) / 3.0;
 }
 
 std::optional<int> KeywordSummary::Score() const
@@ -122,6 +130,9 @@ const std::array<QString, SummaryColumnCount>& SummaryColumnCaptions()
         QStringLiteral("In description"),
         QStringLiteral("Engagement"),
         QStringLiteral("Score"),
+        QStringLiteral("Median subscribers"),
+        QStringLiteral("Small channels"),
+        QStringLiteral("Short videos"),
     };
     return captions;
 }
@@ -131,6 +142,8 @@ QString ScoreFormulaText()
     return QStringLiteral(
         "Demand D = min(1, log10(1 + median views per day) / 4)\n"
         "Competition C = 0.5 \u00D7 In title / 100 + 0.5 \u00D7 min(1, log10(1 + Results) / 7)\n"
+        "With median subscribers: C = (1/3) \u00D7 In title / 100 + (1/3) \u00D7 min(1, log10(1 + "
+        "Results) / 7) + (1/3) \u00D7 min(1, log10(1 + median subscribers) / 7)\n"
         "Score = round(100 \u00D7 D \u00D7 (1 \u2212 0.5 \u00D7 C))");
 }
 
@@ -164,6 +177,12 @@ std::optional<qint64> SummaryNumber(const KeywordSummary& summary, int column)
             return std::nullopt;
         return *score;
     }
+    case SummaryMedianSubscribers:
+        return RoundedOrEmpty(summary.medianSubscribers);
+    case SummarySmallChannels:
+        return RoundedOrEmpty(summary.smallChannelsPercent);
+    case SummaryShortVideos:
+        return RoundedOrEmpty(summary.shortVideosPercent);
     default:
         return std::nullopt;
     }
@@ -181,9 +200,11 @@ QStringList SummaryCells(const KeywordSummary& summary)
 
 namespace {
 
-// cellsOf(i) gives the cells of row i.
-template <typename CellsOf>
-std::vector<KeywordSummary> Summarize(int rowCount, CellsOf cellsOf, const QDate& asOf)
+// cellsOf(i) gives the cells of row i, extrasOf(i) its extras (nullptr for none); sizes are the
+// channels' subscriber counts.
+template <typename CellsOf, typename ExtrasOf>
+std::vector<KeywordSummary> Summarize(int rowCount, CellsOf cellsOf, ExtrasOf extrasOf,
+                                      const ChannelSizes& sizes, const QDate& asOf)
 {
     const qint64 asOfDay = asOf.toJulianDay();
 
@@ -236,6 +257,16 @@ std::vector<KeywordSummary> Summarize(int rowCount, CellsOf cellsOf, const QDate
         }
         if (*day && asOf.isValid())
             row.age = std::max<qint64>(1, asOfDay - **day);
+
+        if (const RowExtras* extras = extrasOf(i)) {
+            if (!extras->channelId.isEmpty() && !sizes.isEmpty()) {
+                const auto size = sizes.constFind(extras->channelId);
+                if (size != sizes.constEnd() && size->has_value() && **size >= 0)
+                    row.subscribers = **size;
+            }
+            if (extras->durationSeconds && *extras->durationSeconds > 0)
+                row.seconds = *extras->durationSeconds;
+        }
     }
 
     // The rows of each keyword, grouped in table order.
@@ -249,15 +280,19 @@ std::vector<KeywordSummary> Summarize(int rowCount, CellsOf cellsOf, const QDate
             rowsByKeyword[size_t(next[size_t(keywordOfRow[size_t(i)])]++)] = i;
     }
 
-    std::vector<double> views, perDay, ages, engagement;
+    std::vector<double> views, perDay, ages, engagement, subscribers;
     for (size_t k = 0; k < summaries.size(); ++k) {
         KeywordSummary& summary = summaries[k];
         views.clear();
         perDay.clear();
         ages.clear();
         engagement.clear();
+        subscribers.clear();
         int inTitle = 0;
         int inDescription = 0;
+        int smallChannels = 0;
+        int knownLengths = 0;
+        int shortVideos = 0;
         for (int at = start[k]; at < start[k + 1]; ++at) {
             const RowFigures& row = figures[size_t(rowsByKeyword[size_t(at)])];
             views.push_back(double(row.views));
@@ -269,6 +304,14 @@ std::vector<KeywordSummary> Summarize(int rowCount, CellsOf cellsOf, const QDate
                 engagement.push_back(double(row.likesAndComments) * 1000.0 / double(row.views));
             inTitle += row.inTitle ? 1 : 0;
             inDescription += row.inDescription ? 1 : 0;
+            if (row.subscribers >= 0) {
+                subscribers.push_back(double(row.subscribers));
+                smallChannels += row.subscribers < SmallChannelSubscribers ? 1 : 0;
+            }
+            if (row.seconds > 0) {
+                ++knownLengths;
+                shortVideos += row.seconds <= ShortVideoSeconds ? 1 : 0;
+            }
         }
         summary.medianViews = Median(views);
         summary.medianViewsPerDay = MedianOrEmpty(perDay);
@@ -276,6 +319,12 @@ std::vector<KeywordSummary> Summarize(int rowCount, CellsOf cellsOf, const QDate
         summary.engagement = MedianOrEmpty(engagement);
         summary.inTitlePercent = 100.0 * inTitle / summary.videos;
         summary.inDescriptionPercent = 100.0 * inDescription / summary.videos;
+        if (!subscribers.empty()) {
+            summary.smallChannelsPercent = 100.0 * smallChannels / double(subscribers.size());
+            summary.medianSubscribers = Median(subscribers);
+        }
+        if (knownLengths > 0)
+            summary.shortVideosPercent = 100.0 * shortVideos / knownLengths;
     }
     return summaries;
 }
@@ -285,11 +334,15 @@ std::vector<KeywordSummary> Summarize(int rowCount, CellsOf cellsOf, const QDate
 std::vector<KeywordSummary> SummarizeKeywords(const ResultsModel& model, const QDate& asOf)
 {
     return Summarize(
-        model.RowCount(), [&](int i) -> const RowCells& { return model.Row(i).cells; }, asOf);
+        model.RowCount(), [&](int i) -> const RowCells& { return model.Row(i).cells; },
+        [&](int i) -> const RowExtras* { return &model.Row(i).extras; }, model.KnownChannelSizes(),
+        asOf);
 }
 
 std::vector<KeywordSummary> SummarizeKeywords(const std::vector<RowCells>& rows, const QDate& asOf)
 {
+    static const ChannelSizes none;
     return Summarize(
-        int(rows.size()), [&](int i) -> const RowCells& { return rows[size_t(i)]; }, asOf);
+        int(rows.size()), [&](int i) -> const RowCells& { return rows[size_t(i)]; },
+        [](int) -> const RowExtras* { return nullptr; }, none, asOf);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/VideoRecord.h"
+#include "core/search/ChannelSizes.h"
 
 #include <QDate>
 #include <QString>
@@ -36,21 +37,41 @@ struct KeywordSummary
     // Median over the rows with views above 0 of (likes + comments) per 1,000 views; empty when
     // no row has views.
     std::optional<double> engagement;
+    // Median subscriber count of the channels of the keyword's videos, one value per video (a
+    // channel with three of them counts three times), over the videos whose channel's count is
+    // known and not hidden; empty when there is none.
+    std::optional<double> medianSubscribers;
+    // Share of those same videos whose channel has fewer than SmallChannelSubscribers, in
+    // percent; empty when medianSubscribers is.
+    std::optional<double> smallChannelsPercent;
+    // Share of the videos of known length (above 0 seconds: the API gives 0 for a live or
+    // upcoming broadcast) that last ShortVideoSeconds or less, in percent; empty when no video's
+    // length is known.
+    std::optional<double> shortVideosPercent;
 
     // D = min(1, log10(1 + median views per day) / 4); empty when views per day is empty.
     std::optional<double> Demand() const;
-    // C = 0.5 x In title / 100 + 0.5 x min(1, log10(1 + Results) / 7).
+    // CompetitionOf the In title share, Results and the median subscribers (when known).
     double Competition() const;
     // round(100 x D x (1 - 0.5 x C)), 0 to 100; empty when views per day is empty.
     std::optional<int> Score() const;
 };
 
+// A channel below this many subscribers is a small one.
+constexpr int64_t SmallChannelSubscribers = 10000;
+// A video of this many seconds or less is a short one.
+constexpr int64_t ShortVideoSeconds = 180;
+
 // The score's two terms, used by the summary and by the chart's ticks alike.
 // Demand of a median views per day: min(1, log10(1 + views per day) / 4).
 double DemandOf(double viewsPerDay);
-// Competition of an In title share (percent) and a Results count:
-// 0.5 x In title / 100 + 0.5 x min(1, log10(1 + Results) / 7).
-double CompetitionOf(double inTitlePercent, qint64 results);
+// Competition of an In title share (percent), a Results count and, when known, the median
+// subscribers:
+//   without subscribers: 0.5 x In title / 100 + 0.5 x min(1, log10(1 + Results) / 7);
+//   with them: (1/3) x In title / 100 + (1/3) x min(1, log10(1 + Results) / 7)
+//              + (1/3) x min(1, log10(1 + median subscribers) / 7).
+double CompetitionOf(double inTitlePercent, qint64 results,
+                     std::optional<double> medianSubscribers = std::nullopt);
 
 // The summary's columns, in table order.
 enum SummaryColumn : int
@@ -65,15 +86,19 @@ enum SummaryColumn : int
     SummaryInDescription,
     SummaryEngagement,
     SummaryScore,
+    SummaryMedianSubscribers,
+    SummarySmallChannels,
+    SummaryShortVideos,
 };
-constexpr int SummaryColumnCount = 10;
+constexpr int SummaryColumnCount = 13;
 
 // "Keyword", "Videos", "Results", "Median views", "Median views per day", "Median age (days)",
-// "In title", "In description", "Engagement", "Score".
+// "In title", "In description", "Engagement", "Score", "Median subscribers", "Small channels",
+// "Short videos".
 const std::array<QString, SummaryColumnCount>& SummaryColumnCaptions();
 
-// The score's formula in plain words, one line each for D, C and the score (the README's and
-// the Score header's tooltip text).
+// The score's formula in plain words, one line each for D, C, C when the median subscribers
+// are known, and the score (the README's and the Score header's tooltip text).
 QString ScoreFormulaText();
 
 // Rounds halves away from zero (2.5 gives 3, -2.5 gives -3).
@@ -91,8 +116,11 @@ QStringList SummaryCells(const KeywordSummary& summary);
 // told apart by their cell text exactly. Views, Likes, Comments and Results cells are read as the
 // number sort reads them (IsValidInt64; unreadable or below 0 count as 0); Uploaded cells as the
 // date sort reads them (the locale's short date); a row's age is the whole days from its upload
-// day to asOf, at least 1 (no row has an age when asOf is not a valid date).
+// day to asOf, at least 1 (no row has an age when asOf is not a valid date). The channel figures
+// come from each row's extras: its channel id looked up in the model's KnownChannelSizes, and its
+// duration; rows without them leave those figures empty.
 std::vector<KeywordSummary> SummarizeKeywords(const ResultsModel& model, const QDate& asOf);
 
-// The same for rows given by their cell texts (caption first), in table order.
+// The same for rows given by their cell texts (caption first), in table order, without extras:
+// the channel figures are empty.
 std::vector<KeywordSummary> SummarizeKeywords(const std::vector<RowCells>& rows, const QDate& asOf);

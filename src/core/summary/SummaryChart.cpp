@@ -332,8 +332,15 @@ ChartGeometry LayoutChart(const std::vector<KeywordSummary>& summaries, const QS
     chart.xTitle = MakeText(QStringLiteral("Demand: median views per day (log scale)"),
                             QPointF(plot.center().x(), plot.bottom() + 38.0), ChartAnchor::Middle,
                             TitleFontSize);
-    chart.yTitle = MakeText(QStringLiteral("Competition: In title share and results"),
-                            QPointF(18.0, plot.center().y()), ChartAnchor::Middle, TitleFontSize);
+    // Keywords with channel sizes take them into their competition.
+    const bool anySubscribers =
+        std::any_of(summaries.begin(), summaries.end(),
+                    [](const KeywordSummary& summary) { return summary.medianSubscribers; });
+    chart.yTitle =
+        MakeText(anySubscribers ? QStringLiteral("Competition: In title share, results and "
+                                                 "channel sizes")
+                                : QStringLiteral("Competition: In title share and results"),
+                 QPointF(18.0, plot.center().y()), ChartAnchor::Middle, TitleFontSize);
     chart.yTitle.vertical = true;
     chart.yTitle.box =
         QRectF(18.0 - TitleFontSize * 0.95, plot.center().y() - chart.yTitle.box.width() / 2.0,

@@ -12,7 +12,8 @@
 #include <vector>
 
 // The keyword chart as plain geometry in pixels (origin top left, y downwards): each keyword a
-// point at x = Demand, y = Competition, coloured by its score. Two thin renderers draw it, one
+// point at x = Demand, y = Competition (each keyword's own, as its score took it), coloured by its
+// score. Two thin renderers draw it, one
 // with QPainter (the window) and one as SVG text (the exports), so both show the same picture.
 
 struct ChartRgb

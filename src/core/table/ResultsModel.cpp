@@ -92,6 +92,8 @@ void ResultsModel::AddChannelSizes(const ChannelSizes& sizes)
 {
     for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
         m_channelSizes.insert(it.key(), it.value());
+    if (!sizes.isEmpty())
+        Q_EMIT ChannelSizesAdded();
 }
 
 void ResultsModel::ApplyOrder(const std::vector<int>& newOrder)

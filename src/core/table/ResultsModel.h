@@ -57,6 +57,10 @@ public:
     // newOrder must be a permutation of 0 .. RowCount() - 1.
     void ApplyOrder(const std::vector<int>& newOrder);
 
+Q_SIGNALS:
+    // AddChannelSizes took some: figures drawn from the sizes are out of date.
+    void ChannelSizesAdded();
+
 private:
     std::vector<ResultRow> m_rows;
     ChannelSizes m_channelSizes;

@@ -123,11 +123,24 @@ void ChartWidget::leaveEvent(QEvent* event)
     SetHovered(-1, QPoint());
 }
 
+namespace {
+
+// The channel figures come from a run's extras only: rows opened from a project file never have
+// them, so an empty one is left out rather than shown as "-".
+bool ShownInHoverText(const QStringList& cells, int column)
+{
+    return column < SummaryMedianSubscribers || !cells[column].isEmpty();
+}
+
+} // namespace
+
 QString SummaryRowTooltip(const KeywordSummary& summary)
 {
     const QStringList cells = SummaryCells(summary);
     QString text = QStringLiteral("<qt><b>%1</b>").arg(cells[SummaryKeyword].toHtmlEscaped());
     for (int column = SummaryVideos; column < SummaryColumnCount; ++column) {
+        if (!ShownInHoverText(cells, column))
+            continue;
         const QString value = cells[column].isEmpty() ? QStringLiteral("-") : cells[column];
         text += QStringLiteral("<br>%1: %2")
                     .arg(SummaryColumnCaptions()[size_t(column)].toHtmlEscaped(),
@@ -141,7 +154,8 @@ QString SummaryRowLine(const KeywordSummary& summary)
     const QStringList cells = SummaryCells(summary);
     QStringList parts;
     for (int column = SummaryVideos; column < SummaryColumnCount; ++column)
-        parts.append(SummaryColumnCaptions()[size_t(column)] + u' ' +
-                     (cells[column].isEmpty() ? QStringLiteral("-") : cells[column]));
+        if (ShownInHoverText(cells, column))
+            parts.append(SummaryColumnCaptions()[size_t(column)] + u' ' +
+                         (cells[column].isEmpty() ? QStringLiteral("-") : cells[column]));
     return cells[SummaryKeyword] + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
 }

@@ -57,8 +57,8 @@ private:
 };
 
 // The hover text of a keyword: each column's caption and value, one per line, as rich text with
-// every value escaped.
+// every value escaped. Median subscribers, Small channels and Short videos only when not empty.
 QString SummaryRowTooltip(const KeywordSummary& summary);
 // The same on one line of plain text: "keyword: Videos 20, Results 1000, ..., Score 40", with
-// "-" for an empty value.
+// "-" for an empty value (the channel figures left out when empty, as above).
 QString SummaryRowLine(const KeywordSummary& summary);

@@ -124,6 +124,8 @@ SummaryWindow::SummaryWindow(const ResultsModel& results, QWidget* parent)
     connect(&m_results, &QAbstractItemModel::modelReset, this, &SummaryWindow::ScheduleRefresh);
     connect(&m_results, &QAbstractItemModel::layoutChanged, this, &SummaryWindow::ScheduleRefresh);
     connect(&m_results, &QAbstractItemModel::dataChanged, this, &SummaryWindow::ScheduleRefresh);
+    // A keyword's channel sizes arrive after its rows.
+    connect(&m_results, &ResultsModel::ChannelSizesAdded, this, &SummaryWindow::ScheduleRefresh);
     // The ideas do not depend on the rows' order: a sort leaves them as they are.
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(&m_results, signal, m_ideas, &IdeasPanel::ScheduleRefresh);

@@ -18,6 +18,9 @@ private slots:
     void figures_data();
     void figures();
     void fromTheModel();
+    void channelFigures_data();
+    void channelFigures();
+    void channelSizesArriveLater();
     void datesFollowTheLocale();
     void noAsOfDayNoAges();
     void roundingHalves_data();
@@ -57,50 +60,51 @@ void KeywordSummaryTest::figures_data()
 {
     QTest::addColumn<QStringList>("rows");
     // Keyword, Videos, Results, Median views, Median views per day, Median age, In title,
-    // In description, Engagement, Score.
+    // In description, Engagement, Score, Median subscribers, Small channels, Short videos.
     QTest::addColumn<QStringList>("expected");
 
     // Views per day 10, 10, 50; engagement 100, 20, 0. D = log10(11) / 4; C = 0.5 x 2/3 +
     // 0.5 x log10(1001) / 7; score 18.9.
     QTest::newRow("odd count") << QStringList{"a|100|10|0|Y|N|1/21/24|1000",
                                               "a|300|5|1|N|Y|1/1/24|5", "a|50||0|Y|Y|1/30/24|7"}
-                               << QStringList{"a,3,1000,100,10,10,67,67,20,19"};
+                               << QStringList{"a,3,1000,100,10,10,67,67,20,19,,,"};
     // Views (20 + 31) / 2 = 25.5; per day (2 + 3.1) / 2 = 2.55; engagement 96.8, 100, 100, 100;
     // score 100 x log10(3.55) / 4 x (1 - 0.5 x 0.125) = 12.9.
     QTest::newRow("even count") << QStringList{"b|10|1|0|Y|N|1/21/24|0", "b|20|2|0|N|N|1/21/24|0",
                                                "b|31|3|0|N|N|1/21/24|0", "b|40|4|0|N|N|1/21/24|0"}
-                                << QStringList{"b,4,0,26,3,10,25,0,100,13"};
+                                << QStringList{"b,4,0,26,3,10,25,0,100,13,,,"};
     // Views 0 ("12x"), 70 (leading blanks read), 30, 0 (below zero); per day only from the two
     // readable dates (0 / 10 each); engagement from the rows with views: 100 and 0 ("3x").
     QTest::newRow("unreadable views and dates")
         << QStringList{"c|12x|7|0|N|N|1/21/24|", "c|   70|7|0|N|N|nope|5",
                        "c|30|3x|0|N|N|2024-01-21|5", "c|-5|1|1|N|N|1/21/24|5"}
-        << QStringList{"c,4,0,15,0,10,0,0,50,0"};
+        << QStringList{"c,4,0,15,0,10,0,0,50,0,,,"};
     QTest::newRow("no date reads and no views: empty cells")
         << QStringList{"d|0|5|5|Y|Y|someday|100", "d|0|||Y|N||100"}
-        << QStringList{"d,2,100,0,,,100,50,,"};
+        << QStringList{"d,2,100,0,,,100,50,,,,,"};
     // 1234 / 60 = 20.57 a day; (12 + 3) x 1000 / 1234 = 12.2; score 22.6.
     QTest::newRow("keyword with one row") << QStringList{"e|1234|12|3|Y|Y|12/2/23|99"}
-                                          << QStringList{"e,1,99,1234,21,60,100,100,12,23"};
+                                          << QStringList{"e,1,99,1234,21,60,100,100,12,23,,,"};
     // The first row's Results counts; a keyword's rows need not be next to each other.
     QTest::newRow("keywords in an unsorted order")
         << QStringList{"z|10|0|0|N|N|1/21/24|300", "a|10|0|0|N|N|1/21/24|200",
                        "z|30|0|0|N|N|1/21/24|999", "m|10|0|0|N|N|1/21/24|100",
                        "a|20|0|0|N|N|1/21/24|200"}
-        << QStringList{"z,2,300,20,2,10,0,0,0,11", "a,2,200,15,2,10,0,0,0,9",
-                       "m,1,100,10,1,10,0,0,0,7"};
+        << QStringList{"z,2,300,20,2,10,0,0,0,11,,,", "a,2,200,15,2,10,0,0,0,9,,,",
+                       "m,1,100,10,1,10,0,0,0,7,,,"};
     QTest::newRow("ties") << QStringList{"t|5|0|0|Y|N|1/21/24|10", "t|5|0|0|Y|N|1/21/24|10",
                                          "u|5|0|0|Y|N|1/21/24|10", "t|5|0|0|Y|N|1/21/24|10"}
-                          << QStringList{"t,3,10,5,1,10,100,0,0,3", "u,1,10,5,1,10,100,0,0,3"};
+                          << QStringList{"t,3,10,5,1,10,100,0,0,3,,,",
+                                         "u,1,10,5,1,10,100,0,0,3,,,"};
     QTest::newRow("keywords told apart by their exact text")
         << QStringList{"Cat|1|0|0|N|N|1/21/24|1", "cat|2|0|0|N|N|1/21/24|2",
                        "cat |3|0|0|N|N|1/21/24|3"}
-        << QStringList{"Cat,1,1,1,0,10,0,0,0,1", "cat,1,2,2,0,10,0,0,0,2",
-                       "cat ,1,3,3,0,10,0,0,0,3"};
+        << QStringList{"Cat,1,1,1,0,10,0,0,0,1,,,", "cat,1,2,2,0,10,0,0,0,2,,,",
+                       "cat ,1,3,3,0,10,0,0,0,3,,,"};
     // 20,000 a day gives D = 1; In title 50 % and no results give C = 0.25: 87.5 rounds to 88.
     QTest::newRow("score half rounds away from zero")
         << QStringList{"h|200000|0|0|Y|N|1/21/24|0", "h|200000|0|0|N|N|1/21/24|0"}
-        << QStringList{"h,2,0,200000,20000,10,50,0,0,88"};
+        << QStringList{"h,2,0,200000,20000,10,50,0,0,88,,,"};
     // One of eight in the title: 12.5 %; 25 views in 10 days: 2.5 a day; 1 like on 2,000 views:
     // 0.5 per 1,000. All round up.
     QTest::newRow("shown halves round away from zero")
@@ -109,26 +113,26 @@ void KeywordSummaryTest::figures_data()
                        "s|25|0|0|N|N|1/21/24|0",  "s|25|0|0|N|N|1/21/24|0",
                        "s|25|0|0|N|N|1/21/24|0",  "s|25|0|0|N|N|1/21/24|0",
                        "g|2000|1|0|N|N|1/21/24|0"}
-        << QStringList{"s,8,0,25,3,10,13,0,0,13", "g,1,0,2000,200,10,0,0,1,58"};
+        << QStringList{"s,8,0,25,3,10,13,0,0,13,,,", "g,1,0,2000,200,10,0,0,1,58,,,"};
     // 99 a day gives D = 0.5 exactly.
     QTest::newRow("Results 0 and above 10 million")
         << QStringList{"r|99|0|0|N|N|1/30/24|0", "y|99|0|0|Y|N|1/30/24|0",
                        "big|20000|0|0|N|N|1/30/24|20000000", "edge|20000|0|0|N|N|1/30/24|9999999"}
-        << QStringList{"r,1,0,99,99,1,0,0,0,50", "y,1,0,99,99,1,100,0,0,38",
-                       "big,1,20000000,20000,20000,1,0,0,0,75",
-                       "edge,1,9999999,20000,20000,1,0,0,0,75"};
+        << QStringList{"r,1,0,99,99,1,0,0,0,50,,,", "y,1,0,99,99,1,100,0,0,38,,,",
+                       "big,1,20000000,20000,20000,1,0,0,0,75,,,",
+                       "edge,1,9999999,20000,20000,1,0,0,0,75,,,"};
     QTest::newRow("uploaded today or later counts one day")
         << QStringList{"f|10|0|0|N|N|2/5/24|0", "f|30|0|0|N|N|1/31/24|0"}
-        << QStringList{"f,2,0,20,20,1,0,0,0,33"};
+        << QStringList{"f,2,0,20,20,1,0,0,0,33,,,"};
     // Counts past 32 bits read whole; a number past 64 bits does not read.
     QTest::newRow("64-bit counts")
         << QStringList{"v|5000000000|0|0|N|N|1/21/24|0", "v|99999999999999999999|0|0|N|N|1/21/24|0",
                        "v|9223372036854775807|0|0|N|N|1/21/24|0"}
-        << QStringList{"v,3,0,5000000000,500000000,10,0,0,0,100"};
+        << QStringList{"v,3,0,5000000000,500000000,10,0,0,0,100,,,"};
     // The number sort's reading: hexadecimal after "$" or "0x" reads too.
     QTest::newRow("numbers read as the sort reads them")
         << QStringList{"x|$FF|0|0|N|N|1/21/24|0x10", "x|0x1F4|0|0|N|N|1/21/24|0"}
-        << QStringList{"x,2,16,378,38,10,0,0,0,38"};
+        << QStringList{"x,2,16,378,38,10,0,0,0,38,,,"};
     QTest::newRow("no rows") << QStringList{} << QStringList{};
 }
 
@@ -159,8 +163,8 @@ void KeywordSummaryTest::fromTheModel()
     add("guitar", 40, "1/1/24", "Strings");
     add("piano", 300, "1/1/24", "Grand");
     const std::vector<KeywordSummary> summaries = SummarizeKeywords(model, AsOf);
-    QCOMPARE(ShownRows(summaries),
-             QStringList({"piano,2,5000,200,10,20,50,0,33,19", "guitar,1,5000,40,1,30,0,0,125,8"}));
+    QCOMPARE(ShownRows(summaries), QStringList({"piano,2,5000,200,10,20,50,0,33,19,,,",
+                                                "guitar,1,5000,40,1,30,0,0,125,8,,,"}));
     QCOMPARE(summaries[0].firstRow, 0);
     QCOMPARE(summaries[1].firstRow, 1);
     // Unrounded values feed the score.
@@ -169,11 +173,135 @@ void KeywordSummaryTest::fromTheModel()
     QCOMPARE(summaries[0].engagement.value(), (5000.0 / 300.0 + 50.0) / 2.0);
 }
 
+void KeywordSummaryTest::channelFigures_data()
+{
+    // Rows as "keyword|channel id|seconds" (empty: none), each with 1,000 views uploaded
+    // "1/21/24", Results 999 and the keyword not in its title: D = log10(101) / 4 = 0.501080
+    // and the Results term min(1, log10(1000) / 7) = 3/7 for every keyword.
+    QTest::addColumn<QStringList>("rows");
+    // The channels' subscriber counts as "id=count", "id=hidden" for a hidden one.
+    QTest::addColumn<QStringList>("sizes");
+    // Keyword, Videos, Results, Median views, Median views per day, Median age, In title,
+    // In description, Engagement, Score, Median subscribers, Small channels, Short videos.
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QList<double>>("competition");
+
+    // Known counts: A 5,000 and D 1,000,000 (B hidden, C not in the answer, one row without a
+    // channel): median 502,500, small 1 of 2. Lengths known: 60, 200, 180, 181 (0 is no length,
+    // as the API gives a live broadcast): short 60 and 180, 2 of 4.
+    // C = (0 + 3/7 + log10(502501) / 7) / 3 = (0.428571 + 0.814449) / 3 = 0.414340;
+    // score 100 x 0.501080 x (1 - 0.207170) = 39.7.
+    QTest::newRow("hidden counts and unknown channels")
+        << QStringList{"k|A|60", "k|B|200", "k|C|", "k|D|180", "k||181", "k||0"}
+        << QStringList{"A=5000", "B=hidden", "D=1000000"}
+        << QStringList{"k,6,999,1000,100,10,0,0,0,40,502500,50,50"} << QList<double>{0.414340};
+    // A has two videos of p and one of q: each video counts. 10,000 is not small.
+    // p: 5,000, 5,000, 10,000: median 5,000, small 2 of 3 = 66.7;
+    //    C = (3/7 + log10(5001) / 7) / 3 = (0.428571 + 0.528443) / 3 = 0.319003; score 42.1.
+    // q: 5,000, 10,001: median 7,500.5 shows 7501, small 1 of 2;
+    //    C = (0.428571 + log10(7501.5) / 7) / 3 = (0.428571 + 0.553593) / 3 = 0.327388; 41.9.
+    QTest::newRow("a channel in two keywords")
+        << QStringList{"p|A|", "q|A|", "p|A|", "p|E|", "q|F|"}
+        << QStringList{"A=5000", "E=10000", "F=10001"}
+        << QStringList{"p,3,999,1000,100,10,0,0,0,42,5000,67,",
+                       "q,2,999,1000,100,10,0,0,0,42,7501,50,"}
+        << QList<double>{0.319003, 0.327388};
+    // No count known: today's two-term C = 0.5 x 3/7 = 0.214286; score 100 x 0.501080 x
+    // (1 - 0.107143) = 44.7. A count of 0 is known: C = (3/7 + 0) / 3 = 0.142857; score 46.5.
+    QTest::newRow("no durations, hidden and zero counts")
+        << QStringList{"h|B|", "h|C|", "z|Z|"} << QStringList{"B=hidden", "Z=0"}
+        << QStringList{"h,2,999,1000,100,10,0,0,0,45,,,", "z,1,999,1000,100,10,0,0,0,47,0,100,"}
+        << QList<double>{0.214286, 0.142857};
+    // Exactly 180 seconds is short, 181 is not; 1 of 8 is 12.5, shown 13.
+    QTest::newRow("exactly three minutes")
+        << QStringList{"s||180", "s||181", "s||181", "s||181",
+                       "s||181", "s||181", "s||181", "s||181"}
+        << QStringList{} << QStringList{"s,8,999,1000,100,10,0,0,0,45,,,13"}
+        << QList<double>{0.214286};
+}
+
+void KeywordSummaryTest::channelFigures()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, sizes);
+    QFETCH(QStringList, expected);
+    QFETCH(QList<double>, competition);
+    ResultsModel model;
+    for (const QString& row : rows) {
+        const QStringList fields = row.split(u'|');
+        auto record = std::make_unique<VideoRecord>();
+        record->rank = model.RowCount() + 1;
+        record->keyword = fields[0];
+        record->title = QStringLiteral("video");
+        record->viewCount = 1000;
+        record->uploaded = QStringLiteral("1/21/24");
+        record->totalResults = 999;
+        RowExtras extras;
+        extras.channelId = fields[1];
+        if (!fields[2].isEmpty())
+            extras.durationSeconds = fields[2].toLongLong();
+        model.AddResultRow(std::move(record), extras);
+    }
+    ChannelSizes known;
+    for (const QString& size : sizes) {
+        const QStringList parts = size.split(u'=');
+        known.insert(parts[0], parts[1] == u"hidden"
+                                   ? std::nullopt
+                                   : std::optional<int64_t>(parts[1].toLongLong()));
+    }
+    model.AddChannelSizes(known);
+
+    const std::vector<KeywordSummary> summaries = SummarizeKeywords(model, AsOf);
+    QCOMPARE(ShownRows(summaries), expected);
+    QCOMPARE(qsizetype(summaries.size()), competition.size());
+    for (size_t i = 0; i < summaries.size(); ++i) {
+        QVERIFY2(std::abs(summaries[i].Competition() - competition[qsizetype(i)]) < 1e-6,
+                 qPrintable(QString::number(summaries[i].Competition(), 'f', 8)));
+        // The score takes the same competition.
+        QCOMPARE(summaries[i].Score().value(),
+                 int(RoundHalfAway(100.0 * summaries[i].Demand().value() *
+                                   (1.0 - 0.5 * summaries[i].Competition()))));
+    }
+    // The same rows' cells alone (as from a project file) leave the channel figures empty.
+    std::vector<RowCells> cells;
+    for (int i = 0; i < model.RowCount(); ++i)
+        cells.push_back(model.Row(i).cells);
+    for (const KeywordSummary& summary : SummarizeKeywords(cells, AsOf)) {
+        QVERIFY(!summary.medianSubscribers && !summary.smallChannelsPercent &&
+                !summary.shortVideosPercent);
+        QCOMPARE(summary.Competition(), CompetitionOf(0.0, 999));
+    }
+}
+
+void KeywordSummaryTest::channelSizesArriveLater()
+{
+    ResultsModel model;
+    int added = 0;
+    connect(&model, &ResultsModel::ChannelSizesAdded, this, [&] { ++added; });
+    auto record = std::make_unique<VideoRecord>();
+    record->keyword = QStringLiteral("k");
+    RowExtras extras;
+    extras.channelId = QStringLiteral("A");
+    model.AddResultRow(std::move(record), extras);
+    QVERIFY(!SummarizeKeywords(model, AsOf)[0].medianSubscribers);
+    model.AddChannelSizes({});
+    QCOMPARE(added, 0);
+    model.AddChannelSizes({{QStringLiteral("A"), std::nullopt}});
+    QCOMPARE(added, 1);
+    QVERIFY(!SummarizeKeywords(model, AsOf)[0].medianSubscribers);
+    // A later answer replaces the earlier one.
+    model.AddChannelSizes({{QStringLiteral("A"), int64_t(123)}});
+    QCOMPARE(added, 2);
+    QCOMPARE(SummarizeKeywords(model, AsOf)[0].medianSubscribers.value(), 123.0);
+    model.Clear();
+    QVERIFY(model.KnownChannelSizes().isEmpty());
+}
+
 void KeywordSummaryTest::noAsOfDayNoAges()
 {
     const std::vector<KeywordSummary> summaries =
         SummarizeKeywords(CellRows({"k|100|0|0|N|N|1/21/24|0"}), QDate());
-    QCOMPARE(ShownRows(summaries), QStringList({"k,1,0,100,,,0,0,0,"}));
+    QCOMPARE(ShownRows(summaries), QStringList({"k,1,0,100,,,0,0,0,,,,"}));
 }
 
 void KeywordSummaryTest::datesFollowTheLocale()
@@ -227,6 +355,9 @@ static const std::vector<double> InTitleGrid{0, 5, 12.5, 33.3, 50, 66.7, 95, 100
 static const std::vector<qint64> ResultsGrid{0,      1,       9,        10,         999,
                                              100000, 1234567, 10000000, 2147483647, 50000000000};
 
+static const std::vector<double> SubscribersGrid{0,     1,       9.5,      5000,  9999,
+                                                 10000, 1234567, 10000000, 3.5e9, 1e12};
+
 void KeywordSummaryTest::moreViewsPerDayNeverLowerTheScore()
 {
     for (double inTitle : InTitleGrid) {
@@ -264,6 +395,20 @@ void KeywordSummaryTest::moreCompetitionNeverRaisesTheScore()
                 QVERIFY(summary.Competition() >= previousCompetition);
                 previous = summary.Score().value();
                 previousCompetition = summary.Competition();
+            }
+        }
+        // Bigger channels, the other two terms alike.
+        for (double inTitle : InTitleGrid) {
+            for (qint64 results : ResultsGrid) {
+                int previous = 101;
+                for (double subscribers : SubscribersGrid) {
+                    KeywordSummary summary = Figures(viewsPerDay, inTitle, results);
+                    summary.medianSubscribers = subscribers;
+                    const int score = summary.Score().value();
+                    QVERIFY(score <= previous);
+                    QVERIFY(summary.Competition() >= 0.0 && summary.Competition() <= 1.0);
+                    previous = score;
+                }
             }
         }
     }

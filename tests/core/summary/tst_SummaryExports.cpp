@@ -60,7 +60,8 @@ static std::vector<RowCells> SmallRows(const QString& dateOf21January)
 
 static const QByteArray CsvHeader =
     "\"Keyword\",\"Videos\",\"Results\",\"Median views\",\"Median views per day\","
-    "\"Median age (days)\",\"In title\",\"In description\",\"Engagement\",\"Score\"\r\n";
+    "\"Median age (days)\",\"In title\",\"In description\",\"Engagement\",\"Score\","
+    "\"Median subscribers\",\"Small channels\",\"Short videos\"\r\n";
 
 void SummaryExportsTest::csvBytes_data()
 {
@@ -71,18 +72,18 @@ void SummaryExportsTest::csvBytes_data()
         << EnUs() << "1/21/24"
         << QByteArray("\xEF\xBB\xBF") + CsvHeader +
                "\"piano \"\"grand\"\"; a,b\",\"2\",\"250000\",\"2000\",\"200\","
-               "\"10\",\"50\",\"0\",\"11\",\"39\"\r\n"
+               "\"10\",\"50\",\"0\",\"11\",\"39\",\"\",\"\",\"\"\r\n"
                "\"guitar\",\"1\",\"12\",\"50\",\"5\",\"10\",\"100\",\"100\","
-               "\"40\",\"14\"\r\n"
-               "\"drums\",\"1\",\"0\",\"70\",\"\",\"\",\"0\",\"0\",\"0\",\"\"\r\n";
+               "\"40\",\"14\",\"\",\"\",\"\"\r\n"
+               "\"drums\",\"1\",\"0\",\"70\",\"\",\"\",\"0\",\"0\",\"0\",\"\",\"\",\"\",\"\"\r\n";
     QTest::newRow("de_DE")
         << DeDe() << "21.01.24"
         << QByteArray("\xEF\xBB\xBF") + QByteArray(CsvHeader).replace("\",\"", "\";\"") +
                "\"piano \"\"grand\"\"; a,b\";\"2\";\"250000\";\"2000\";\"200\";"
-               "\"10\";\"50\";\"0\";\"11\";\"39\"\r\n"
+               "\"10\";\"50\";\"0\";\"11\";\"39\";\"\";\"\";\"\"\r\n"
                "\"guitar\";\"1\";\"12\";\"50\";\"5\";\"10\";\"100\";\"100\";"
-               "\"40\";\"14\"\r\n"
-               "\"drums\";\"1\";\"0\";\"70\";\"\";\"\";\"0\";\"0\";\"0\";\"\"\r\n";
+               "\"40\";\"14\";\"\";\"\";\"\"\r\n"
+               "\"drums\";\"1\";\"0\";\"70\";\"\";\"\";\"0\";\"0\";\"0\";\"\";\"\";\"\";\"\"\r\n";
 }
 
 void SummaryExportsTest::csvBytes()
@@ -125,10 +126,11 @@ void SummaryExportsTest::csvKeywordsNeverFormulas()
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     SummaryCsv(summaries, buffer, QStringLiteral(","));
-    QCOMPARE(buffer.data(), QByteArray("\xEF\xBB\xBF") + CsvHeader +
-                                "\"'=2+5\",\"1\",\"0\",\"70\",\"\",\"\",\"0\",\"0\",\"0\",\"\"\r\n"
-                                "\"'@cmd\",\"1\",\"0\",\"70\",\"\",\"\",\"0\",\"0\",\"0\",\"\"\r\n"
-                                "\"-1\",\"1\",\"0\",\"70\",\"\",\"\",\"0\",\"0\",\"0\",\"\"\r\n");
+    QCOMPARE(buffer.data(),
+             QByteArray("\xEF\xBB\xBF") + CsvHeader +
+                 "\"'=2+5\",\"1\",\"0\",\"70\",\"\",\"\",\"0\",\"0\",\"0\",\"\",\"\",\"\",\"\"\r\n"
+                 "\"'@cmd\",\"1\",\"0\",\"70\",\"\",\"\",\"0\",\"0\",\"0\",\"\",\"\",\"\",\"\"\r\n"
+                 "\"-1\",\"1\",\"0\",\"70\",\"\",\"\",\"0\",\"0\",\"0\",\"\",\"\",\"\",\"\"\r\n");
 }
 
 void SummaryExportsTest::svgReadByPython()

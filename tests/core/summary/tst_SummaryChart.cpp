@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QTest>
 
+#include <array>
 #include <cmath>
 
 class SummaryChartTest : public QObject
@@ -15,6 +16,7 @@ private slots:
     void cleanupTestCase();
     void pointsSitAtTheirFigures();
     void keywordsWithoutScoreHaveNoPoint();
+    void pointsTakeTheirOwnCompetition();
     void labelsAvoidEachOtherAndThePoints_data();
     void labelsAvoidEachOtherAndThePoints();
     void fewKeywordsAreAllLabelled();
@@ -110,6 +112,34 @@ void SummaryChartTest::keywordsWithoutScoreHaveNoPoint()
     const ChartGeometry one = LayoutChart({summaries[0], summaries[1]}, QSizeF(800, 500));
     QCOMPARE(one.note.text,
              QStringLiteral("1 keyword has no point: none of its upload dates could be read."));
+}
+
+void SummaryChartTest::pointsTakeTheirOwnCompetition()
+{
+    // In title 100 %, no results. With 9,999,999 median subscribers (full third term):
+    // C = (1 + 0 + 1) / 3 = 2/3; with 0: C = 1/3; without channel sizes: C = 0.5.
+    std::vector<KeywordSummary> summaries{Keyword("big channels", 99, 100, 0),
+                                          Keyword("tiny channels", 99, 100, 0),
+                                          Keyword("no sizes", 99, 100, 0)};
+    summaries[0].medianSubscribers = 9999999.0;
+    summaries[1].medianSubscribers = 0.0;
+    const ChartGeometry chart = LayoutChart(summaries, QSizeF(800, 500));
+    QCOMPARE(chart.points.size(), size_t(3));
+    const std::array<double, 3> competition{2.0 / 3.0, 1.0 / 3.0, 0.5};
+    for (size_t i = 0; i < 3; ++i) {
+        QCOMPARE(chart.points[i].competition, competition[i]);
+        QCOMPARE(chart.points[i].centre.y(),
+                 chart.plot.bottom() - competition[i] * chart.plot.height());
+        // D = 0.5: score = round(50 x (1 - 0.5 x C)).
+        QCOMPARE(chart.points[i].score, summaries[i].Score().value());
+    }
+    QCOMPARE(chart.points[0].score, 33);
+    QCOMPARE(chart.points[1].score, 42);
+    QCOMPARE(chart.points[2].score, 38);
+    QCOMPARE(chart.yTitle.text,
+             QStringLiteral("Competition: In title share, results and channel sizes"));
+    QCOMPARE(LayoutChart({summaries[2]}, QSizeF(800, 500)).yTitle.text,
+             QStringLiteral("Competition: In title share and results"));
 }
 
 void SummaryChartTest::labelsAvoidEachOtherAndThePoints_data()

@@ -4,6 +4,7 @@
 #include "core/summary/KeywordSummary.h"
 #include "core/summary/SummaryChart.h"
 #include "core/summary/SummaryExports.h"
+#include "core/table/ResultsModel.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -26,6 +27,7 @@ private slots:
     void csvBytes_data();
     void csvBytes();
     void csvKeywordsNeverFormulas();
+    void channelFiguresInCsvAndHtml();
     void svgReadByPython();
     void writeToFiles();
     void fileThatCannotBeCreated();
@@ -131,6 +133,79 @@ void SummaryExportsTest::csvKeywordsNeverFormulas()
                  "\"'=2+5\",\"1\",\"0\",\"70\",\"\",\"\",\"0\",\"0\",\"0\",\"\",\"\",\"\",\"\"\r\n"
                  "\"'@cmd\",\"1\",\"0\",\"70\",\"\",\"\",\"0\",\"0\",\"0\",\"\",\"\",\"\",\"\"\r\n"
                  "\"-1\",\"1\",\"0\",\"70\",\"\",\"\",\"0\",\"0\",\"0\",\"\",\"\",\"\",\"\"\r\n");
+}
+
+// piano: channels of 5,000 (a 60-second video) and 20,000 subscribers (600 seconds); drums: a row
+// as from a project file. Both have 1,000 views uploaded "1/21/24" and Results 999.
+static void AddChannelRows(ResultsModel& model)
+{
+    const auto add = [&](const QString& keyword, const RowExtras& extras) {
+        auto record = std::make_unique<VideoRecord>();
+        record->rank = model.RowCount() + 1;
+        record->keyword = keyword;
+        record->title = QStringLiteral("video");
+        record->viewCount = 1000;
+        record->uploaded = QStringLiteral("1/21/24");
+        record->totalResults = 999;
+        model.AddResultRow(std::move(record), extras);
+    };
+    RowExtras small;
+    small.channelId = QStringLiteral("A");
+    small.durationSeconds = 60;
+    RowExtras big;
+    big.channelId = QStringLiteral("B");
+    big.durationSeconds = 600;
+    add(QStringLiteral("piano"), small);
+    add(QStringLiteral("piano"), big);
+    add(QStringLiteral("drums"), {});
+    model.AddChannelSizes({{QStringLiteral("A"), int64_t(5000)}, {QStringLiteral("B"), 20000}});
+}
+
+void SummaryExportsTest::channelFiguresInCsvAndHtml()
+{
+    QLocale::setDefault(EnUs());
+    ResultsModel model;
+    AddChannelRows(model);
+    const std::vector<KeywordSummary> summaries = SummarizeKeywords(model, AsOf);
+    // D = log10(101) / 4 = 0.501080 for both.
+    // piano: median 12,500, small 1 of 2, short 1 of 2;
+    //   C = (0 + 3/7 + log10(12501) / 7) / 3 = (0.428571 + 0.585278) / 3 = 0.337950,
+    //   score 100 x 0.501080 x (1 - 0.168975) = 41.6.
+    // drums: C = 0.5 x 3/7 = 0.214286, score 100 x 0.501080 x (1 - 0.107143) = 44.7.
+    QBuffer csv;
+    csv.open(QIODevice::WriteOnly);
+    SummaryCsv(summaries, csv, QStringLiteral(","));
+    QCOMPARE(csv.data(), QByteArray("\xEF\xBB\xBF") + CsvHeader +
+                             "\"piano\",\"2\",\"999\",\"1000\",\"100\",\"10\",\"0\",\"0\",\"0\","
+                             "\"42\",\"12500\",\"50\",\"50\"\r\n"
+                             "\"drums\",\"1\",\"999\",\"1000\",\"100\",\"10\",\"0\",\"0\",\"0\","
+                             "\"45\",\"\",\"\",\"\"\r\n");
+
+    QBuffer html;
+    html.open(QIODevice::WriteOnly);
+    SummaryHtml(summaries, LayoutChart(summaries, DefaultChartSize), AsOf, html);
+    const QString page = QString::fromUtf8(html.data());
+    // Both competition formulas, then the score.
+    QVERIFY(page.contains(
+        QStringLiteral("<p>As of 1/31/24. Score from 0 to 100:<br>\r\n"
+                       "Demand D = min(1, log10(1 + median views per day) / 4)<br>"
+                       "Competition C = 0.5 \u00D7 In title / 100 + 0.5 \u00D7 min(1, log10(1 + "
+                       "Results) / 7)<br>"
+                       "With median subscribers: C = (1/3) \u00D7 In title / 100 + (1/3) \u00D7 "
+                       "min(1, log10(1 + Results) / 7) + (1/3) \u00D7 min(1, log10(1 + median "
+                       "subscribers) / 7)<br>"
+                       "Score = round(100 \u00D7 D \u00D7 (1 \u2212 0.5 \u00D7 C))</p>\r\n")));
+    QVERIFY(page.contains(QStringLiteral("<th>Score</th><th>Median subscribers</th><th>Small "
+                                         "channels</th><th>Short videos</th></tr>\r\n")));
+    QVERIFY(page.contains(
+        QStringLiteral("<td class=\"number\">42</td><td class=\"number\">12500</td><td "
+                       "class=\"number\">50</td><td class=\"number\">50</td></tr>\r\n")));
+    QVERIFY(
+        page.contains(QStringLiteral("<td class=\"number\">45</td><td class=\"number\"></td><td "
+                                     "class=\"number\"></td><td class=\"number\"></td></tr>\r\n")));
+    // The chart places each keyword by the competition its score took.
+    QVERIFY(page.contains(QStringLiteral("piano: Score 42, Demand 0.50, Competition 0.34")));
+    QVERIFY(page.contains(QStringLiteral("drums: Score 45, Demand 0.50, Competition 0.21")));
 }
 
 void SummaryExportsTest::svgReadByPython()

@@ -1147,7 +1147,8 @@ namespace {
 
 const QByteArray SummaryHeader =
     "\"Keyword\",\"Videos\",\"Results\",\"Median views\",\"Median views per day\","
-    "\"Median age (days)\",\"In title\",\"In description\",\"Engagement\",\"Score\"\r\n";
+    "\"Median age (days)\",\"In title\",\"In description\",\"Engagement\",\"Score\","
+    "\"Median subscribers\",\"Small channels\",\"Short videos\"\r\n";
 
 } // namespace
 
@@ -1163,16 +1164,16 @@ void CliTest::summaryWritesEveryForm_data()
     QTest::newRow("en_US") << "en_US.UTF-8"
                            << Bom + SummaryHeader +
                                   "\"alpha\",\"2\",\"100\",\"375\",\"1\",\"349\",\"50\",\"0\","
-                                  "\"62\",\"6\"\r\n"
+                                  "\"62\",\"6\",\"\",\"\",\"\"\r\n"
                                   "\"gamma\",\"2\",\"9\",\"42\",\"8\",\"10\",\"50\",\"0\","
-                                  "\"2081\",\"20\"\r\n"
+                                  "\"2081\",\"20\",\"\",\"\",\"\"\r\n"
                            << 2;
     QTest::newRow("de_DE") << "de_DE.UTF-8"
                            << Bom + QByteArray(SummaryHeader).replace("\",\"", "\";\"") +
                                   "\"alpha\";\"2\";\"100\";\"375\";\"\";\"\";\"50\";\"0\";"
-                                  "\"62\";\"\"\r\n"
+                                  "\"62\";\"\";\"\";\"\";\"\"\r\n"
                                   "\"gamma\";\"2\";\"9\";\"42\";\"\";\"\";\"50\";\"0\";"
-                                  "\"2081\";\"\"\r\n"
+                                  "\"2081\";\"\";\"\";\"\";\"\"\r\n"
                            << 0;
 }
 
@@ -1239,7 +1240,8 @@ void CliTest::summaryFailures_data()
         << "1\r\nalpha\r\n3\r\n" + rows[0] + "\r\nx\x01y\r\n" + rows[1] + "\r\n"
         << 1
         << Bom + SummaryHeader +
-               "\"alpha\",\"1\",\"100\",\"50\",\"0\",\"315\",\"0\",\"0\",\"120\",\"1\"\r\n"
+               "\"alpha\",\"1\",\"100\",\"50\",\"0\",\"315\",\"0\",\"0\",\"120\",\"1\",\"\",\"\","
+               "\"\"\r\n"
         << QByteArray("List index out of bounds");
     QTest::newRow("missing file: outputs untouched")
         << QByteArray() << 1 << QByteArray() << QByteArray("Cannot open file \"");
@@ -1290,7 +1292,11 @@ void CliTest::searchWritesSummary()
     QCOMPARE(model.RowCount(), 3);
     QBuffer expected;
     expected.open(QIODevice::WriteOnly);
-    SummaryCsv(SummarizeKeywords(model, QDate::currentDate()), expected, QStringLiteral(","));
+    std::vector<KeywordSummary> summaries = SummarizeKeywords(model, QDate::currentDate());
+    // The run also knew the videos' lengths, which a project file does not keep: v1's 4:13 is
+    // not short; v2 has none and v3's "600" does not read.
+    summaries[0].shortVideosPercent = 0.0;
+    SummaryCsv(summaries, expected, QStringLiteral(","));
     QLocale::setDefault(QLocale::c());
     QCOMPARE(ReadAll(Path("s.csv")), expected.data());
     QVERIFY(expected.data().contains("\r\n\"Cats\",\"2\",\"1500\",\"617\","));

@@ -77,6 +77,7 @@ private slots:
     void exportButtons();
     void remembersSizeAndPlace();
     void hoverTextsKeepMarkupAsText();
+    void channelColumnsFollowTheChannelSizes();
 
 private:
     std::unique_ptr<MainWindow> NewWindow();
@@ -325,9 +326,11 @@ void SummaryWindowTest::scoreHeaderExplainsTheFormula()
     QStringList captions;
     for (int column = 0; column < SummaryColumnCount; ++column)
         captions.append(model->headerData(column, Qt::Horizontal).toString());
-    QCOMPARE(captions, QStringList({"Keyword", "Videos", "Results", "Median views",
-                                    "Median views per day", "Median age (days)", "In title",
-                                    "In description", "Engagement", "Score"}));
+    QCOMPARE(captions,
+             QStringList({"Keyword", "Videos", "Results", "Median views", "Median views per day",
+                          "Median age (days)", "In title", "In description", "Engagement", "Score",
+                          "Median subscribers", "Small channels", "Short videos"}));
+    QVERIFY(tooltip.contains(QStringLiteral("log10(1 + median subscribers) / 7")));
 }
 
 void SummaryWindowTest::pointClickSelectsRowAndHoverShowsIt()
@@ -486,6 +489,87 @@ void SummaryWindowTest::hoverTextsKeepMarkupAsText()
         QStringLiteral("<b>bold</b> & \"q\": Videos 1, Results 0, Median views 0, Median views "
                        "per day -, Median age (days) -, In title 0, In description 0, "
                        "Engagement -, Score -"));
+}
+
+void SummaryWindowTest::channelColumnsFollowTheChannelSizes()
+{
+    auto window = NewWindow();
+    SummaryWindow* summary = OpenSummary(*window);
+    auto* model = qobject_cast<SummaryTableModel*>(summary->Table()->model());
+    // Each row 1,000 views uploaded 3/5/24 (100 a day as of 3/15/24), Results 999, the keyword
+    // not in the title.
+    const auto add = [&](const QString& keyword, const QString& channel,
+                         std::optional<int64_t> seconds) {
+        auto record = std::make_unique<VideoRecord>();
+        record->keyword = keyword;
+        record->title = QStringLiteral("video");
+        record->viewCount = 1000;
+        record->uploaded = QStringLiteral("3/5/24");
+        record->totalResults = 999;
+        RowExtras extras;
+        extras.channelId = channel;
+        extras.durationSeconds = seconds;
+        window->Results().AddResultRow(std::move(record), extras);
+    };
+    add(QStringLiteral("big"), QStringLiteral("B"), 3600);
+    add(QStringLiteral("big"), QStringLiteral("B"), 120);
+    add(QStringLiteral("small"), QStringLiteral("S"), std::nullopt);
+    add(QStringLiteral("plain"), QString(), std::nullopt);
+    QApplication::processEvents();
+
+    const auto row = [&](int at) {
+        QStringList cells;
+        for (int column = 0; column < SummaryColumnCount; ++column)
+            cells.append(model->index(at, column).data().toString());
+        return cells.join(u',');
+    };
+    // Before the sizes: lengths only, and today's score (C = 0.5 x 3/7, score 45).
+    QCOMPARE(row(0), QStringLiteral("big,2,999,1000,100,10,0,0,0,45,,,50"));
+    QCOMPARE(row(1), QStringLiteral("small,1,999,1000,100,10,0,0,0,45,,,"));
+
+    // The sizes arrive after the rows: the window follows. big: C = (3/7 + log10(2000001) / 7)
+    // / 3 = 0.442906, score 100 x 0.501080 x (1 - 0.221453) = 39.0; small: C = (3/7 +
+    // log10(51) / 7) / 3 = 0.224170, score 44.5.
+    window->Results().AddChannelSizes(
+        {{QStringLiteral("B"), int64_t(2000000)}, {QStringLiteral("S"), int64_t(50)}});
+    QApplication::processEvents();
+    QCOMPARE(row(0), QStringLiteral("big,2,999,1000,100,10,0,0,0,39,2000000,0,50"));
+    QCOMPARE(row(1), QStringLiteral("small,1,999,1000,100,10,0,0,0,44,50,100,"));
+    QCOMPARE(row(2), QStringLiteral("plain,1,999,1000,100,10,0,0,0,45,,,"));
+    const std::vector<KeywordSummary>& summaries = model->Summaries();
+    QVERIFY(std::abs(summaries[0].Competition() - 0.442906) < 1e-6);
+    QVERIFY(std::abs(summaries[1].Competition() - 0.224170) < 1e-6);
+    // The chart takes each keyword's own competition.
+    for (const ChartPoint& point : summary->Chart()->Geometry().points)
+        QCOMPARE(point.competition, summaries[size_t(point.summaryIndex)].Competition());
+
+    // The hover line names the channel figures where known.
+    QCOMPARE(SummaryRowLine(summaries[0]),
+             QStringLiteral("big: Videos 2, Results 999, Median views 1000, Median views per day "
+                            "100, Median age (days) 10, In title 0, In description 0, Engagement "
+                            "0, Score 39, Median subscribers 2000000, Small channels 0, Short "
+                            "videos 50"));
+    QVERIFY(SummaryRowLine(summaries[2]).endsWith(QStringLiteral("Score 45")));
+    QVERIFY(SummaryRowTooltip(summaries[1]).contains(QStringLiteral("<br>Small channels: 100")));
+
+    // Sorted by a new column: largest first, empty last; on the screen after Score.
+    QTableView* table = summary->Table();
+    table->sortByColumn(SummaryMedianSubscribers, Qt::DescendingOrder);
+    QCOMPARE(Keywords(*model), QStringList({"big", "small", "plain"}));
+    table->sortByColumn(SummarySmallChannels, Qt::AscendingOrder);
+    QCOMPARE(Keywords(*model), QStringList({"big", "small", "plain"}));
+    table->sortByColumn(SummaryShortVideos, Qt::DescendingOrder);
+    QCOMPARE(Keywords(*model), QStringList({"big", "small", "plain"}));
+    QHeaderView* header = table->horizontalHeader();
+    for (int column = SummaryMedianSubscribers; column < SummaryColumnCount; ++column) {
+        QVERIFY(!header->isSectionHidden(column));
+        QVERIFY(header->sectionSize(column) >=
+                header->fontMetrics().horizontalAdvance(SummaryColumnCaptions()[size_t(column)]));
+        QCOMPARE(header->visualIndex(column), column);
+    }
+    table->scrollTo(model->index(0, SummaryShortVideos));
+    const int x = header->sectionViewportPosition(SummaryShortVideos);
+    QVERIFY(x >= 0 && x + header->sectionSize(SummaryShortVideos) <= table->viewport()->width());
 }
 
 QTEST_MAIN(SummaryWindowTest)

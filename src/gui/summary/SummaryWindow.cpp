@@ -56,13 +56,14 @@ SummaryWindow::SummaryWindow(const ResultsModel& results, QWidget* parent)
     m_table->horizontalHeader()->setSortIndicatorShown(true);
     m_table->setSortingEnabled(true);
     m_table->horizontalHeader()->setStretchLastSection(false);
-    // Wide enough for each caption; the keyword column for a few words.
+    // Wide enough for each caption and the sort arrow; the keyword column for a few words. All
+    // thirteen fit side by side in a window 1,270 pixels wide.
     const QFontMetrics header(m_table->horizontalHeader()->font());
     for (int column = 0; column < SummaryColumnCount; ++column)
         m_table->setColumnWidth(
             column, column == SummaryKeyword
-                        ? 180
-                        : header.horizontalAdvance(SummaryColumnCaptions()[size_t(column)]) + 28);
+                        ? 160
+                        : header.horizontalAdvance(SummaryColumnCaptions()[size_t(column)]) + 22);
 
     m_chart = new ChartWidget;
 

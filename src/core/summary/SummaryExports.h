@@ -18,8 +18,9 @@ struct ChartGeometry;
 // when the device takes less than given; the file-name forms write through WriteTextFile (a
 // failure keeps the previous file) and throw "Cannot create file "%s". %s" instead.
 
-// The header row ("Keyword","Videos",...,"Score"), then one row per keyword with the cell texts
-// of SummaryCells, separated by separator (the locale's list separator unless given).
+// The header row ("Keyword","Videos",...,"Score","Median subscribers","Small channels","Short
+// videos"), then one row per keyword with the cell texts of SummaryCells, separated by separator
+// (the locale's list separator unless given).
 void SummaryCsv(const std::vector<KeywordSummary>& summaries, QIODevice& device,
                 const QString& separator = ListSeparator());
 void SummaryCsv(const std::vector<KeywordSummary>& summaries, const QString& fileName,

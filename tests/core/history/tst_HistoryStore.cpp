@@ -135,7 +135,7 @@ private Q_SLOTS:
         RawConnection raw(FileName());
         QCOMPARE(raw.Value(QStringLiteral("PRAGMA journal_mode")).toString(),
                  QStringLiteral("wal"));
-        QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+        QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
     }
 
     void fingerprintIsShortHashNeverTheKey()
@@ -464,6 +464,11 @@ private Q_SLOTS:
                  {"channel_id", "channel_title", "tag_list", "duration_seconds"})
                 raw.Query(
                     QStringLiteral("ALTER TABLE rows DROP COLUMN %1").arg(QLatin1String(column)));
+            // Nor what later versions added.
+            for (const char* column : {"region", "language", "details", "channel_sizes"})
+                raw.Query(
+                    QStringLiteral("ALTER TABLE runs DROP COLUMN %1").arg(QLatin1String(column)));
+            raw.Query(QStringLiteral("DROP TABLE channels"));
             raw.Query(QStringLiteral("PRAGMA user_version = 1"));
             QCOMPARE(raw.Value(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('rows') "
                                               "WHERE name = 'tag_list'"))
@@ -475,7 +480,7 @@ private Q_SLOTS:
         QVERIFY2(store.IsOpen(), qPrintable(store.Problem()));
         {
             RawConnection raw(FileName());
-            QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+            QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
         }
         // Rows kept before have none; rows kept after have theirs.
         QVERIFY(store.ContinueRun(run));
@@ -787,7 +792,7 @@ private Q_SLOTS:
             RawConnection raw(fileName);
             QCOMPARE(raw.Value(QStringLiteral("PRAGMA journal_mode")).toString(),
                      QStringLiteral("wal"));
-            QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+            QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
         }
     }
 
@@ -937,14 +942,14 @@ private Q_SLOTS:
         }
         {
             RawConnection raw(FileName());
-            raw.Query(QStringLiteral("PRAGMA user_version = 3"));
+            raw.Query(QStringLiteral("PRAGMA user_version = 4"));
         }
         HistoryStore store(FileName());
         QVERIFY(!store.IsOpen());
         QVERIFY2(store.Problem().contains(QStringLiteral("was made by a newer version of Korvelo")),
                  qPrintable(store.Problem()));
         RawConnection raw(FileName());
-        QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
+        QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 4);
     }
 
     void zzWarningGivenOnce()

@@ -86,6 +86,33 @@ void WarnWhenSearchesRunShort(const QString& apiKey, int searches)
                    QLatin1Char('\n'));
 }
 
+// The search options given on the command line, the defaults for those not given.
+SearchOptions GivenSearchOptions(const CliOptions& options)
+{
+    SearchOptions given;
+    given.region = options.region.value_or(QString());
+    given.language = options.language.value_or(QString());
+    given.details = options.details.value_or(DetailsRequests::PerVideo);
+    given.channelSizes = options.channelSizes;
+    return given;
+}
+
+// The options given that differ from a kept run's own, as their flags ("--region"); a resumed
+// run goes on with its own.
+QStringList ContradictingFlags(const CliOptions& options, const SearchOptions& kept)
+{
+    QStringList flags;
+    if (options.region && *options.region != kept.region)
+        flags.append(QStringLiteral("--region"));
+    if (options.language && *options.language != kept.language)
+        flags.append(QStringLiteral("--language"));
+    if (options.details && *options.details != kept.details)
+        flags.append(QStringLiteral("--details"));
+    if (options.channelSizes && !kept.channelSizes)
+        flags.append(QStringLiteral("--channel-sizes"));
+    return flags;
+}
+
 } // namespace
 
 int RunQuotaCommand()
@@ -131,6 +158,18 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
         if (!lookup.run)
             return ReportResumeRefusal(lookup, options.resumeRun->id.has_value());
         resumed = std::move(lookup.run);
+        const QStringList contradicting = ContradictingFlags(options, resumed->options);
+        if (!contradicting.isEmpty()) {
+            const QString made = resumed->options.IsDefault()
+                                     ? QStringLiteral("the default search options")
+                                     : SearchOptionsText(resumed->options);
+            WriteError(QStringLiteral("run %1 was made with %2, and a resumed run goes on with "
+                                      "its own options: leave out %3.\n")
+                           .arg(resumed->id)
+                           .arg(made, JoinAlternatives(contradicting)
+                                          .replace(QLatin1String(" or "), QLatin1String(" and "))));
+            return ExitUsage;
+        }
     }
 
     // Both checked, so that every output that cannot be made is reported.
@@ -143,6 +182,7 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
     ResultsModel model;
     if (resumed) {
         lines = resumed->keywordLines;
+        model.AddChannelSizes(resumed->channelSizes);
         model.AddResultRows(resumed->rows, resumed->extras);
     } else {
         try {
@@ -181,7 +221,8 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
             }
             outcome = *continued;
         } else {
-            outcome = session.Run(lines, apiKey, client, host, connection.apiBase);
+            outcome = session.Run(lines, apiKey, client, host, connection.apiBase,
+                                  GivenSearchOptions(options));
         }
     } catch (const UserError& error) {
         // The client could not be made: nothing was done.

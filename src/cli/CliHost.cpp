@@ -151,6 +151,18 @@ void CliHost::AppendRow(std::unique_ptr<VideoRecord> record, RowExtras extras)
     ShowProgress();
 }
 
+void CliHost::ChannelsAnswered(const ChannelsAnswer& answer)
+{
+    m_model.AddChannelSizes(answer.sizes);
+    const QString problem = ChannelSizesProblem(answer, QDateTime::currentDateTimeUtc(),
+                                                UserTimeDisplay(), FailureReader::CommandLine);
+    if (problem.isEmpty())
+        return;
+    ClearProgress();
+    WriteError(EscapeControlCharacters(problem) + QLatin1Char('\n'));
+    ShowProgress();
+}
+
 void CliHost::ShowProgress()
 {
     if (!m_showProgress || m_keywordIndex == 0)

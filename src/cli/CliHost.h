@@ -31,6 +31,9 @@ public:
     void KeywordStarting(qsizetype lineIndex, const QString& keyword,
                          int32_t runningNumber) override;
     void RequestStarting(RequestKind kind, const QString& subject) override;
+    // The sizes go into the model; a keyword whose sizes stay unknown gets one line on standard
+    // error, and the run goes on.
+    void ChannelsAnswered(const ChannelsAnswer& answer) override;
 
     // The number in the list of the last keyword started (keywords before a continued run's
     // start count as started).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/search/SearchOptions.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -73,6 +75,11 @@ struct CliOptions
     std::optional<FailureAnswer> onFailure;
     std::optional<RunReference> resumeRun; // --resume RUN
     bool noHistory = false;                // --no-history
+    // The search options as given; each is empty (or false) when not given.
+    std::optional<QString> region;          // --region, upper-case
+    std::optional<QString> language;        // --language
+    std::optional<DetailsRequests> details; // --details
+    bool channelSizes = false;              // --channel-sizes
 
     // convert
     QString projectFile;

@@ -182,6 +182,47 @@ void DeclareSearch(CLI::App& command, CliOptions& options)
                       "extension picks the form: .csv (the table), .html or .htm (the table and "
                       "the chart) or .svg (the chart).")
         ->type_name("FILE");
+    command
+        .add_option_function<std::string>(
+            "--region",
+            [&options](const std::string& value) {
+                QString problem;
+                options.region = ReadRegionCode(Text(value), problem);
+                if (!options.region || options.region->isEmpty())
+                    throw UsageError(problem.isEmpty() ? QStringLiteral("--region takes a region "
+                                                                        "code such as FR or US")
+                                                       : problem);
+            },
+            "Search as from this country: videos that can be watched there (an ISO 3166-1 "
+            "two-letter code such as FR, US or JP). Default: any.")
+        ->type_name("CC");
+    command
+        .add_option_function<std::string>(
+            "--language",
+            [&options](const std::string& value) {
+                QString problem;
+                options.language = ReadLanguageCode(Text(value), problem);
+                if (!options.language || options.language->isEmpty())
+                    throw UsageError(problem.isEmpty()
+                                         ? QStringLiteral("--language takes a language code "
+                                                          "such as fr or a tag such as zh-Hans")
+                                         : problem);
+            },
+            "Prefer videos in this language (an ISO 639-1 code such as fr, or a tag such as "
+            "zh-Hans). A preference, not a filter: videos in other languages still come. "
+            "Default: any.")
+        ->type_name("TAG");
+    AddChoice(
+        command, "--details", options.details,
+        {{"per-video", DetailsRequests::PerVideo}, {"per-keyword", DetailsRequests::PerKeyword}},
+        "How the videos' details are asked for: per-video sends one request for each video "
+        "(the default, 1 unit each); per-keyword one request with all of a keyword's videos "
+        "(1 unit a keyword, far faster). The rows and files are the same.");
+    command.add_flag("--channel-sizes", options.channelSizes,
+                     "After each keyword's details, ask for the subscriber counts of its videos' "
+                     "channels (one more request, 1 unit, per keyword); the keyword summary uses "
+                     "them. A failure of that request only leaves them out, with a line on "
+                     "standard error.");
     CLI::Option* noHistory =
         command.add_flag("--no-history", options.noHistory, "Keep this run out of the history.");
     // The option callbacks run before CLI11 checks what is required: a continued run takes the
@@ -199,7 +240,7 @@ void DeclareSearch(CLI::App& command, CliOptions& options)
             options.resumeRun = run;
         },
         "Go on with a run of the history that did not complete (its id, or last), instead of "
-        "--keywords.");
+        "--keywords. It goes on with the run's own search options.");
 }
 
 // --sort, which convert and history export share.
@@ -333,6 +374,10 @@ const CliCommandEntry Table[] = {
      "The API key is the value of the environment variable KORVELO_API_KEY when it is set and "
      "not empty, else the key stored by the Korvelo window or by 'korvelo-cli key set'. It is "
      "never taken from the command line.\n\n"
+     "--region and --language change what the search returns: --region FR gives the videos "
+     "that can be watched in France, as a viewer there is shown them; --language fr prefers "
+     "videos in French, but it is a preference, not a filter, and videos in other languages "
+     "still come. Neither is sent when not given.\n\n"
      "Questions and messages go to standard error, and so does the progress while standard "
      "error is a terminal. After a failed request, what the API said comes in plain words on the "
      "line before the question. A run that needs more searches than are left today (see "
@@ -343,8 +388,8 @@ const CliCommandEntry Table[] = {
      "--no-history is given. A history that cannot be used never stops the run: one line on "
      "standard error says why. --resume goes on with a run that did not complete: its keyword "
      "list and rows come from the history, a search whose response is kept is not sent again, "
-     "and only the videos whose rows are missing are fetched. The outputs then hold the whole "
-     "run.\n\n"
+     "and only the videos whose rows are missing are fetched, with the run's own search options "
+     "(giving other ones is a usage error). The outputs then hold the whole run.\n\n"
      "Exit status: 0 every keyword was handled; 1 the run ended early (a failure, a No to a "
      "keyword's question, Ctrl+C) or an output could not be written, and the outputs hold the "
      "rows so far; 2 a usage error, no API key or a run the history does not hold.",
@@ -408,7 +453,8 @@ const CliCommandEntry Table[] = {
      "One line per run, tab-separated: run id, start time (ISO 8601, local time), source "
      "(window or cli), the keywords (\"; \" between them), rows, and how it ended: completed, "
      "stopped, declined (No after a failed search), failed, interrupted (its program ended "
-     "without finishing it) or running.\n\n"
+     "without finishing it) or running. A run made with search options has them in a last "
+     "column, such as \"region FR, language fr, details per keyword, channel sizes\".\n\n"
      "Exit status: 0 success; 1 the history could not be read; 2 a usage error.",
      nullptr, [](const CliOptions&, const CliConnection&) { return RunHistoryListCommand(); }},
 
@@ -455,8 +501,9 @@ const CliCommandEntry Table[] = {
     {"quota", "Show the searches and units used today with the API key, and when they reset.",
      "Prints three lines: \"searches today: N of L\", \"units today: N of L\" and \"resets: "
      "YYYY-MM-DD HH:MM\" (local time). The API gives a day's quota of search requests of their "
-     "own (100 by default) and of units for everything else (10,000 by default; each video's "
-     "details cost 1); both reset at midnight Pacific Time. The counts are the requests Korvelo "
+     "own (100 by default) and of units for everything else (10,000 by default; each details "
+     "request costs 1, for one video or a keyword's videos, and so does each channels request); "
+     "both reset at midnight Pacific Time. The counts are the requests Korvelo "
      "sent with this key since then, as the research history holds them, from the window and "
      "korvelo-cli alike, failed ones too. They cannot see other programs using the same key, or "
      "Korvelo on other machines. For a project with a raised quota, set SearchesPerDay and "

@@ -92,12 +92,14 @@ int RunHistoryListCommand()
     }
     QString text;
     for (const RunSummary& run : runs) {
-        text += QStringList({QString::number(run.id), LocalTimeText(run.startedUtc),
-                             RunSourceName(run.source),
-                             EscapeControlCharacters(run.Keywords().join(QLatin1String("; "))),
-                             QString::number(run.rowCount), RunStateName(run.state)})
-                    .join(QLatin1Char('\t')) +
-                QLatin1Char('\n');
+        QStringList fields({QString::number(run.id), LocalTimeText(run.startedUtc),
+                            RunSourceName(run.source),
+                            EscapeControlCharacters(run.Keywords().join(QLatin1String("; "))),
+                            QString::number(run.rowCount), RunStateName(run.state)});
+        // Only a run made with search options has the last column.
+        if (!run.options.IsDefault())
+            fields.append(SearchOptionsText(run.options));
+        text += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
     }
     WriteOutput(text);
     return ExitSuccess;
@@ -119,6 +121,7 @@ int RunHistoryExportCommand(const RunReference& run, const QList<OutputFile>& ou
     }
     const QStringList& keywordLines = loaded->keywordLines;
     ResultsModel model;
+    model.AddChannelSizes(loaded->channelSizes);
     model.AddResultRows(loaded->rows, loaded->extras);
     model.AddChannelSizes(loaded->channelSizes);
     const QDate fetchDay = store->FetchDay(*id);

@@ -245,6 +245,7 @@ void HistoryDialog::OpenClick()
     m_rows->Clear();
     if (const std::optional<LoadedRun> loaded = m_store->LoadRun(runId)) {
         m_keywordLines = loaded->keywordLines;
+        m_rows->AddChannelSizes(loaded->channelSizes);
         m_rows->AddResultRows(loaded->rows, loaded->extras);
         m_fetchDay = m_store->FetchDay(runId);
         accept();

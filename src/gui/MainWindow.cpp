@@ -9,9 +9,11 @@
 #include "core/quota/FailureWords.h"
 #include "core/quota/QuotaMeter.h"
 #include "core/search/KeywordList.h"
+#include "core/search/SearchSettings.h"
 #include "core/table/ResultsModel.h"
 #include "gui/ExportDialog.h"
 #include "gui/HistoryDialog.h"
+#include "gui/SearchOptionsDialog.h"
 #include "gui/platform/FileDialog.h"
 #include "gui/platform/MessageBox.h"
 #include "gui/platform/Sound.h"
@@ -103,12 +105,14 @@ void PrepareApplication(QApplication& application)
 MainWindow::MainWindow(const Options& options, QWidget* parent)
     : QMainWindow(parent), m_options(options),
       // Counts come from the history file whether or not the window keeps its runs there.
-      m_quota(std::make_unique<QuotaMeter>(HistoryStore::DefaultFileName()))
+      m_quota(std::make_unique<QuotaMeter>(HistoryStore::DefaultFileName())),
+      m_searchOptions(LoadSearchOptions())
 {
     LoadProgramResources();
     SetUpLayout();
     SetUpMenu();
     CreateControls();
+    ShowOptionsInForce(m_searchOptions);
 }
 
 MainWindow::~MainWindow() = default;
@@ -230,12 +234,25 @@ void MainWindow::SetUpLayout()
     m_statusLine->setFixedHeight(StatusBarHeight);
     m_statusLine->setSizeGripEnabled(true);
     setStatusBar(m_statusLine);
-    // The day's quota counts; nothing else writes to the status bar.
+    // The day's quota counts, a channels request's failure during a run, and the search options
+    // in force; nothing else writes to the status bar.
     m_quotaLabel = new QLabel(m_statusLine);
     m_quotaLabel->setObjectName(QStringLiteral("quotaLabel"));
     m_quotaLabel->setTextFormat(Qt::PlainText);
     m_quotaLabel->setAccessibleName(QStringLiteral("Quota today"));
     m_statusLine->addWidget(m_quotaLabel, 1);
+    m_noticeLabel = new QLabel(m_statusLine);
+    m_noticeLabel->setObjectName(QStringLiteral("noticeLabel"));
+    m_noticeLabel->setTextFormat(Qt::PlainText);
+    m_noticeLabel->setAccessibleName(QStringLiteral("Channel sizes"));
+    m_noticeLabel->hide();
+    m_statusLine->addWidget(m_noticeLabel, 1);
+    m_optionsLabel = new QLabel(m_statusLine);
+    m_optionsLabel->setObjectName(QStringLiteral("optionsLabel"));
+    m_optionsLabel->setTextFormat(Qt::PlainText);
+    m_optionsLabel->setAccessibleName(QStringLiteral("Search options"));
+    m_optionsLabel->hide();
+    m_statusLine->addPermanentWidget(m_optionsLabel);
 
     // Tab order: the table first, then the panel's controls in their order.
     setTabOrder(m_resultsView, m_keywordsEdit);
@@ -275,6 +292,12 @@ void MainWindow::SetUpMenu()
     m_fileMenu->addSeparator()->setObjectName(QStringLiteral("exitSeparator"));
     m_exitAction = m_fileMenu->addAction(QStringLiteral("E&xit"), this, &MainWindow::ExitProgram);
     m_exitAction->setObjectName(QStringLiteral("exitAction"));
+
+    m_searchMenu = m_mainMenu->addMenu(QStringLiteral("&Search"));
+    m_searchMenu->setObjectName(QStringLiteral("searchMenu"));
+    m_searchOptionsAction = m_searchMenu->addAction(QStringLiteral("&Options..."), this,
+                                                    &MainWindow::EditSearchOptions);
+    m_searchOptionsAction->setObjectName(QStringLiteral("searchOptionsAction"));
 
     m_viewMenu = m_mainMenu->addMenu(QStringLiteral("&View"));
     m_viewMenu->setObjectName(QStringLiteral("viewMenu"));
@@ -412,6 +435,7 @@ void MainWindow::SetRunning(bool running)
     m_saveAction->setEnabled(!running);
     m_openAction->setEnabled(!running);
     m_historyAction->setEnabled(!running);
+    m_searchOptionsAction->setEnabled(!running);
     if (m_summaryWindow)
         m_summaryWindow->SetRunning(running);
 }
@@ -427,7 +451,8 @@ void MainWindow::StartSearch()
     m_summaryAsOf = QDate();
     RunAndShow([this] {
         SearchSession session = OpenSession(LoadHistorySettings().windowEnabled);
-        return session.Run(MemoLines(), m_apiKey, Http(), *this, m_options.apiBase);
+        return session.Run(MemoLines(), m_apiKey, Http(), *this, m_options.apiBase,
+                           m_searchOptions);
     });
 }
 
@@ -460,8 +485,11 @@ void MainWindow::ResumeRun(qint64 runId)
     // The run's lines and rows so far, as Open shows a project; the run appends after them.
     ReplaceWork([&](QStringList& keywords) {
         keywords = kept.keywordLines;
+        m_results->AddChannelSizes(kept.channelSizes);
         m_results->AddResultRows(kept.rows, kept.extras);
     });
+    // The run goes on with its own options: the status bar names them while it runs.
+    ShowOptionsInForce(kept.options);
     RunAndShow([&]() -> RunOutcome {
         const std::optional<RunOutcome> outcome =
             session.Continue(kept, m_apiKey, Http(), *this, m_options.apiBase);
@@ -469,6 +497,7 @@ void MainWindow::ResumeRun(qint64 runId)
             throw UserError(QStringLiteral("Run %1 could not be taken up").arg(kept.id));
         return *outcome;
     });
+    ShowOptionsInForce(m_searchOptions);
 }
 
 SearchSession MainWindow::OpenSession(bool keepInHistory)
@@ -493,6 +522,8 @@ void MainWindow::RunAndShow(const std::function<RunOutcome()>& run)
 {
     m_keywordsEdit->setFocus();
     m_stopRequested = false;
+    m_noticeLabel->clear();
+    m_noticeLabel->hide();
     SetRunning(true);
     std::optional<RunOutcome> outcome;
     Guarded([&outcome, &run] { outcome = run(); });
@@ -618,6 +649,8 @@ void MainWindow::ShowHistory()
         const ResultsModel& rows = dialog.OpenedRows();
         ReplaceWork([&](QStringList& keywords) {
             keywords = dialog.OpenedKeywordLines();
+            // Known before the rows come, so that whatever follows the rows sees them.
+            m_results->AddChannelSizes(rows.KnownChannelSizes());
             for (int i = 0; i < rows.RowCount(); ++i)
                 m_results->AddResultRow(std::make_unique<VideoRecord>(*rows.Row(i).record),
                                         rows.Row(i).extras);
@@ -675,6 +708,30 @@ void MainWindow::ShowSummary()
     m_summaryWindow->activateWindow();
 }
 
+void MainWindow::EditSearchOptions()
+{
+    if (m_running)
+        return;
+    Guarded([this] {
+        SearchOptionsDialog dialog(m_searchOptions, this);
+        if (dialog.exec() == QDialog::Accepted)
+            SetSearchOptions(dialog.Options());
+    });
+}
+
+void MainWindow::SetSearchOptions(const SearchOptions& options)
+{
+    m_searchOptions = options;
+    SaveSearchOptions(options);
+    ShowOptionsInForce(options);
+}
+
+void MainWindow::ShowOptionsInForce(const SearchOptions& options)
+{
+    m_optionsLabel->setText(QStringLiteral("Search options: ") + SearchOptionsText(options));
+    m_optionsLabel->setVisible(!options.IsDefault());
+}
+
 void MainWindow::ProcessEvents()
 {
     QCoreApplication::processEvents();
@@ -701,4 +758,17 @@ void MainWindow::AppendRow(std::unique_ptr<VideoRecord> record)
 void MainWindow::AppendRow(std::unique_ptr<VideoRecord> record, RowExtras extras)
 {
     m_results->AddResultRow(std::move(record), std::move(extras));
+}
+
+void MainWindow::ChannelsAnswered(const ChannelsAnswer& answer)
+{
+    m_results->AddChannelSizes(answer.sizes);
+    const QString problem = ChannelSizesProblem(answer, QDateTime::currentDateTimeUtc(),
+                                                UserTimeDisplay(), FailureReader::Window);
+    if (problem.isEmpty())
+        return;
+    // One line, never a question: the run goes on without this keyword's channel sizes.
+    m_noticeLabel->setText(problem);
+    m_noticeLabel->setToolTip(problem);
+    m_noticeLabel->show();
 }

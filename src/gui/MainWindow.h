@@ -75,10 +75,17 @@ public Q_SLOTS:
     void ExitProgram();
     // View > Keyword Summary: shows the summary window (made at the first use), also during a run.
     void ShowSummary();
+    // Search > Options...: the search options dialog; what it accepts is used from the next run
+    // on and remembered in the settings. Not during a run.
+    void EditSearchOptions();
     void KeywordsChanged();
 
 public:
     void EnableRunButtons(bool enabled);
+    // The options new runs use (loaded from the settings at start).
+    const SearchOptions& CurrentSearchOptions() const { return m_searchOptions; }
+    // Uses these options from the next run on, remembers them and names them in the status bar.
+    void SetSearchOptions(const SearchOptions& options);
     void ApplyCommandStates();
     // Goes on with a kept run that was cut off, stopped or declined (History > Resume): after
     // the searches-left question, its lines and rows so far replace the work as Open does and
@@ -110,6 +117,8 @@ private:
     // Before a run that needs more searches than are left today: the Yes/No question. True to
     // go on (also when enough are left).
     bool ConfirmSearchesLeft(int searches);
+    // The status bar's naming of the options in force: hidden at the defaults.
+    void ShowOptionsInForce(const SearchOptions& options);
     // The session a run goes through; keepInHistory: the run is kept in the history.
     SearchSession OpenSession(bool keepInHistory);
     HttpClient& Http();
@@ -127,6 +136,7 @@ private:
     void ShowMessage(const QString& text) override;
     void AppendRow(std::unique_ptr<VideoRecord> record) override;
     void AppendRow(std::unique_ptr<VideoRecord> record, RowExtras extras) override;
+    void ChannelsAnswered(const ChannelsAnswer& answer) override;
 
     Options m_options;
     std::unique_ptr<HttpClient> m_http;
@@ -154,6 +164,9 @@ private:
     ResultsView* m_resultsView = nullptr;
     QStatusBar* m_statusLine = nullptr;
     QLabel* m_quotaLabel = nullptr;
+    QLabel* m_noticeLabel = nullptr;  // the last channels request that gave no sizes
+    QLabel* m_optionsLabel = nullptr; // the search options in force
+    SearchOptions m_searchOptions;
     QMenu* m_fileMenu = nullptr;
     QAction* m_openAction = nullptr;
     QAction* m_saveAction = nullptr;
@@ -164,6 +177,8 @@ private:
     QAction* m_exitAction = nullptr;
     QMenu* m_viewMenu = nullptr;
     QAction* m_summaryAction = nullptr;
+    QMenu* m_searchMenu = nullptr;
+    QAction* m_searchOptionsAction = nullptr;
     SummaryWindow* m_summaryWindow = nullptr;
     // The day the summary's ages count to: the fetch day of a run opened from the history;
     // invalid (today) after Open, Clear and a new run.

@@ -29,7 +29,39 @@ QVariant TextValue(const QString& text)
 
 QString KindName(RequestKind kind)
 {
-    return kind == RequestKind::Search ? QStringLiteral("search") : QStringLiteral("details");
+    switch (kind) {
+    case RequestKind::Search:
+        return QStringLiteral("search");
+    case RequestKind::Details:
+        return QStringLiteral("details");
+    case RequestKind::Channels:
+        return QStringLiteral("channels");
+    }
+    return QStringLiteral("details");
+}
+
+QString OptionsColumns()
+{
+    return QStringLiteral("region, language, details, channel_sizes");
+}
+
+QVariantList OptionsValues(const SearchOptions& options)
+{
+    return {TextValue(options.region), TextValue(options.language),
+            DetailsRequestsName(options.details), options.channelSizes ? 1 : 0};
+}
+
+SearchOptions OptionsOfValues(const QVariantList& values)
+{
+    SearchOptions options;
+    if (values.size() < 4)
+        return options;
+    options.region = values[0].toString();
+    options.language = values[1].toString();
+    options.details =
+        DetailsRequestsOfName(values[2].toString()).value_or(DetailsRequests::PerVideo);
+    options.channelSizes = values[3].toInt() != 0;
+    return options;
 }
 
 QString LinesText(const QStringList& lines)

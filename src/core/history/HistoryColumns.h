@@ -21,8 +21,14 @@ QDateTime TimeOfText(const QVariant& value);
 // Qt binds a null text as SQL NULL; a kept text is never NULL, so an empty one is bound.
 QVariant TextValue(const QString& text);
 
-// "search" or "details".
+// "search", "details" or "channels".
 QString KindName(RequestKind kind);
+
+// The columns of a run's search options, comma-separated, in the order of OptionsValues; and
+// the options back from their values (NULLs, for runs kept before them, read as the defaults).
+QString OptionsColumns();
+QVariantList OptionsValues(const SearchOptions& options);
+SearchOptions OptionsOfValues(const QVariantList& values);
 
 // Keyword lines as one JSON array of texts, and back.
 QString LinesText(const QStringList& lines);

@@ -26,8 +26,27 @@ namespace {
 
 // Raised when the layout of the tables changes; an older program leaves a newer file alone, a
 // newer one brings an older file up to date (UpgradeStatements).
-// 1: the first layout. 2: rows gain what they carry beside the record.
-constexpr int SchemaVersion = 2;
+// 1: the first layout. 2: rows gain what they carry beside the record. 3: runs gain their search
+// options, and the channels' sizes their channels requests gave are kept.
+constexpr int SchemaVersion = 3;
+
+// The columns of a run's search options; NULL (for runs kept before them) reads as the default.
+const QStringList OptionsColumnDefinitions = {
+    QStringLiteral("region TEXT"),
+    QStringLiteral("language TEXT"),
+    QStringLiteral("details TEXT"),
+    QStringLiteral("channel_sizes INTEGER"),
+};
+
+// One per channel a run's channels requests answered for; a later answer replaces the earlier.
+// subscribers is NULL where the channel hides its count.
+const QString ChannelsTable =
+    QStringLiteral("CREATE TABLE channels (\n"
+                   "    run INTEGER NOT NULL REFERENCES runs (id) ON DELETE CASCADE,\n"
+                   "    channel_id TEXT NOT NULL,\n"
+                   "    subscribers INTEGER,\n"
+                   "    arrived TEXT NOT NULL,\n"
+                   "    PRIMARY KEY (run, channel_id))");
 
 // SQLite's primary result codes that the database tells apart.
 constexpr int SqliteBusy = 5;
@@ -81,7 +100,8 @@ QStringList SchemaStatements()
                        "    key_fingerprint TEXT NOT NULL,\n"
                        "    next_line INTEGER,\n"
                        "    next_number INTEGER,\n"
-                       "    owner TEXT)"),
+                       "    owner TEXT,\n    ") +
+            OptionsColumnDefinitions.join(QLatin1String(",\n    ")) + QStringLiteral(")"),
         QStringLiteral("CREATE INDEX runs_started ON runs (started)"),
         // One per non-blank line whose search started; body only for status 200.
         QStringLiteral("CREATE TABLE searches (\n"
@@ -113,6 +133,7 @@ QStringList SchemaStatements()
             fields.join(QLatin1String(",\n")) +
             QStringLiteral(",\n    PRIMARY KEY (run, position))"),
         QStringLiteral("CREATE INDEX rows_arrived ON rows (arrived)"),
+        ChannelsTable,
         QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion),
     };
 }
@@ -125,6 +146,12 @@ QStringList UpgradeStatements(int version)
         // Rows kept before have none: the new columns stay NULL for them.
         for (const QString& extra : ExtrasColumnDefinitions())
             statements.append(QStringLiteral("ALTER TABLE rows ADD COLUMN ") + extra);
+    }
+    if (version < 3) {
+        // Runs kept before were made with the default options.
+        for (const QString& column : OptionsColumnDefinitions)
+            statements.append(QStringLiteral("ALTER TABLE runs ADD COLUMN ") + column);
+        statements.append(ChannelsTable);
     }
     statements.append(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
     return statements;

@@ -6,10 +6,10 @@ HistoryRecorder::HistoryRecorder(HistoryStore* store, SearchHost& inner)
 }
 
 void HistoryRecorder::Begin(RunSource source, const QStringList& keywordLines,
-                            const QString& apiKey)
+                            const QString& apiKey, const SearchOptions& options)
 {
     m_fingerprint = KeyFingerprint(apiKey);
-    m_runId = m_store ? m_store->BeginRun(source, keywordLines, m_fingerprint) : 0;
+    m_runId = m_store ? m_store->BeginRun(source, keywordLines, m_fingerprint, options) : 0;
 }
 
 bool HistoryRecorder::Continue(qint64 runId, const QString& apiKey)
@@ -57,6 +57,13 @@ void HistoryRecorder::AppendRow(std::unique_ptr<VideoRecord> record, RowExtras e
     if (m_store)
         m_store->RecordRow(m_runId, *record, extras);
     ForwardingHost::AppendRow(std::move(record), std::move(extras));
+}
+
+void HistoryRecorder::ChannelsAnswered(const ChannelsAnswer& answer)
+{
+    if (m_store)
+        m_store->RecordChannelSizes(m_runId, answer.sizes);
+    ForwardingHost::ChannelsAnswered(answer);
 }
 
 RunState RunStateOf(RunEnd end)

@@ -6,9 +6,10 @@
 class HttpClient;
 
 // Keeps a run in the history as it goes. It stands between the run and its host: it records the
-// keyword starts, every finished request (a search's body with it when it got 200) and every row
-// before the host takes it, and forwards every call. With no store, or a store that failed, it
-// only forwards; nothing it does ever stops or fails the run.
+// keyword starts, every finished request (a search's body with it when it got 200), every row
+// before the host takes it and the channel sizes each channels request gave, and forwards every
+// call. With no store, or a store that failed, it only forwards; nothing it does ever stops or
+// fails the run.
 class HistoryRecorder : public ForwardingHost
 {
 public:
@@ -16,7 +17,8 @@ public:
     HistoryRecorder(HistoryStore* store, SearchHost& inner);
 
     // Starts a new run record.
-    void Begin(RunSource source, const QStringList& keywordLines, const QString& apiKey);
+    void Begin(RunSource source, const QStringList& keywordLines, const QString& apiKey,
+               const SearchOptions& options = {});
     // Goes on with a kept run (resume). False when the store is off, the run does not exist or
     // another program is at it.
     bool Continue(qint64 runId, const QString& apiKey);
@@ -31,6 +33,7 @@ public:
                          const QByteArray& body, qint64 elapsedMs) override;
     void AppendRow(std::unique_ptr<VideoRecord> record) override;
     void AppendRow(std::unique_ptr<VideoRecord> record, RowExtras extras) override;
+    void ChannelsAnswered(const ChannelsAnswer& answer) override;
 
 private:
     HistoryStore* m_store;

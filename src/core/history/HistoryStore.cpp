@@ -28,9 +28,9 @@ HistoryStore::HistoryStore(const QString& fileName, int retentionDays)
 HistoryStore::~HistoryStore() = default;
 
 qint64 HistoryStore::BeginRun(RunSource source, const QStringList& keywordLines,
-                              const QString& keyFingerprint)
+                              const QString& keyFingerprint, const SearchOptions& options)
 {
-    return m_writer.BeginRun(source, keywordLines, keyFingerprint);
+    return m_writer.BeginRun(source, keywordLines, keyFingerprint, options);
 }
 
 bool HistoryStore::ContinueRun(qint64 runId)
@@ -53,6 +53,11 @@ void HistoryStore::RecordRequest(qint64 runId, RequestKind kind, const QString& 
 void HistoryStore::RecordRow(qint64 runId, const VideoRecord& record, const RowExtras& extras)
 {
     m_writer.RecordRow(runId, record, extras);
+}
+
+void HistoryStore::RecordChannelSizes(qint64 runId, const ChannelSizes& sizes)
+{
+    m_writer.RecordChannelSizes(runId, sizes);
 }
 
 void HistoryStore::FinishRun(qint64 runId, RunState end, const QString& message, qsizetype nextLine,

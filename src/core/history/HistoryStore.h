@@ -57,7 +57,7 @@ public:
 
     // Starts a run record in state running; its id, or 0 when the store is not open.
     qint64 BeginRun(RunSource source, const QStringList& keywordLines,
-                    const QString& keyFingerprint);
+                    const QString& keyFingerprint, const SearchOptions& options = {});
     // Takes up a run that is not running, to go on with it (resume): state running again, rows
     // appended after its last one. False when it does not exist, is running, or on failure.
     bool ContinueRun(qint64 runId);
@@ -72,6 +72,9 @@ public:
     // A row was appended: kept at the next position with the time it arrived, and what it
     // carries beside its record.
     void RecordRow(qint64 runId, const VideoRecord& record, const RowExtras& extras = {});
+    // A channels request answered: its channels' subscriber counts (a later answer for a channel
+    // replaces the earlier one).
+    void RecordChannelSizes(qint64 runId, const ChannelSizes& sizes);
     // The run ended. nextLine / nextRunningNumber: where a continuation starts.
     void FinishRun(qint64 runId, RunState end, const QString& message, qsizetype nextLine,
                    int32_t nextRunningNumber);
@@ -84,8 +87,8 @@ public:
     // The newest run's id.
     std::optional<qint64> LastRunId();
     // The run's keyword lines and its rows, in the order they arrived, with their extras (none
-    // for rows kept by a version before extras). Nothing when the run does not exist or on
-    // failure.
+    // for rows kept by a version before extras), and the channel sizes it was given. Nothing when
+    // the run does not exist or on failure.
     std::optional<LoadedRun> LoadRun(qint64 runId);
     // The day the run's rows were fetched, the as-of day of its keyword summary: the local date
     // of the time its newest row arrived; for a run without rows, of the time it started.
@@ -98,7 +101,8 @@ public:
     qint64 PruneOlderThan(int days);
     // Where a continuation of the run starts: the first line not handled to its end, the
     // running number before it, its kept search response (when its search got 200) and the
-    // ranks of its rows kept already. Nothing when the run does not exist or on failure.
+    // ranks of its rows kept already with their channels. Nothing when the run does not exist or on
+    // failure.
     std::optional<ResumePoint> ResumePointOf(qint64 runId);
     // Requests sent with the key of this fingerprint since the time given, over all runs, read
     // from a history file without opening a store (see ReadRequestCountsFromFile).

@@ -15,9 +15,9 @@ QList<RunSummary> RunQueries::ReadRuns(const QString& where, const QVariant& val
     if (!m_database.Execute(query,
                             QStringLiteral("SELECT r.id, r.started, r.ended, r.source, "
                                            "r.keyword_lines, r.state, r.message, (SELECT "
-                                           "COUNT(*) FROM rows w WHERE w.run = r.id) FROM runs r "
-                                           "%1 ORDER BY r.id DESC")
-                                .arg(where),
+                                           "COUNT(*) FROM rows w WHERE w.run = r.id), %2 FROM "
+                                           "runs r %1 ORDER BY r.id DESC")
+                                .arg(where, OptionsColumns()),
                             value.isValid() ? QVariantList{value} : QVariantList{}))
         return runs;
     while (query.next()) {
@@ -31,6 +31,8 @@ QList<RunSummary> RunQueries::ReadRuns(const QString& where, const QVariant& val
         run.state = RunStateOfName(query.value(5).toString()).value_or(RunState::Interrupted);
         run.message = query.value(6).toString();
         run.rowCount = query.value(7).toLongLong();
+        run.options =
+            OptionsOfValues({query.value(8), query.value(9), query.value(10), query.value(11)});
         runs.append(run);
     }
     return runs;
@@ -85,6 +87,19 @@ std::optional<LoadedRun> RunQueries::LoadRun(qint64 runId)
             extrasValues.append(rows.value(StoredFieldCount + i));
         loaded.extras.push_back(ExtrasOfValues(extrasValues));
     }
+
+    QSqlQuery channels;
+    if (!m_database.Execute(channels,
+                            QStringLiteral("SELECT channel_id, subscribers FROM channels WHERE "
+                                           "run = ?"),
+                            {runId}))
+        return std::nullopt;
+    while (channels.next()) {
+        loaded.channelSizes.insert(channels.value(0).toString(),
+                                   channels.value(1).isNull()
+                                       ? std::nullopt
+                                       : std::optional<int64_t>(channels.value(1).toLongLong()));
+    }
     if (!m_database.IsOpen())
         return std::nullopt;
     return loaded;
@@ -138,6 +153,7 @@ qint64 RunQueries::PruneOlderThan(int days)
     for (const QString& statement : {
              QStringLiteral("DELETE FROM rows WHERE arrived < ? AND %1").arg(notRunning),
              QStringLiteral("DELETE FROM requests WHERE sent < ? AND %1").arg(notRunning),
+             QStringLiteral("DELETE FROM channels WHERE arrived < ? AND %1").arg(notRunning),
          }) {
         QSqlQuery query;
         if (!m_database.Execute(query, statement, {cutoff}))
@@ -197,11 +213,17 @@ std::optional<ResumePoint> RunQueries::ResumePointOf(qint64 runId)
         // is one of its own.
         QSqlQuery ranks;
         if (!m_database.Execute(
-                ranks, QStringLiteral("SELECT \"rank\" FROM rows WHERE run = ? AND \"rank\" > ?"),
+                ranks,
+                QStringLiteral(
+                    "SELECT \"rank\", channel_id FROM rows WHERE run = ? AND \"rank\" > ?"),
                 {runId, point.runningNumber}))
             return std::nullopt;
-        while (ranks.next())
-            point.storedRanks.insert(ranks.value(0).toInt());
+        while (ranks.next()) {
+            const int32_t rank = ranks.value(0).toInt();
+            point.storedRanks.insert(rank);
+            if (const QString channel = ranks.value(1).toString(); !channel.isEmpty())
+                point.storedChannelIds.insert(rank, channel);
+        }
     }
     return point;
 }

@@ -88,7 +88,7 @@ bool RunWriter::Commit(const std::function<bool()>& write, bool durable)
 }
 
 qint64 RunWriter::BeginRun(RunSource source, const QStringList& keywordLines,
-                           const QString& keyFingerprint)
+                           const QString& keyFingerprint, const SearchOptions& options)
 {
     if (!m_database.IsOpen())
         return 0;
@@ -101,9 +101,12 @@ qint64 RunWriter::BeginRun(RunSource source, const QStringList& keywordLines,
         return m_database.Execute(
             query,
             QStringLiteral("INSERT INTO runs (started, source, keyword_lines, state, "
-                           "key_fingerprint, owner) VALUES (?, ?, ?, 'running', ?, ?)"),
-            {NowText(), RunSourceName(source), LinesText(keywordLines), TextValue(keyFingerprint),
-             token});
+                           "key_fingerprint, owner, %1) VALUES (?, ?, ?, 'running', ?, ?, ?, ?, "
+                           "?, ?)")
+                .arg(OptionsColumns()),
+            QVariantList{NowText(), RunSourceName(source), LinesText(keywordLines),
+                         TextValue(keyFingerprint), token} +
+                OptionsValues(options));
     });
     if (!written)
         return 0;
@@ -209,6 +212,31 @@ void RunWriter::RecordRow(qint64 runId, const VideoRecord& record, const RowExtr
     values.append(ExtrasValues(extras));
     if (Commit([&] { return m_database.Execute(*m_insertRow, values); }))
         ++active->nextPosition;
+}
+
+void RunWriter::RecordChannelSizes(qint64 runId, const ChannelSizes& sizes)
+{
+    const auto active = m_active.value(runId);
+    if (!m_database.IsOpen() || !active || sizes.isEmpty())
+        return;
+    const QString arrived = NowText();
+    Commit([&] {
+        if (!m_database.Run(QStringLiteral("BEGIN")))
+            return false;
+        for (auto it = sizes.cbegin(); it != sizes.cend(); ++it) {
+            QSqlQuery query;
+            if (!m_database.Execute(
+                    query,
+                    QStringLiteral("INSERT OR REPLACE INTO channels (run, channel_id, "
+                                   "subscribers, arrived) VALUES (?, ?, ?, ?)"),
+                    {runId, TextValue(it.key()),
+                     it.value() ? QVariant(qint64(*it.value()))
+                                : QVariant(QMetaType(QMetaType::LongLong)),
+                     arrived}))
+                return false;
+        }
+        return m_database.Run(QStringLiteral("COMMIT"));
+    });
 }
 
 void RunWriter::FinishRun(qint64 runId, RunState end, const QString& message, qsizetype nextLine,

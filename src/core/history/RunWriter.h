@@ -32,12 +32,13 @@ public:
 
     // See HistoryStore for each.
     qint64 BeginRun(RunSource source, const QStringList& keywordLines,
-                    const QString& keyFingerprint);
+                    const QString& keyFingerprint, const SearchOptions& options);
     bool ContinueRun(qint64 runId);
     void RecordKeywordStarting(qint64 runId, qsizetype lineIndex, int32_t runningNumber);
     void RecordRequest(qint64 runId, RequestKind kind, const QString& subject, int status,
                        const QByteArray& body, qint64 elapsedMs, const QString& keyFingerprint);
     void RecordRow(qint64 runId, const VideoRecord& record, const RowExtras& extras);
+    void RecordChannelSizes(qint64 runId, const ChannelSizes& sizes);
     void FinishRun(qint64 runId, RunState end, const QString& message, qsizetype nextLine,
                    int32_t nextRunningNumber);
 

@@ -64,3 +64,22 @@ QString KeyCheckText(int status, const QByteArray& body, const QDateTime& now,
         return line;
     return QStringLiteral("the API answered with status %1").arg(status);
 }
+
+QString ChannelSizesProblem(const ChannelsAnswer& answer, const QDateTime& now,
+                            const TimeDisplay& display, FailureReader reader)
+{
+    if (answer.Answered())
+        return QString();
+    QString why;
+    if (answer.status == -1)
+        why = QStringLiteral("no response from the API");
+    else if (answer.status == 200)
+        why = QStringLiteral("the response held no channel list");
+    else
+        why = QStringLiteral("the API answered with status %1").arg(answer.status);
+    QString line = QStringLiteral("No channel sizes for \"%1\": %2").arg(answer.keyword, why);
+    const QStringList explanation = FailureExplanation(answer.body, now, display, reader);
+    if (!explanation.isEmpty())
+        line += QStringLiteral(". ") + explanation.join(QLatin1Char(' '));
+    return line;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/quota/QuotaDay.h"
+#include "core/search/SearchRun.h"
 
 #include <QByteArray>
 #include <QString>
@@ -52,3 +53,11 @@ inline constexpr char16_t KeyCheckVideoId[] = u"jNQXAC9IVRw";
 // message.
 QString KeyCheckText(int status, const QByteArray& body, const QDateTime& now,
                      const TimeDisplay& display);
+
+// The one line shown when a keyword's channels request did not give its channel sizes, without a
+// line break; empty when it did:
+// "No channel sizes for \"KEYWORD\": " then "no response from the API" (-1), "the response
+// held no channel list" (200), or "the API answered with status N", and after ". " the failure's
+// explanation (FailureExplanation, joined with blanks) when its body has one.
+QString ChannelSizesProblem(const ChannelsAnswer& answer, const QDateTime& now,
+                            const TimeDisplay& display, FailureReader reader);

@@ -8,6 +8,8 @@ const QString SearchAddressPath = QStringLiteral(
     "/youtube/v3/search?key={API_Key}&part=snippet&q={KEYWORD}&maxResults=20&type=video");
 const QString DetailsAddressPath = QStringLiteral(
     "/youtube/v3/videos?id={ID}&key={API_Key}&part=snippet,contentDetails,statistics,status");
+const QString ChannelsAddressPath =
+    QStringLiteral("/youtube/v3/channels?id={ID}&key={API_Key}&part=snippet,statistics");
 
 void AppendByte(QString& result, unsigned byte)
 {
@@ -82,6 +84,32 @@ QString BuildDetailsAddress(const QString& videoId, const QString& apiKey, const
 {
     QString address = apiBase + DetailsAddressPath;
     address.replace(QStringLiteral("{ID}"), videoId, Qt::CaseSensitive);
+    address.replace(QStringLiteral("{API_Key}"), apiKey, Qt::CaseSensitive);
+    return address;
+}
+
+QString BuildSearchAddress(const QString& keywordLine, const QString& apiKey,
+                           const SearchOptions& options, const QString& apiBase)
+{
+    QString address = BuildSearchAddress(keywordLine, apiKey, apiBase);
+    if (!options.region.isEmpty())
+        address += QStringLiteral("&regionCode=") + EncodeQueryText(options.region, false);
+    if (!options.language.isEmpty())
+        address += QStringLiteral("&relevanceLanguage=") + EncodeQueryText(options.language, false);
+    return address;
+}
+
+QString BuildBatchDetailsAddress(const QStringList& videoIds, const QString& apiKey,
+                                 const QString& apiBase)
+{
+    return BuildDetailsAddress(videoIds.join(QLatin1Char(',')), apiKey, apiBase);
+}
+
+QString BuildChannelsAddress(const QStringList& channelIds, const QString& apiKey,
+                             const QString& apiBase)
+{
+    QString address = apiBase + ChannelsAddressPath;
+    address.replace(QStringLiteral("{ID}"), channelIds.join(QLatin1Char(',')), Qt::CaseSensitive);
     address.replace(QStringLiteral("{API_Key}"), apiKey, Qt::CaseSensitive);
     return address;
 }

@@ -10,7 +10,10 @@
 
 #include <QElapsedTimer>
 
+#include <QHash>
+
 #include <algorithm>
+#include <iterator>
 
 QString FailedRequestQuestion(const FailedRequest& failure)
 {
@@ -67,6 +70,11 @@ void ForwardingHost::RequestFinished(RequestKind kind, const QString& subject, i
                                      const QByteArray& body, qint64 elapsedMs)
 {
     m_inner.RequestFinished(kind, subject, status, body, elapsedMs);
+}
+
+void ForwardingHost::ChannelsAnswered(const ChannelsAnswer& answer)
+{
+    m_inner.ChannelsAnswered(answer);
 }
 
 namespace {
@@ -215,6 +223,9 @@ std::optional<QString> VideoIdOf(const JsonValue& element)
     return std::nullopt;
 }
 
+// The API takes at most this many ids in one videos or channels request.
+constexpr qsizetype MaxIdsPerRequest = 50;
+
 // What one run needs at every step.
 struct RunParts
 {
@@ -222,6 +233,7 @@ struct RunParts
     HttpClient& client;
     SearchHost& host;
     const QString& apiBase;
+    const SearchOptions& options;
 };
 
 // Sends one request between its two events. An address that cannot be sent (a video id with a
@@ -253,29 +265,42 @@ enum class Outcome
     Leave
 };
 
-// Leave: No to the question after its failed request (the keyword is left).
-Outcome HandleVideo(const QString& videoId, std::unique_ptr<VideoRecord> record,
-                    const RunParts& run)
+// A video of the keyword's search response, its record begun.
+struct FoundVideo
 {
-    HttpResponse response = Send(RequestKind::Details, videoId,
-                                 BuildDetailsAddress(videoId, run.apiKey, run.apiBase), run);
-    if (response.status != 200)
-        return AskAfterFailure(RequestKind::Details, std::move(response), run) ? Outcome::Next
-                                                                               : Outcome::Leave;
+    QString id;
+    std::unique_ptr<VideoRecord> record;
+};
 
-    const JsonValue document = ParseJson(response.body);
-    response.body.clear();
-    if (RequireTotalResults(document, DetailsResponse) <= 0) {
-        run.host.ShowMessage(QStringLiteral("Video with ID = ") + videoId +
-                             QStringLiteral(" not exists"));
-        return Outcome::Next;
+// The channels of a keyword's rows, first seen first.
+class SeenChannels
+{
+public:
+    void Add(const QString& channelId)
+    {
+        if (!channelId.isEmpty() && !m_seen.contains(channelId)) {
+            m_seen.insert(channelId);
+            m_ids.append(channelId);
+        }
     }
+    const QStringList& Ids() const { return m_ids; }
 
-    const JsonValue& items = RequireArray(document, QStringLiteral("items"), DetailsResponse);
-    const JsonValue* video = items.At(0);
-    if (!video || !video->IsObject())
-        throw UserError(QStringLiteral("The video details response's \"items\" has no video"));
-    const JsonValue& snippet = RequireObject(*video, QStringLiteral("snippet"), DetailsResponse);
+private:
+    QSet<QString> m_seen;
+    QStringList m_ids;
+};
+
+void ShowNotExists(const QString& videoId, const RunParts& run)
+{
+    run.host.ShowMessage(QStringLiteral("Video with ID = ") + videoId +
+                         QStringLiteral(" not exists"));
+}
+
+// Fills the record from one video of a details response and appends its row.
+void AppendVideo(const JsonValue& video, std::unique_ptr<VideoRecord> record, SeenChannels& seen,
+                 const RunParts& run)
+{
+    const JsonValue& snippet = RequireObject(video, QStringLiteral("snippet"), DetailsResponse);
 
     const QString publishedText =
         RequireMember(snippet, QStringLiteral("publishedAt"), DetailsResponse).Text();
@@ -284,12 +309,176 @@ Outcome HandleVideo(const QString& videoId, std::unique_ptr<VideoRecord> record,
         throw UserError(QStringLiteral("'%1' is not a valid date and time").arg(publishedText));
     record->uploaded = ShortDateText(published.date());
 
-    ReadOptionalValues(*video, snippet, *record);
-    ReadStatistics(*video, *record);
+    ReadOptionalValues(video, snippet, *record);
+    ReadStatistics(video, *record);
 
-    run.host.AppendRow(std::move(record), ReadExtras(*video, snippet));
+    RowExtras extras = ReadExtras(video, snippet);
+    seen.Add(extras.channelId);
+    run.host.AppendRow(std::move(record), std::move(extras));
     run.host.ProcessEvents();
+}
+
+// One details request for one video. Leave: No to the question after its failed request (the
+// keyword is left).
+Outcome HandleVideo(FoundVideo found, SeenChannels& seen, const RunParts& run)
+{
+    HttpResponse response = Send(RequestKind::Details, found.id,
+                                 BuildDetailsAddress(found.id, run.apiKey, run.apiBase), run);
+    if (response.status != 200)
+        return AskAfterFailure(RequestKind::Details, std::move(response), run) ? Outcome::Next
+                                                                               : Outcome::Leave;
+
+    const JsonValue document = ParseJson(response.body);
+    response.body.clear();
+    if (RequireTotalResults(document, DetailsResponse) <= 0) {
+        ShowNotExists(found.id, run);
+        return Outcome::Next;
+    }
+
+    const JsonValue& items = RequireArray(document, QStringLiteral("items"), DetailsResponse);
+    const JsonValue* video = items.At(0);
+    if (!video || !video->IsObject())
+        throw UserError(QStringLiteral("The video details response's \"items\" has no video"));
+    AppendVideo(*video, std::move(found.record), seen, run);
     return Outcome::Next;
+}
+
+// One details request for several videos, in search order. Each is read from the response's
+// video with its id; an id the response does not hold gives the "not exists" message, as a
+// response without videos does for one. Leave: the request failed (the question was asked once,
+// and either answer leaves the keyword: the request held all of its videos).
+Outcome HandleVideos(std::vector<FoundVideo>& videos, SeenChannels& seen, const RunParts& run)
+{
+    QStringList ids;
+    for (const FoundVideo& found : videos) {
+        if (!ids.contains(found.id))
+            ids.append(found.id);
+    }
+    HttpResponse response = Send(RequestKind::Details, ids.join(QLatin1Char(',')),
+                                 BuildBatchDetailsAddress(ids, run.apiKey, run.apiBase), run);
+    if (response.status != 200) {
+        AskAfterFailure(RequestKind::Details, std::move(response), run);
+        return Outcome::Leave;
+    }
+
+    const JsonValue document = ParseJson(response.body);
+    response.body.clear();
+    QHash<QString, const JsonValue*> byId;
+    if (RequireTotalResults(document, DetailsResponse) > 0) {
+        const JsonValue& items = RequireArray(document, QStringLiteral("items"), DetailsResponse);
+        for (int i = 0; i < items.Count(); ++i) {
+            const JsonValue* video = items.At(i);
+            const JsonValue* id = video->IsObject() ? video->Member(QStringLiteral("id")) : nullptr;
+            if (id && !byId.contains(id->Text()))
+                byId.insert(id->Text(), video);
+        }
+    }
+    for (FoundVideo& found : videos) {
+        if (const JsonValue* video = byId.value(found.id))
+            AppendVideo(*video, std::move(found.record), seen, run);
+        else
+            ShowNotExists(found.id, run);
+    }
+    return Outcome::Next;
+}
+
+// Fetches the details of the keyword's videos, as the options say. A malformed search element
+// ends the run where the element stands: the videos before it are fetched first.
+void FetchDetails(const JsonValue& items, const QString& keyword, int32_t total,
+                  int32_t& runningNumber, const ResumePoint* resumed, SeenChannels& seen,
+                  const RunParts& run)
+{
+    const bool perKeyword = run.options.details == DetailsRequests::PerKeyword;
+    std::vector<FoundVideo> batch;
+    std::optional<UserError> malformed;
+    for (int i = 0; i < items.Count(); ++i) {
+        // Every element takes a number, also one that is skipped, dropped or kept already.
+        ++runningNumber;
+        if (resumed && resumed->storedRanks.contains(runningNumber)) {
+            seen.Add(resumed->storedChannelIds.value(runningNumber));
+            continue;
+        }
+        std::optional<QString> videoId;
+        try {
+            videoId = VideoIdOf(*items.At(i));
+        } catch (const UserError& error) {
+            if (!perKeyword)
+                throw;
+            malformed = error;
+            break;
+        }
+        if (!videoId)
+            continue;
+
+        FoundVideo found{*videoId, std::make_unique<VideoRecord>()};
+        found.record->keyword = keyword;
+        found.record->totalResults = total;
+        found.record->rank = runningNumber;
+        found.record->id = *videoId;
+        if (perKeyword) {
+            batch.push_back(std::move(found));
+        } else if (HandleVideo(std::move(found), seen, run) == Outcome::Leave) {
+            return;
+        }
+    }
+    for (size_t first = 0; first < batch.size(); first += size_t(MaxIdsPerRequest)) {
+        std::vector<FoundVideo> part(
+            std::make_move_iterator(batch.begin() + first),
+            std::make_move_iterator(batch.begin() +
+                                    std::min(batch.size(), first + size_t(MaxIdsPerRequest))));
+        if (HandleVideos(part, seen, run) == Outcome::Leave)
+            return;
+    }
+    if (malformed)
+        throw *malformed;
+}
+
+// The subscriber counts of the channels a channels response holds.
+ChannelSizes ReadChannelSizes(const JsonValue& items)
+{
+    ChannelSizes sizes;
+    for (int i = 0; i < items.Count(); ++i) {
+        const JsonValue* channel = items.At(i);
+        const JsonValue* id = channel->IsObject() ? channel->Member(QStringLiteral("id")) : nullptr;
+        const JsonValue* statistics =
+            channel->IsObject() ? FindObject(*channel, {"statistics"}) : nullptr;
+        if (!id || !statistics)
+            continue;
+        if (OptionalText(statistics, "hiddenSubscriberCount") == QLatin1String("true")) {
+            sizes.insert(id->Text(), std::nullopt);
+            continue;
+        }
+        if (const JsonValue* count = statistics->Member(QStringLiteral("subscriberCount"))) {
+            int64_t number = 0;
+            if (ReadDecimalInt64(count->Text(), number) && number >= 0)
+                sizes.insert(id->Text(), number);
+        }
+    }
+    return sizes;
+}
+
+// The keyword's channels request. Whatever it gives, the run goes on: the host hears of it.
+void FetchChannelSizes(const QString& keyword, const QStringList& channelIds, const RunParts& run)
+{
+    for (qsizetype first = 0; first < channelIds.size(); first += MaxIdsPerRequest) {
+        ChannelsAnswer answer;
+        answer.keyword = keyword;
+        answer.channelIds = channelIds.mid(first, MaxIdsPerRequest);
+        HttpResponse response =
+            Send(RequestKind::Channels, answer.channelIds.join(QLatin1Char(',')),
+                 BuildChannelsAddress(answer.channelIds, run.apiKey, run.apiBase), run);
+        answer.status = response.status;
+        if (response.status == 200) {
+            const JsonValue document = ParseJson(response.body);
+            const JsonValue* items = document.Member(QStringLiteral("items"));
+            answer.listed = items && items->IsArray();
+            if (answer.listed)
+                answer.sizes = ReadChannelSizes(*items);
+        } else {
+            answer.body = std::move(response.body);
+        }
+        run.host.ChannelsAnswered(answer);
+    }
 }
 
 // Searches one keyword line (or reads its kept search response) and fetches its videos.
@@ -301,8 +490,9 @@ Outcome HandleKeyword(const QString& line, const QString& keyword, int32_t& runn
     if (resumed && resumed->searchBody) {
         body = *resumed->searchBody;
     } else {
-        HttpResponse response = Send(RequestKind::Search, keyword,
-                                     BuildSearchAddress(line, run.apiKey, run.apiBase), run);
+        HttpResponse response =
+            Send(RequestKind::Search, keyword,
+                 BuildSearchAddress(line, run.apiKey, run.options, run.apiBase), run);
         if (response.status != 200)
             return AskAfterFailure(RequestKind::Search, std::move(response), run) ? Outcome::Next
                                                                                   : Outcome::Leave;
@@ -314,32 +504,20 @@ Outcome HandleKeyword(const QString& line, const QString& keyword, int32_t& runn
     const int32_t total = RequireTotalResults(document, SearchResponse);
     const JsonValue& items = RequireArray(document, QStringLiteral("items"), SearchResponse);
 
-    for (int i = 0; i < items.Count(); ++i) {
-        // Every element takes a number, also one that is skipped, dropped or kept already.
-        ++runningNumber;
-        if (resumed && resumed->storedRanks.contains(runningNumber))
-            continue;
-        const std::optional<QString> videoId = VideoIdOf(*items.At(i));
-        if (!videoId)
-            continue;
-
-        auto record = std::make_unique<VideoRecord>();
-        record->keyword = keyword;
-        record->totalResults = total;
-        record->rank = runningNumber;
-        record->id = *videoId;
-        if (HandleVideo(*videoId, std::move(record), run) == Outcome::Leave)
-            break;
-    }
+    SeenChannels seen;
+    FetchDetails(items, keyword, total, runningNumber, resumed, seen, run);
+    if (run.options.channelSizes && !seen.Ids().isEmpty())
+        FetchChannelSizes(keyword, seen.Ids(), run);
     return Outcome::Next;
 }
 
 } // namespace
 
 RunOutcome RunSearch(const QStringList& lines, const QString& apiKey, HttpClient& client,
-                     SearchHost& host, const QString& apiBase, const ResumePoint* resume)
+                     SearchHost& host, const QString& apiBase, const ResumePoint* resume,
+                     const SearchOptions& options)
 {
-    const RunParts run{apiKey, client, host, apiBase};
+    const RunParts run{apiKey, client, host, apiBase, options};
     RunOutcome outcome;
     int32_t runningNumber = resume ? resume->runningNumber : 0;
     int32_t numberBeforeLine = runningNumber;

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/VideoRecord.h"
+#include "core/search/ChannelSizes.h"
 #include "core/search/RequestBuilding.h"
+#include "core/search/SearchOptions.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -17,7 +20,8 @@ class HttpClient;
 enum class RequestKind
 {
     Search,
-    Details
+    Details, // one video's details, or several videos' in one request
+    Channels // the subscriber counts of a keyword's channels (never asks a question)
 };
 
 // A request that did not give status 200, as the question after it sees it.
@@ -54,12 +58,29 @@ struct RunOutcome
 // Where a continued run picks up. Without one the run starts at line 0 with number 0.
 struct ResumePoint
 {
-    qsizetype lineIndex = 0;              // first line to handle
-    int32_t runningNumber = 0;            // the running number before that line
-    std::optional<QByteArray> searchBody; // that line's kept search response (it had status
-                                          // 200): read instead of sending its search again
-    QSet<int32_t> storedRanks;            // that line's elements whose rows are kept already:
-                                          // not fetched again (their numbers are still taken)
+    qsizetype lineIndex = 0;                  // first line to handle
+    int32_t runningNumber = 0;                // the running number before that line
+    std::optional<QByteArray> searchBody;     // that line's kept search response (it had status
+                                              // 200): read instead of sending its search again
+    QSet<int32_t> storedRanks;                // that line's elements whose rows are kept already:
+                                              // not fetched again (their numbers are still taken)
+    QHash<int32_t, QString> storedChannelIds; // the channel of each of those rows that has one:
+                                              // its size is asked for again with the line's
+};
+
+// What a keyword's channels request gave (channel sizes on).
+struct ChannelsAnswer
+{
+    QString keyword;        // the trimmed keyword
+    QStringList channelIds; // asked for, in the order first seen among the keyword's rows
+    int status = -1;        // 200, a failed request's status, -1 without a response
+    QByteArray body;        // a failed response's body (the API's error JSON)
+    bool listed = false;    // the response held a channel list ("items"); sizes come from it
+    ChannelSizes sizes;     // the channels it held; empty when it failed
+
+    // False when the keyword's channel sizes stay unknown: a failed request or a 200 without
+    // a channel list.
+    bool Answered() const { return status == 200 && listed; }
 };
 
 // What the search run needs from whoever hosts it: the window, the command line, a test, or an
@@ -96,8 +117,9 @@ public:
         Q_UNUSED(keyword);
         Q_UNUSED(runningNumber);
     }
-    // Just before a request is sent. subject: the trimmed keyword (Search) or the video id
-    // (Details); never the address, which holds the API key. A request whose address cannot be
+    // Just before a request is sent. subject: the trimmed keyword (Search), the video id or the
+    // ids joined with commas (Details), the channel ids joined with commas (Channels); never the
+    // address, which holds the API key. A request whose address cannot be
     // sent (HttpClient::CanSend) has neither event: it never left the machine and spent nothing;
     // its question shows -1.
     virtual void RequestStarting(RequestKind kind, const QString& subject)
@@ -116,6 +138,9 @@ public:
         Q_UNUSED(body);
         Q_UNUSED(elapsedMs);
     }
+    // After a keyword's channels request (channel sizes on), answered or not: the run goes on
+    // either way, without a question. Its request has had its two events before.
+    virtual void ChannelsAnswered(const ChannelsAnswer& answer) { Q_UNUSED(answer); }
 };
 
 // Forwards every call to another host. Observers (the history recorder, the quota meter) derive
@@ -137,6 +162,7 @@ public:
     void RequestStarting(RequestKind kind, const QString& subject) override;
     void RequestFinished(RequestKind kind, const QString& subject, int status,
                          const QByteArray& body, qint64 elapsedMs) override;
+    void ChannelsAnswered(const ChannelsAnswer& answer) override;
 
 protected:
     SearchHost& Inner() const { return m_inner; }
@@ -146,11 +172,16 @@ private:
 };
 
 // Searches every non-blank line and appends one row per video whose details arrived, from
-// resume's line and number when one is given. Ends when every line was handled (Completed),
+// resume's line and number when one is given. options: the region and language go into every
+// search; details per keyword asks for a keyword's videos in one request (rows, numbers and
+// messages as with one request per video for the same answers; a failed request asks the video
+// question once and either answer goes on with the next keyword); channel sizes adds one
+// channels request after each keyword's details. At the defaults the requests are the plain
+// ones. Ends when every line was handled (Completed),
 // when a stop was requested before a keyword (Stopped), after a No to the question that follows
 // a failed search request (Declined), or when a required value of a response is missing or
 // malformed (Failed, with the message; a UserError a host throws ends the run the same way).
 // Rows appended so far stay. Other exceptions (out of memory) pass through.
 RunOutcome RunSearch(const QStringList& lines, const QString& apiKey, HttpClient& client,
                      SearchHost& host, const QString& apiBase = ApiBase(),
-                     const ResumePoint* resume = nullptr);
+                     const ResumePoint* resume = nullptr, const SearchOptions& options = {});

@@ -43,14 +43,17 @@ KeptRunLookup SearchSession::FindKeptRun(std::optional<qint64> runId)
     kept.keywordLines = std::move(loaded->keywordLines);
     kept.rows = std::move(loaded->rows);
     kept.extras = std::move(loaded->extras);
+    kept.channelSizes = std::move(loaded->channelSizes);
+    kept.options = summary->options;
     kept.resumePoint = std::move(*point);
     return lookup;
 }
 
 RunOutcome SearchSession::Run(const QStringList& lines, const QString& apiKey, HttpClient& client,
-                              SearchHost& host, const QString& apiBase)
+                              SearchHost& host, const QString& apiBase,
+                              const SearchOptions& options)
 {
-    return RunObserved(lines, apiKey, client, host, apiBase, nullptr, std::nullopt);
+    return RunObserved(lines, apiKey, client, host, apiBase, options, nullptr, std::nullopt);
 }
 
 std::optional<RunOutcome> SearchSession::Continue(const KeptRun& run, const QString& apiKey,
@@ -59,8 +62,8 @@ std::optional<RunOutcome> SearchSession::Continue(const KeptRun& run, const QStr
 {
     if (!m_store || !m_store->IsOpen())
         return std::nullopt;
-    const RunOutcome outcome =
-        RunObserved(run.keywordLines, apiKey, client, host, apiBase, &run.resumePoint, run.id);
+    const RunOutcome outcome = RunObserved(run.keywordLines, apiKey, client, host, apiBase,
+                                           run.options, &run.resumePoint, run.id);
     if (m_runId == 0)
         return std::nullopt;
     return outcome;
@@ -68,7 +71,8 @@ std::optional<RunOutcome> SearchSession::Continue(const KeptRun& run, const QStr
 
 RunOutcome SearchSession::RunObserved(const QStringList& lines, const QString& apiKey,
                                       HttpClient& client, SearchHost& host, const QString& apiBase,
-                                      const ResumePoint* resume, std::optional<qint64> continued)
+                                      const SearchOptions& options, const ResumePoint* resume,
+                                      std::optional<qint64> continued)
 {
     // The order is the contract: a request is in the history before the quota count reads it.
     std::optional<QuotaObserver> quota;
@@ -82,10 +86,10 @@ RunOutcome SearchSession::RunObserved(const QStringList& lines, const QString& a
             return {};
         }
     } else {
-        recorder.Begin(m_source, lines, apiKey);
+        recorder.Begin(m_source, lines, apiKey, options);
     }
     m_runId = recorder.RunId();
-    const RunOutcome outcome = RunSearch(lines, apiKey, client, recorder, apiBase, resume);
+    const RunOutcome outcome = RunSearch(lines, apiKey, client, recorder, apiBase, resume, options);
     recorder.Finish(outcome);
     return outcome;
 }

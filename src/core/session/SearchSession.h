@@ -24,13 +24,16 @@ struct SessionHistory
 };
 
 // A kept run read to go on with it: its keyword lines, its rows so far in the order they
-// arrived, and where it goes on.
+// arrived with the channel sizes it was given, the options it was started with (it goes on with
+// them), and where it goes on.
 struct KeptRun
 {
     qint64 id = 0;
     QStringList keywordLines;
     std::vector<VideoRecord> rows;
     std::vector<RowExtras> extras; // one for each of rows
+    ChannelSizes channelSizes;
+    SearchOptions options;
     ResumePoint resumePoint;
 };
 
@@ -72,12 +75,14 @@ public:
     // Reads a kept run to go on with it: the run with this id, the newest when runId is empty.
     KeptRunLookup FindKeptRun(std::optional<qint64> runId);
 
-    // A new run of these lines: its record begins, the search runs, its end is recorded.
+    // A new run of these lines with these options: its record begins (the options with it), the
+    // search runs, its end is recorded.
     RunOutcome Run(const QStringList& lines, const QString& apiKey, HttpClient& client,
-                   SearchHost& host, const QString& apiBase = ApiBase());
-    // Goes on with a kept run in its own record (no search is sent twice; rows get the numbers
-    // an uninterrupted run gives them). The host's table must hold the run's rows so far.
-    // Nothing when another program took it up meanwhile or the history failed.
+                   SearchHost& host, const QString& apiBase = ApiBase(),
+                   const SearchOptions& options = {});
+    // Goes on with a kept run in its own record, with its own options (no search is sent twice;
+    // rows get the numbers an uninterrupted run gives them). The host's table must hold the run's
+    // rows so far. Nothing when another program took it up meanwhile or the history failed.
     std::optional<RunOutcome> Continue(const KeptRun& run, const QString& apiKey,
                                        HttpClient& client, SearchHost& host,
                                        const QString& apiBase = ApiBase());
@@ -87,8 +92,8 @@ public:
 
 private:
     RunOutcome RunObserved(const QStringList& lines, const QString& apiKey, HttpClient& client,
-                           SearchHost& host, const QString& apiBase, const ResumePoint* resume,
-                           std::optional<qint64> continued);
+                           SearchHost& host, const QString& apiBase, const SearchOptions& options,
+                           const ResumePoint* resume, std::optional<qint64> continued);
 
     RunSource m_source;
     std::unique_ptr<HistoryStore> m_store;

@@ -135,7 +135,7 @@ private Q_SLOTS:
         RawConnection raw(FileName());
         QCOMPARE(raw.Value(QStringLiteral("PRAGMA journal_mode")).toString(),
                  QStringLiteral("wal"));
-        QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+        QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
     }
 
     void fingerprintIsShortHashNeverTheKey()
@@ -464,6 +464,11 @@ private Q_SLOTS:
                  {"channel_id", "channel_title", "tag_list", "duration_seconds"})
                 raw.Query(
                     QStringLiteral("ALTER TABLE rows DROP COLUMN %1").arg(QLatin1String(column)));
+            // Nor what later versions added.
+            for (const char* column : {"region", "language", "details", "channel_sizes"})
+                raw.Query(
+                    QStringLiteral("ALTER TABLE runs DROP COLUMN %1").arg(QLatin1String(column)));
+            raw.Query(QStringLiteral("DROP TABLE channels"));
             raw.Query(QStringLiteral("PRAGMA user_version = 1"));
             QCOMPARE(raw.Value(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('rows') "
                                               "WHERE name = 'tag_list'"))
@@ -475,7 +480,7 @@ private Q_SLOTS:
         QVERIFY2(store.IsOpen(), qPrintable(store.Problem()));
         {
             RawConnection raw(FileName());
-            QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+            QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
         }
         // Rows kept before have none; rows kept after have theirs.
         QVERIFY(store.ContinueRun(run));
@@ -489,6 +494,89 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             QVERIFY(loaded->extras[size_t(i)].IsEmpty());
         QVERIFY(loaded->extras[3] == full);
+    }
+
+    void searchOptionsAndChannelSizesAreKept()
+    {
+        const SearchOptions options{QStringLiteral("FR"), QStringLiteral("zh-Hans"),
+                                    DetailsRequests::PerKeyword, true};
+        qint64 plain = 0;
+        qint64 run = 0;
+        {
+            HistoryStore store(FileName());
+            plain = store.BeginRun(RunSource::Window, {QStringLiteral("a")}, Fingerprint);
+            store.FinishRun(plain, RunState::Completed, QString(), 1, 0);
+            run =
+                store.BeginRun(RunSource::CommandLine, {QStringLiteral("b")}, Fingerprint, options);
+            RowExtras extras;
+            extras.channelId = QStringLiteral("UC1");
+            store.RecordKeywordStarting(run, 0, 0);
+            store.RecordRequest(run, RequestKind::Search, QStringLiteral("b"), 200,
+                                SearchBodyFor({"v1", "v2"}), 1, Fingerprint);
+            store.RecordRow(run, *FullRecord(1, QStringLiteral("b")), extras);
+            store.RecordRequest(run, RequestKind::Channels, QStringLiteral("UC1,UC2"), 200, "{}", 1,
+                                Fingerprint);
+            store.RecordChannelSizes(
+                run, {{QStringLiteral("UC1"), 1500}, {QStringLiteral("UC2"), std::nullopt}});
+            // A later answer for a channel replaces the earlier one.
+            store.RecordChannelSizes(run, {{QStringLiteral("UC1"), 1600}});
+        }
+        HistoryStore store(FileName());
+        QCOMPARE(store.FindRun(run)->options, options);
+        QVERIFY(store.FindRun(plain)->options.IsDefault());
+        const std::optional<LoadedRun> loaded = store.LoadRun(run);
+        QVERIFY(loaded);
+        const ChannelSizes expected{{QStringLiteral("UC1"), 1600},
+                                    {QStringLiteral("UC2"), std::nullopt}};
+        QCOMPARE(loaded->channelSizes, expected);
+        QVERIFY(store.LoadRun(plain)->channelSizes.isEmpty());
+        // The run was cut off in its keyword: a resume asks for its kept row's channel again.
+        const std::optional<ResumePoint> point = store.ResumePointOf(run);
+        QVERIFY(point);
+        QCOMPARE(point->storedChannelIds.value(1), QStringLiteral("UC1"));
+        // The channels request is a unit of the pool, as details are.
+        QCOMPARE(HistoryStore::ReadRequestCounts(FileName(), Fingerprint,
+                                                 QDateTime::currentDateTimeUtc().addDays(-1))
+                     ->details,
+                 1);
+
+        // Deleted with its run.
+        store.FinishRun(run, RunState::Completed, QString(), 1, 1);
+        QCOMPARE(store.DeleteRun(run), DeleteResult::Deleted);
+        RawConnection raw(FileName());
+        QCOMPARE(raw.Value(QStringLiteral("SELECT COUNT(*) FROM channels")).toInt(), 0);
+    }
+
+    void runsOfTheSecondLayoutReadAsDefaults()
+    {
+        qint64 run = 0;
+        {
+            HistoryStore store(FileName());
+            run = store.BeginRun(RunSource::Window, {QStringLiteral("a")}, Fingerprint);
+            store.FinishRun(run, RunState::Completed, QString(), 1, 0);
+        }
+        {
+            RawConnection raw(FileName());
+            for (const char* column : {"region", "language", "details", "channel_sizes"})
+                raw.Query(
+                    QStringLiteral("ALTER TABLE runs DROP COLUMN %1").arg(QLatin1String(column)));
+            raw.Query(QStringLiteral("DROP TABLE channels"));
+            raw.Query(QStringLiteral("PRAGMA user_version = 2"));
+        }
+        HistoryStore store(FileName());
+        QVERIFY2(store.IsOpen(), qPrintable(store.Problem()));
+        QVERIFY(store.FindRun(run)->options.IsDefault());
+        QVERIFY(store.LoadRun(run));
+        const SearchOptions options{QString(), QStringLiteral("de"), DetailsRequests::PerVideo,
+                                    true};
+        const qint64 next =
+            store.BeginRun(RunSource::Window, {QStringLiteral("b")}, Fingerprint, options);
+        store.RecordChannelSizes(next, {{QStringLiteral("UC1"), 3}});
+        QCOMPARE(store.FindRun(next)->options, options);
+        QCOMPARE(store.LoadRun(next)->channelSizes.value(QStringLiteral("UC1")),
+                 std::optional<int64_t>(3));
+        RawConnection raw(FileName());
+        QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
     }
 
     void deleteRemovesEverythingOfTheRun()
@@ -787,7 +875,7 @@ private Q_SLOTS:
             RawConnection raw(fileName);
             QCOMPARE(raw.Value(QStringLiteral("PRAGMA journal_mode")).toString(),
                      QStringLiteral("wal"));
-            QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+            QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
         }
     }
 
@@ -937,14 +1025,14 @@ private Q_SLOTS:
         }
         {
             RawConnection raw(FileName());
-            raw.Query(QStringLiteral("PRAGMA user_version = 3"));
+            raw.Query(QStringLiteral("PRAGMA user_version = 4"));
         }
         HistoryStore store(FileName());
         QVERIFY(!store.IsOpen());
         QVERIFY2(store.Problem().contains(QStringLiteral("was made by a newer version of Korvelo")),
                  qPrintable(store.Problem()));
         RawConnection raw(FileName());
-        QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
+        QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 4);
     }
 
     void zzWarningGivenOnce()

@@ -155,10 +155,11 @@ void SummaryWindowTest::viewMenuOpensOneWindow()
 {
     auto window = NewWindow();
     const QList<QAction*> menus = window->menuBar()->actions();
-    QCOMPARE(menus.size(), 2);
+    // The Search menu stands between File and View.
+    QCOMPARE(menus.size(), 3);
     QCOMPARE(menus[0]->text(), QStringLiteral("File"));
-    QCOMPARE(menus[1]->text(), QStringLiteral("&View"));
-    const QList<QAction*> items = menus[1]->menu()->actions();
+    QCOMPARE(menus[2]->text(), QStringLiteral("&View"));
+    const QList<QAction*> items = menus[2]->menu()->actions();
     QCOMPARE(items.size(), 1);
     QCOMPARE(items[0]->text(), QStringLiteral("Keyword &Summary"));
     QVERIFY(items[0]->isEnabled());

@@ -1,0 +1,465 @@
+// The search options in the run against the local HTTPS server: region and language in the
+// search address, one details request per keyword giving what one per video gives, and the
+// channels request with its answers and failures. Plus the reading of the codes.
+
+#include "FakeApi.h"
+#include "TestHttpsServer.h"
+#include "core/files/ProjectFile.h"
+#include "core/platform/HttpClient.h"
+#include "core/quota/FailureWords.h"
+#include "core/search/SearchRun.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString Key = QStringLiteral("KEY");
+const QString Details = QStringLiteral("&key=KEY&part=snippet,contentDetails,statistics,status");
+
+// Records what the run tells it, every call in order but the pumps, and answers questions from
+// a list (No when it is used up).
+class RecordingHost : public SearchHost
+{
+public:
+    void ProcessEvents() override {}
+    bool StopRequested() const override { return false; }
+    bool AskYesNo(const QString& question, const FailedRequest&) override
+    {
+        events.append(QStringLiteral("ask ") + question.section(QLatin1String("\r\n"), 1));
+        return answers.isEmpty() ? false : answers.takeFirst();
+    }
+    void ShowMessage(const QString& text) override
+    {
+        events.append(QStringLiteral("message ") + text);
+    }
+    using SearchHost::AppendRow;
+    void AppendRow(std::unique_ptr<VideoRecord> record) override
+    {
+        AppendRow(std::move(record), RowExtras());
+    }
+    void AppendRow(std::unique_ptr<VideoRecord> record, RowExtras extras) override
+    {
+        QStringList fields;
+        for (int i = 0; i < StoredFieldCount; ++i)
+            fields.append(StoredFieldValue(*record, i).toString());
+        fields << extras.channelId << extras.channelTitle
+               << (extras.tags ? extras.tags->join(QLatin1Char('+')) : QStringLiteral("-"))
+               << QString::number(extras.durationSeconds.value_or(-1));
+        rows.append(fields.join(QLatin1Char('|')));
+        events.append(QStringLiteral("row %1").arg(record->rank));
+    }
+    void RequestStarting(RequestKind kind, const QString& subject) override
+    {
+        const char* names[] = {"search", "details", "channels"};
+        events.append(QStringLiteral("send %1 %2").arg(QLatin1String(names[int(kind)]), subject));
+    }
+    void ChannelsAnswered(const ChannelsAnswer& answer) override
+    {
+        answers_.append(answer);
+        events.append(QStringLiteral("channels %1 %2").arg(answer.keyword).arg(answer.status));
+    }
+
+    QList<bool> answers;
+    QStringList events;
+    QStringList rows;
+    QList<ChannelsAnswer> answers_;
+};
+
+QByteArray Video(const QByteArray& id, const QByteArray& channel = {})
+{
+    QByteArray snippet = R"("tags":["t1","t2"],"categoryId":"10")";
+    if (!channel.isEmpty())
+        snippet += R"(,"channelId":")" + channel + R"(","channelTitle":"Title )" + channel + "\"";
+    return VideoJson(id, snippet, FullStatistics + R"(,"contentDetails":{"duration":"PT3M"})");
+}
+
+SearchOptions PerKeyword()
+{
+    SearchOptions options;
+    options.details = DetailsRequests::PerKeyword;
+    return options;
+}
+
+} // namespace
+
+class SearchOptionsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init() { m_server->ClearRecords(); }
+
+    void codesRead_data();
+    void codesRead();
+    void optionsText();
+    void regionAndLanguageReachTheSearch_data();
+    void regionAndLanguageReachTheSearch();
+    void bothDetailsModesGiveTheSameRows();
+    void failedBatchAsksOnceAndGoesOn_data();
+    void failedBatchAsksOnceAndGoesOn();
+    void malformedElementEndsBothModesAlike();
+    void channelSizesAfterEachKeyword();
+    void failedChannelsRequestNeverStopsTheRun_data();
+    void failedChannelsRequestNeverStopsTheRun();
+    void resumedKeywordAsksForItsKeptRowsChannels();
+
+private:
+    RunOutcome Run(const FakeApi& api, const QStringList& lines, RecordingHost& host,
+                   const SearchOptions& options, const ResumePoint* resume = nullptr);
+    QStringList Targets() const;
+
+    std::unique_ptr<TestHttpsServer> m_server;
+    std::unique_ptr<HttpClient> m_client;
+};
+
+void SearchOptionsTest::initTestCase()
+{
+    m_server = std::make_unique<TestHttpsServer>();
+    m_client = std::make_unique<HttpClient>(m_server->CaFile());
+}
+
+RunOutcome SearchOptionsTest::Run(const FakeApi& api, const QStringList& lines, RecordingHost& host,
+                                  const SearchOptions& options, const ResumePoint* resume)
+{
+    m_server->SetHandler(api.Handler());
+    m_server->ClearRecords();
+    return RunSearch(lines, Key, *m_client, host, m_server->BaseAddress(), resume, options);
+}
+
+QStringList SearchOptionsTest::Targets() const
+{
+    QStringList targets;
+    for (const TestHttpsServer::Request& request : m_server->Requests())
+        targets.append(QString::fromUtf8(request.target));
+    return targets;
+}
+
+void SearchOptionsTest::codesRead_data()
+{
+    QTest::addColumn<bool>("region");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected"); // null: refused
+
+    QTest::newRow("region upper") << true << "FR"
+                                  << "FR";
+    QTest::newRow("region lower") << true << "jp"
+                                  << "JP";
+    QTest::newRow("region empty is any") << true << ""
+                                         << "";
+    QTest::newRow("region unknown") << true << "XX" << QString();
+    QTest::newRow("region three letters") << true << "FRA" << QString();
+    QTest::newRow("region digits") << true << "41" << QString();
+    QTest::newRow("region with blank") << true << "F " << QString();
+    QTest::newRow("language two letters") << false << "fr"
+                                          << "fr";
+    QTest::newRow("language upper") << false << "DE"
+                                    << "de";
+    QTest::newRow("language script tag") << false << "ZH-hans"
+                                         << "zh-Hans";
+    QTest::newRow("language region tag") << false << "pt-br"
+                                         << "pt-BR";
+    QTest::newRow("language empty is any") << false << ""
+                                           << "";
+    QTest::newRow("language three letters") << false << "fra" << QString();
+    QTest::newRow("language unknown") << false << "qq" << QString();
+    QTest::newRow("language empty subtag") << false << "fr-" << QString();
+    QTest::newRow("language long subtag") << false << "fr-abcdefghi" << QString();
+    QTest::newRow("language underscore") << false << "zh_Hans" << QString();
+}
+
+void SearchOptionsTest::codesRead()
+{
+    QFETCH(bool, region);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QString problem;
+    const std::optional<QString> code =
+        region ? ReadRegionCode(text, problem) : ReadLanguageCode(text, problem);
+    if (expected.isNull()) {
+        QVERIFY(!code);
+        QCOMPARE(problem,
+                 region ? QStringLiteral("'%1' is not a region code: give the two letters of a "
+                                         "country, such as FR or US")
+                              .arg(text)
+                        : QStringLiteral("'%1' is not a language code: give the two letters of a "
+                                         "language, such as fr or de, or a language tag such as "
+                                         "zh-Hans")
+                              .arg(text));
+    } else {
+        QVERIFY(code);
+        QCOMPARE(*code, expected);
+    }
+}
+
+void SearchOptionsTest::optionsText()
+{
+    QCOMPARE(SearchOptionsText(SearchOptions()), QString());
+    SearchOptions all{QStringLiteral("FR"), QStringLiteral("fr"), DetailsRequests::PerKeyword,
+                      true};
+    QCOMPARE(SearchOptionsText(all),
+             QStringLiteral("region FR, language fr, details per keyword, channel sizes"));
+    QVERIFY(!RegionChoices().isEmpty() && !LanguageChoices().isEmpty());
+    bool france = false;
+    for (const CodeChoice& choice : RegionChoices())
+        france = france ||
+                 (choice.code == QLatin1String("FR") && choice.name == QLatin1String("France"));
+    QVERIFY(france);
+}
+
+void SearchOptionsTest::regionAndLanguageReachTheSearch_data()
+{
+    QTest::addColumn<QString>("region");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("tail");
+
+    QTest::newRow("neither") << ""
+                             << ""
+                             << "";
+    QTest::newRow("region") << "FR"
+                            << ""
+                            << "&regionCode=FR";
+    QTest::newRow("language") << ""
+                              << "zh-Hans"
+                              << "&relevanceLanguage=zh-Hans";
+    QTest::newRow("both") << "JP"
+                          << "pt-BR"
+                          << "&regionCode=JP&relevanceLanguage=pt-BR";
+}
+
+void SearchOptionsTest::regionAndLanguageReachTheSearch()
+{
+    QFETCH(QString, region);
+    QFETCH(QString, language);
+    QFETCH(QString, tail);
+    FakeApi api;
+    api.searches.insert(QStringLiteral("café noir"), SearchBodyFor({"v1"}));
+    api.videos.insert(QStringLiteral("v1"), Video("v1"));
+    RecordingHost host;
+    SearchOptions options;
+    options.region = region;
+    options.language = language;
+    QCOMPARE(Run(api, {QStringLiteral("Café Noir")}, host, options).end, RunEnd::Completed);
+    QCOMPARE(Targets(),
+             QStringList({"/youtube/v3/search?key=KEY&part=snippet&q=caf%C3%A9%20noir&maxResults="
+                          "20&type=video" +
+                              tail,
+                          "/youtube/v3/videos?id=v1" + Details}));
+    QCOMPARE(host.rows.size(), 1);
+}
+
+void SearchOptionsTest::bothDetailsModesGiveTheSameRows()
+{
+    // one: a1, a channel, a2 (the API does not know it), a3. two: b1, a1 again, b2. three: none.
+    FakeApi api;
+    api.searches.insert(
+        QStringLiteral("one"),
+        SearchBody({SearchElement("a1"), R"({"kind":"youtube#channel","id":{"channelId":"c"}})",
+                    SearchElement("a2"), R"({"kind":"youtube#video","id":"a3"})"},
+                   "5000"));
+    api.searches.insert(QStringLiteral("two"), SearchBodyFor({"b1", "a1", "b2"}, "70"));
+    for (const char* id : {"a1", "a3", "b1", "b2"})
+        api.videos.insert(QString::fromLatin1(id), Video(id, "UC" + QByteArray(id)));
+    const QStringList lines = {QStringLiteral("one"), QString(), QStringLiteral("Two"),
+                               QStringLiteral("three")};
+
+    RecordingHost perVideo;
+    QCOMPARE(Run(api, lines, perVideo, SearchOptions()).end, RunEnd::Completed);
+    QCOMPARE(Targets().size(), 3 + 3 + 3);
+
+    RecordingHost perKeyword;
+    QCOMPARE(Run(api, lines, perKeyword, PerKeyword()).end, RunEnd::Completed);
+    QCOMPARE(Targets(),
+             QStringList({
+                 "/youtube/v3/search?key=KEY&part=snippet&q=one&maxResults=20&type=video",
+                 "/youtube/v3/videos?id=a1,a2,a3" + Details,
+                 "/youtube/v3/search?key=KEY&part=snippet&q=two&maxResults=20&type=video",
+                 "/youtube/v3/videos?id=b1,a1,b2" + Details,
+                 "/youtube/v3/search?key=KEY&part=snippet&q=three&maxResults=20&type="
+                 "video",
+             }));
+
+    QCOMPARE(perKeyword.rows, perVideo.rows);
+    QCOMPARE(perKeyword.rows.size(), 5);
+    QVERIFY2(perKeyword.rows[0].contains(QStringLiteral("|Title of a1|")),
+             qPrintable(perKeyword.rows[0]));
+    QVERIFY(perKeyword.rows[0].endsWith(QStringLiteral("|UCa1|Title UCa1|t1+t2|180")));
+    const QStringList messages =
+        perKeyword.events.filter(QRegularExpression(QStringLiteral("^(message|row)")));
+    QCOMPARE(messages,
+             perVideo.events.filter(QRegularExpression(QStringLiteral("^(message|row)"))));
+    QCOMPARE(messages, QStringList({"row 1", "message Video with ID = a2 not exists", "row 4",
+                                    "row 5", "row 6", "row 7"}));
+}
+
+void SearchOptionsTest::failedBatchAsksOnceAndGoesOn_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+void SearchOptionsTest::failedBatchAsksOnceAndGoesOn()
+{
+    QFETCH(bool, answer);
+    FakeApi api;
+    api.searches.insert(QStringLiteral("one"), SearchBodyFor({"a1", "a2", "a3"}));
+    api.searches.insert(QStringLiteral("two"), SearchBodyFor({"b1"}));
+    for (const char* id : {"a1", "a2", "a3", "b1"})
+        api.videos.insert(QString::fromLatin1(id), Video(id));
+    api.overrides.insert(QStringLiteral("videos?a1,a2,a3"), TestHttpsServer::Response::Status(503));
+
+    RecordingHost host;
+    host.answers = {answer};
+    const RunOutcome outcome =
+        Run(api, {QStringLiteral("one"), QStringLiteral("two")}, host, PerKeyword());
+    QCOMPARE(outcome.end, RunEnd::Completed);
+    // Either answer goes on with the next keyword; its numbers follow the failed one's.
+    QCOMPARE(host.events, QStringList({"send search one", "send details a1,a2,a3",
+                                       "ask Would you like to continue to handle next video?",
+                                       "send search two", "send details b1", "row 4"}));
+}
+
+void SearchOptionsTest::malformedElementEndsBothModesAlike()
+{
+    FakeApi api;
+    api.searches.insert(QStringLiteral("one"),
+                        SearchBody({SearchElement("a1"), "5", SearchElement("a2")}));
+    api.videos.insert(QStringLiteral("a1"), Video("a1"));
+    api.videos.insert(QStringLiteral("a2"), Video("a2"));
+    RecordingHost perVideo;
+    const RunOutcome first = Run(api, {QStringLiteral("one")}, perVideo, SearchOptions());
+    RecordingHost perKeyword;
+    const RunOutcome second = Run(api, {QStringLiteral("one")}, perKeyword, PerKeyword());
+    QCOMPARE(first.end, RunEnd::Failed);
+    QCOMPARE(second.end, RunEnd::Failed);
+    QCOMPARE(second.message, first.message);
+    QCOMPARE(perKeyword.rows, perVideo.rows);
+    QCOMPARE(perKeyword.rows.size(), 1);
+    QCOMPARE(Targets().last(), "/youtube/v3/videos?id=a1" + Details);
+}
+
+void SearchOptionsTest::channelSizesAfterEachKeyword()
+{
+    // UC1 twice, UC2 hiding its count, UC3 unknown to the API, a video without a channel.
+    FakeApi api;
+    api.searches.insert(QStringLiteral("one"), SearchBodyFor({"a1", "a2", "a3", "a4", "a5"}));
+    api.searches.insert(QStringLiteral("two"), SearchBodyFor({"b1"}));
+    api.videos.insert(QStringLiteral("a1"), Video("a1", "UC1"));
+    api.videos.insert(QStringLiteral("a2"), Video("a2", "UC2"));
+    api.videos.insert(QStringLiteral("a3"), Video("a3", "UC1"));
+    api.videos.insert(QStringLiteral("a4"), Video("a4"));
+    api.videos.insert(QStringLiteral("a5"), Video("a5", "UC3"));
+    api.videos.insert(QStringLiteral("b1"), Video("b1", "UC1"));
+    api.channels.insert(QStringLiteral("UC1"), ChannelJson("UC1", "15300"));
+    api.channels.insert(QStringLiteral("UC2"), ChannelJson("UC2", {}, true));
+
+    for (const DetailsRequests details : {DetailsRequests::PerVideo, DetailsRequests::PerKeyword}) {
+        SearchOptions options;
+        options.details = details;
+        options.channelSizes = true;
+        RecordingHost host;
+        QCOMPARE(Run(api, {QStringLiteral("one"), QStringLiteral("two")}, host, options).end,
+                 RunEnd::Completed);
+        QCOMPARE(host.rows.size(), 6);
+        QCOMPARE(host.events.filter(QStringLiteral("channels")),
+                 QStringList({"send channels UC1,UC2,UC3", "channels one 200", "send channels UC1",
+                              "channels two 200"}));
+        // After the keyword's last row, before the next keyword.
+        QCOMPARE(host.events.indexOf(QStringLiteral("send channels UC1,UC2,UC3")),
+                 host.events.indexOf(QStringLiteral("row 5")) + 1);
+        QVERIFY(Targets().contains(
+            QStringLiteral("/youtube/v3/channels?id=UC1,UC2,UC3&key=KEY&part=snippet,statistics")));
+        const ChannelsAnswer& answer = host.answers_.first();
+        QVERIFY(answer.Answered());
+        QCOMPARE(answer.channelIds, QStringList({"UC1", "UC2", "UC3"}));
+        QCOMPARE(answer.sizes.size(), 2);
+        QCOMPARE(answer.sizes.value(QStringLiteral("UC1")), std::optional<int64_t>(15300));
+        QVERIFY(answer.sizes.contains(QStringLiteral("UC2")));
+        QVERIFY(!answer.sizes.value(QStringLiteral("UC2")).has_value());
+        QVERIFY(!answer.sizes.contains(QStringLiteral("UC3")));
+    }
+}
+
+void SearchOptionsTest::failedChannelsRequestNeverStopsTheRun_data()
+{
+    QTest::addColumn<TestHttpsServer::Response>("response");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("quota")
+        << TestHttpsServer::Response::Json(
+               R"({"error":{"code":403,"message":"Quota gone.","errors":[{"reason":"quotaExceeded"}]}})",
+               403)
+        << 403
+        << "No channel sizes for \"one\": the API answered with status 403. "
+           "The daily quota for this request type is used up; it resets at "
+           "09:00. Quota gone.";
+    QTest::newRow("no response") << [] {
+        TestHttpsServer::Response response;
+        response.closeWithoutResponse = true;
+        return response;
+    }() << -1 << "No channel sizes for \"one\": no response from the API";
+    QTest::newRow("no channel list")
+        << TestHttpsServer::Response::Json(R"({"kind":"youtube#channelListResponse"})") << 200
+        << "No channel sizes for \"one\": the response held no channel list";
+}
+
+void SearchOptionsTest::failedChannelsRequestNeverStopsTheRun()
+{
+    QFETCH(TestHttpsServer::Response, response);
+    QFETCH(int, status);
+    QFETCH(QString, line);
+    FakeApi api;
+    api.searches.insert(QStringLiteral("one"), SearchBodyFor({"a1"}));
+    api.searches.insert(QStringLiteral("two"), SearchBodyFor({"b1"}));
+    api.videos.insert(QStringLiteral("a1"), Video("a1", "UC1"));
+    api.videos.insert(QStringLiteral("b1"), Video("b1", "UC2"));
+    api.channels.insert(QStringLiteral("UC2"), ChannelJson("UC2", "99"));
+    api.overrides.insert(QStringLiteral("channels?UC1"), response);
+    SearchOptions options;
+    options.channelSizes = true;
+    RecordingHost host;
+    QCOMPARE(Run(api, {QStringLiteral("one"), QStringLiteral("two")}, host, options).end,
+             RunEnd::Completed);
+    // No question; the next keyword runs and gets its sizes.
+    QVERIFY(host.events.filter(QStringLiteral("ask")).isEmpty());
+    QCOMPARE(host.rows.size(), 2);
+    QCOMPARE(host.answers_.size(), 2);
+    const ChannelsAnswer& failed = host.answers_.first();
+    QVERIFY(!failed.Answered());
+    QCOMPARE(failed.status, status);
+    QVERIFY(failed.sizes.isEmpty());
+    QVERIFY(host.answers_.last().Answered());
+    // 2024-01-15 12:00 UTC: the next reset is at 08:00 UTC the day after, 09:00 at UTC+1.
+    TimeDisplay display;
+    display.zone = QTimeZone("Etc/GMT-1");
+    display.locale = QLocale(QLocale::English, QLocale::UnitedKingdom);
+    QCOMPARE(ChannelSizesProblem(failed, QDateTime(QDate(2024, 1, 15), QTime(12, 0), Qt::UTC),
+                                 display, FailureReader::CommandLine),
+             line);
+    QCOMPARE(ChannelSizesProblem(host.answers_.last(), QDateTime::currentDateTimeUtc(), display,
+                                 FailureReader::CommandLine),
+             QString());
+}
+
+void SearchOptionsTest::resumedKeywordAsksForItsKeptRowsChannels()
+{
+    FakeApi api;
+    api.videos.insert(QStringLiteral("a2"), Video("a2", "UC1"));
+    api.channels.insert(QStringLiteral("UC9"), ChannelJson("UC9", "5"));
+    api.channels.insert(QStringLiteral("UC1"), ChannelJson("UC1", "7"));
+    ResumePoint resume;
+    resume.searchBody = SearchBodyFor({"a1", "a2"});
+    resume.storedRanks = {1};
+    resume.storedChannelIds = {{1, QStringLiteral("UC9")}};
+    SearchOptions options = PerKeyword();
+    options.channelSizes = true;
+    RecordingHost host;
+    QCOMPARE(Run(api, {QStringLiteral("one")}, host, options, &resume).end, RunEnd::Completed);
+    QCOMPARE(host.events, QStringList({"send details a2", "row 2", "send channels UC9,UC1",
+                                       "channels one 200"}));
+}
+
+QTEST_MAIN(SearchOptionsTest)
+#include "tst_SearchOptions.moc"

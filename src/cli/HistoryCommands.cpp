@@ -121,7 +121,6 @@ int RunHistoryExportCommand(const RunReference& run, const QList<OutputFile>& ou
     }
     const QStringList& keywordLines = loaded->keywordLines;
     ResultsModel model;
-    model.AddChannelSizes(loaded->channelSizes);
     model.AddResultRows(loaded->rows, loaded->extras);
     model.AddChannelSizes(loaded->channelSizes);
     const QDate fetchDay = store->FetchDay(*id);

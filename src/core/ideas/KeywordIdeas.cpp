@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -48,6 +49,29 @@ uint64_t TextHash(QStringView text)
 struct NoExtra
 {
 };
+
+// Rebuilds an open-addressing table (linear probing) with at least atLeast slots, a power of 2,
+// at least twice as many as now: one step to the size asked for, since every table on the way
+// would be fresh memory to fill. A slot is taken when its index member is not None; hashOf gives
+// the hash that places a taken slot.
+template <typename Slot, uint32_t Slot::*Index, typename HashOf>
+void GrowSlots(std::vector<Slot>& table, size_t& mask, size_t atLeast, HashOf hashOf)
+{
+    size_t size = table.empty() ? 64 : table.size() * 2;
+    while (size < atLeast)
+        size *= 2;
+    std::vector<Slot> grown(size);
+    mask = size - 1;
+    for (const Slot& old : table) {
+        if (old.*Index == None)
+            continue;
+        size_t slot = hashOf(old) & mask;
+        while (grown[slot].*Index != None)
+            slot = (slot + 1) & mask;
+        grown[slot] = old;
+    }
+    table.swap(grown);
+}
 
 // Texts kept once each in one buffer, found again by their text. Open addressing, so a lookup
 // by a view into a title allocates nothing. A slot holds the hash, the first code units and a
@@ -144,24 +168,10 @@ private:
         return length <= HeadSize || Text(slot.index) == text;
     }
 
-    // To at least the given number of slots (a power of 2), at least twice as many as now. One
-    // step to the size reserved: every table on the way would be fresh memory to fill.
     void Grow(size_t atLeast = 0)
     {
-        size_t size = m_slots.empty() ? 64 : m_slots.size() * 2;
-        while (size < atLeast)
-            size *= 2;
-        std::vector<Slot> grown(size);
-        m_mask = size - 1;
-        for (const Slot& old : m_slots) {
-            if (old.index == None)
-                continue;
-            size_t slot = old.hash & m_mask;
-            while (grown[slot].index != None)
-                slot = (slot + 1) & m_mask;
-            grown[slot] = old;
-        }
-        m_slots.swap(grown);
+        GrowSlots<Slot, &Slot::index>(m_slots, m_mask, atLeast,
+                                      [](const Slot& slot) { return size_t(slot.hash); });
     }
 
     std::vector<char16_t> m_chars;
@@ -222,23 +232,10 @@ private:
         uint32_t value = None;
     };
 
-    // As TextTable::Grow.
     void Grow(size_t atLeast = 0)
     {
-        size_t size = m_slots.empty() ? 64 : m_slots.size() * 2;
-        while (size < atLeast)
-            size *= 2;
-        std::vector<Slot> grown(size);
-        m_mask = size - 1;
-        for (const Slot& old : m_slots) {
-            if (old.value == None)
-                continue;
-            size_t slot = Hash()(old.key) & m_mask;
-            while (grown[slot].value != None)
-                slot = (slot + 1) & m_mask;
-            grown[slot] = old;
-        }
-        m_slots.swap(grown);
+        GrowSlots<Slot, &Slot::value>(m_slots, m_mask, atLeast,
+                                      [](const Slot& slot) { return Hash()(slot.key); });
     }
 
     std::vector<Slot> m_slots;
@@ -246,9 +243,21 @@ private:
     size_t m_mask = 0;
 };
 
-struct MixHash
+// A phrase node and the word that extends it. Two 32-bit halves rather than one 64-bit key: a
+// slot of the edge table takes 12 bytes, not 16.
+struct Edge
 {
-    size_t operator()(uint64_t key) const { return size_t(Mix(key)); }
+    uint32_t node = 0;
+    uint32_t word = 0;
+    bool operator==(const Edge& other) const { return node == other.node && word == other.word; }
+};
+
+struct EdgeHash
+{
+    size_t operator()(const Edge& edge) const
+    {
+        return size_t(Mix((uint64_t(edge.node) << 32) | edge.word));
+    }
 };
 
 // Filler words, case-folded: articles, prepositions, conjunctions, possessives and forms of
@@ -370,6 +379,16 @@ QString Fold(QStringView text)
     return folded;
 }
 
+void Append(std::u16string& text, QStringView part)
+{
+    text.append(part.utf16(), size_t(part.size()));
+}
+
+QStringView View(const std::u16string& text, size_t start = 0, size_t length = std::u16string::npos)
+{
+    return QStringView(text.data() + start, qsizetype(std::min(length, text.size() - start)));
+}
+
 struct WordSpan
 {
     qsizetype start;
@@ -469,8 +488,14 @@ public:
         m_rowPositions.push_back(0);
         m_rowTags.reserve(rows + 1);
         m_rowTags.push_back(0);
+        // Reserving only takes address space; pages are filled as used, and a vector grown
+        // step by step would copy everything on the way.
         m_positions.reserve(rows * 9);
         m_tags.reserve(rows * 10);
+        m_tagNodes.reserve(rows * 4);
+        m_nodes.reserve(rows * 6);
+        m_nodeVideo.reserve(rows * 6);
+        m_ideaOfNode.reserve(rows * 6);
     }
 
     // Reads a row's title words, its two-word phrases and its tags. Rows are added in order.
@@ -486,8 +511,21 @@ public:
             QueueWord(QStringView(row.title).mid(span.start, span.length), span.joined);
         const size_t titleWords = m_batch.size();
         if (row.tags) {
-            for (const QString& tag : *row.tags)
-                QueueTag(tag);
+            m_tagHashes.clear();
+            for (const QString& tag : *row.tags) {
+                m_tagHashes.push_back(TextHash(tag));
+                __builtin_prefetch(&m_recentTags[m_tagHashes.back() & (RecentTagCount - 1)]);
+            }
+            for (qsizetype t = 0; t < row.tags->size(); ++t) {
+                const QString& tag = row.tags->at(t);
+                const uint64_t hash = m_tagHashes[size_t(t)];
+                const RecentTag& recent = m_recentTags[hash & (RecentTagCount - 1)];
+                if (recent.hash == hash && recent.length == size_t(tag.size()) &&
+                    std::memcmp(recent.text, tag.utf16(), recent.length * sizeof(char16_t)) == 0)
+                    m_batchTags.push_back({tag, hash, {}, 0, 0, true, recent.read});
+                else
+                    QueueTag(tag, hash);
+            }
         }
         for (BatchWord& word : m_batch)
             word.info = SurfaceWordOf(word.text, word.hash);
@@ -515,7 +553,7 @@ public:
         m_rowPositions.push_back(end);
 
         for (const BatchTag& tag : m_batchTags) {
-            if (tag.words >= 2)
+            if (!tag.recent && tag.words >= 2)
                 m_edges.Prefetch(EdgeKey(m_words[m_batch[tag.firstWord].info.word].node,
                                          m_batch[tag.firstWord + 1].info.word));
         }
@@ -550,6 +588,10 @@ public:
         const size_t rowCount = m_rowPositions.size() - 1;
         m_rowOccurrences.assign(1, 0);
         m_rowOccurrences.reserve(rowCount + 1);
+        // At most a phrase of each length at each title word, and each tag.
+        const size_t most = m_positions.size() * (MaxPhraseWords - 1) + m_tags.size();
+        m_occurrenceIdeas.reserve(most);
+        m_occurrenceForms.reserve(most);
         for (size_t r = 0; r < rowCount; ++r) {
             for (size_t i = m_rowPositions[r]; i < m_rowPositions[r + 1]; ++i) {
                 for (int k = 0; k < MaxPhraseWords - 1; ++k) {
@@ -597,35 +639,34 @@ public:
         return m_ideaOfNode[node];
     }
 
-    // The case-folded text of an idea.
-    QString FoldedText(uint32_t idea) const
+    // Appends the case-folded text of an idea. Ranking and showing build many texts: they go
+    // to a buffer the caller reuses, not to a string each.
+    void AppendFoldedText(uint32_t idea, std::u16string& text) const
     {
         const uint32_t node = m_nodeOfIdea[idea];
         if (m_nodes[node].word == None)
-            return m_wholeTexts.Text(m_nodes[node].parent).toString();
-        QString text;
+            return Append(text, m_wholeTexts.Text(m_nodes[node].parent));
+        const size_t start = text.size();
         for (uint32_t word : PathWords(node)) {
-            if (!text.isEmpty())
-                text.append(u' ');
-            text.append(m_foldedWords.Text(word));
+            if (text.size() > start)
+                text.push_back(u' ');
+            Append(text, m_foldedWords.Text(word));
         }
-        return text;
     }
 
-    // The text an idea shows in one of its forms.
-    QString FormText(uint32_t idea, uint64_t form) const
+    // Appends the text an idea shows in one of its forms.
+    void AppendFormText(uint32_t idea, uint64_t form, std::u16string& text) const
     {
         if (form & TextForm)
-            return m_formTexts.Text(uint32_t(form & ~TextForm)).toString();
-        QString text;
+            return Append(text, m_formTexts.Text(uint32_t(form & ~TextForm)));
+        const size_t start = text.size();
         int k = 0;
         for (uint32_t word : PathWords(m_nodeOfIdea[idea])) {
             const uint32_t variant = uint32_t(form >> (VariantBits * k++)) & VariantLimit;
-            if (!text.isEmpty())
-                text.append(u' ');
-            text.append(SurfaceText(word, variant));
+            if (text.size() > start)
+                text.push_back(u' ');
+            Append(text, SurfaceText(word, variant));
         }
-        return text;
     }
 
     size_t IdeaCount() const { return m_nodeOfIdea.size(); }
@@ -684,12 +725,40 @@ private:
         SurfaceWord info;
     };
 
-    // A tag of the row being added; words 0 when it is not words with one space between.
+    // What a tag adds: the nodes it marks (in the tag nodes), the last being the tag's, and its
+    // form; with the tag's text as given, which the rows keep.
+    struct TagRead
+    {
+        uint32_t firstNode = 0;
+        uint32_t nodes = 0;
+        uint64_t form = 0;
+    };
+    struct RecentTag
+    {
+        uint64_t hash = 0;
+        const char16_t* text = nullptr;
+        // No tag's while the place is empty.
+        size_t length = std::numeric_limits<size_t>::max();
+        TagRead read;
+    };
+
+    // Tags repeat, mostly among the videos of one keyword, so the last tags read are kept in a
+    // table of fixed size, small enough for the processor's cache; a tag meeting another in its
+    // place there pushes it out, and is simply read again when it comes back.
+    static constexpr size_t RecentTagCount = size_t(1) << 14;
+
+    // A tag of the row being added: one read recently, or its text trimmed and made one space
+    // inside, with its words (0 when it is not words with one space between).
     struct BatchTag
     {
+        QStringView given;
+        uint64_t givenHash;
         QStringView text;
         size_t firstWord;
         size_t words;
+        bool recent;
+        // When recent: a copy, as another tag of the row may take its place.
+        TagRead read;
     };
 
     struct TagSource
@@ -698,7 +767,7 @@ private:
         uint64_t form;
     };
 
-    static uint64_t EdgeKey(uint32_t node, uint32_t word) { return (uint64_t(node) << 32) | word; }
+    static Edge EdgeKey(uint32_t node, uint32_t word) { return {node, word}; }
 
     // The word at position i may extend a phrase ending just before it.
     bool Continues(size_t i) const
@@ -824,7 +893,7 @@ private:
         m_batch.push_back({text, hash, joined, {}});
     }
 
-    void QueueTag(const QString& tag)
+    void QueueTag(const QString& tag, uint64_t hash)
     {
         QStringView text = tag;
         if (text.isEmpty())
@@ -848,18 +917,30 @@ private:
         }
         SplitWords(text, m_spans);
         if (!IsWordShaped(text, m_spans)) {
-            m_batchTags.push_back({text, 0, 0});
+            m_batchTags.push_back({tag, hash, text, 0, 0, false, {}});
             return;
         }
-        m_batchTags.push_back({text, m_batch.size(), m_spans.size()});
+        m_batchTags.push_back({tag, hash, text, m_batch.size(), m_spans.size(), false, {}});
         for (const WordSpan& span : m_spans)
             QueueWord(text.mid(span.start, span.length), true);
     }
 
-    // A tag trimmed and with one space inside. Every phrase on its way is marked with the video,
-    // so that a longer phrase of a title that equals the tag is read.
+    // Every phrase on the way to a tag is marked with the video, so that a longer phrase of a
+    // title that equals the tag is read.
     void AddTag(const BatchTag& tag, uint32_t video)
     {
+        const TagRead read = tag.recent ? tag.read : ReadTag(tag);
+        const uint32_t end = read.firstNode + read.nodes;
+        for (uint32_t k = read.firstNode; k < end; ++k)
+            Mark(m_tagNodes[k], video);
+        m_tags.push_back({m_tagNodes[end - 1], read.form});
+    }
+
+    // The nodes and form of a tag, kept among the recent ones.
+    TagRead ReadTag(const BatchTag& tag)
+    {
+        TagRead made;
+        made.firstNode = uint32_t(m_tagNodes.size());
         if (tag.words > 0) {
             uint64_t form = 0;
             bool packed = tag.words <= size_t(MaxPhraseWords);
@@ -867,24 +948,28 @@ private:
             for (size_t k = 0; k < tag.words; ++k) {
                 const SurfaceWord& surface = m_batch[tag.firstWord + k].info;
                 node = node == None ? m_words[surface.word].node : Child(node, surface.word);
-                Mark(node, video);
+                m_tagNodes.push_back(node);
                 if (surface.variant >= VariantLimit)
                     packed = false;
                 else if (packed)
                     form |= uint64_t(surface.variant) << (VariantBits * k);
             }
-            m_tags.push_back({node, packed ? form : TextFormOf(tag.text.toString())});
-            return;
+            made.form = packed ? form : TextFormOf(tag.text.toString());
+        } else {
+            const QString folded = Fold(tag.text);
+            const uint64_t hash = TextHash(folded);
+            uint32_t whole = m_wholeTexts.Find(folded, hash).index;
+            if (whole == None) {
+                whole = m_wholeTexts.Insert(folded, hash);
+                m_wholeNodes.push_back(NewNode(whole, None));
+            }
+            m_tagNodes.push_back(m_wholeNodes[whole]);
+            made.form = TextFormOf(tag.text.toString());
         }
-        const QString folded = Fold(tag.text);
-        const uint64_t hash = TextHash(folded);
-        uint32_t whole = m_wholeTexts.Find(folded, hash).index;
-        if (whole == None) {
-            whole = m_wholeTexts.Insert(folded, hash);
-            m_wholeNodes.push_back(NewNode(whole, None));
-        }
-        Mark(m_wholeNodes[whole], video);
-        m_tags.push_back({m_wholeNodes[whole], TextFormOf(tag.text.toString())});
+        made.nodes = uint32_t(m_tagNodes.size()) - made.firstNode;
+        m_recentTags[tag.givenHash & (RecentTagCount - 1)] = {tag.givenHash, tag.given.utf16(),
+                                                              size_t(tag.given.size()), made};
+        return made;
     }
 
     // Most words fit in the slot whole.
@@ -896,10 +981,12 @@ private:
     TextTable<> m_wholeTexts;
     std::vector<uint32_t> m_wholeNodes;
     TextTable<> m_formTexts;
+    std::vector<RecentTag> m_recentTags = std::vector<RecentTag>(RecentTagCount);
+    std::vector<uint32_t> m_tagNodes;
 
     std::vector<Node> m_nodes;
     std::vector<uint32_t> m_nodeVideo;
-    IndexMap<uint64_t, MixHash> m_edges;
+    IndexMap<Edge, EdgeHash> m_edges;
     std::vector<uint32_t> m_ideaOfNode;
     std::vector<uint32_t> m_nodeOfIdea;
 
@@ -916,6 +1003,7 @@ private:
     std::vector<WordSpan> m_spans;
     std::vector<BatchWord> m_batch;
     std::vector<BatchTag> m_batchTags;
+    std::vector<uint64_t> m_tagHashes;
     std::vector<QString> m_keptTexts;
     std::vector<size_t> m_starts;
 };
@@ -1061,6 +1149,14 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     });
     const size_t shown =
         options.top > 0 ? std::min(ranked.size(), size_t(options.top)) : ranked.size();
+    struct Tied
+    {
+        size_t start;
+        size_t length;
+        uint32_t idea;
+    };
+    std::vector<Tied> tied;
+    std::u16string tiedText;
     for (size_t first = 0; first < shown;) {
         const IdeaFigures& head = figures[ranked[first]];
         size_t end = first + 1;
@@ -1068,15 +1164,19 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
                figures[ranked[end]].views == head.views)
             ++end;
         if (end - first > 1) {
-            std::vector<std::pair<QString, uint32_t>> texts;
-            texts.reserve(end - first);
-            for (size_t k = first; k < end; ++k)
-                texts.emplace_back(index.FoldedText(ranked[k]), ranked[k]);
-            std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) {
-                return QStringView(a.first).compare(QStringView(b.first), Qt::CaseSensitive) < 0;
+            tiedText.clear();
+            tied.clear();
+            for (size_t k = first; k < end; ++k) {
+                const size_t start = tiedText.size();
+                index.AppendFoldedText(ranked[k], tiedText);
+                tied.push_back({start, tiedText.size() - start, ranked[k]});
+            }
+            const auto view = [&](const Tied& t) { return View(tiedText, t.start, t.length); };
+            std::sort(tied.begin(), tied.end(), [&](const Tied& a, const Tied& b) {
+                return view(a).compare(view(b), Qt::CaseSensitive) < 0;
             });
             for (size_t k = first; k < end; ++k)
-                ranked[k] = texts[k - first].second;
+                ranked[k] = tied[k - first].idea;
         }
         first = end;
     }
@@ -1125,7 +1225,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     }
     std::vector<uint64_t> bestForm(ranked.size());
     std::vector<int> bestVideos(ranked.size());
-    std::vector<QString> bestText(ranked.size());
+    std::u16string bestText, otherText;
     for (uint32_t rank = 0; rank < ranked.size(); ++rank) {
         bestForm[rank] = firstForms[rank].form;
         bestVideos[rank] = firstForms[rank].videos;
@@ -1135,14 +1235,12 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
             continue;
         if (tally.videos == bestVideos[rank]) {
             // Ties go to the form first in code-unit order.
-            if (bestText[rank].isNull())
-                bestText[rank] = index.FormText(ranked[rank], bestForm[rank]);
-            QString text = index.FormText(ranked[rank], tally.form);
-            if (QStringView(text).compare(QStringView(bestText[rank]), Qt::CaseSensitive) >= 0)
+            bestText.clear();
+            index.AppendFormText(ranked[rank], bestForm[rank], bestText);
+            otherText.clear();
+            index.AppendFormText(ranked[rank], tally.form, otherText);
+            if (View(otherText).compare(View(bestText), Qt::CaseSensitive) >= 0)
                 continue;
-            bestText[rank] = std::move(text);
-        } else {
-            bestText[rank] = QString();
         }
         bestForm[rank] = tally.form;
         bestVideos[rank] = tally.videos;
@@ -1153,8 +1251,9 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     for (uint32_t rank = 0; rank < ranked.size(); ++rank) {
         const IdeaFigures& idea = figures[ranked[rank]];
         KeywordIdea made;
-        made.text = bestText[rank].isNull() ? index.FormText(ranked[rank], bestForm[rank])
-                                            : std::move(bestText[rank]);
+        bestText.clear();
+        index.AppendFormText(ranked[rank], bestForm[rank], bestText);
+        made.text = View(bestText).toString();
         made.videos = idea.videos;
         made.keywords = idea.keywords;
         made.views = idea.views;

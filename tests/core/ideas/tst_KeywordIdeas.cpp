@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +22,7 @@ private slots:
     void cleanup();
     void ideas_data();
     void ideas();
+    void manyTagsEachCountedOncePerVideo();
     void fromTheModel();
     void fromTheModelWithKeptTags();
     void newKeywordLines_data();
@@ -187,6 +189,44 @@ void KeywordIdeasTest::ideas()
     QCOMPARE(Shown(FindKeywordIdeas(source, keywordLines, options)), expected);
 }
 
+// More distinct tags than the ideas keep at hand while reading, spread over the rows, some twice
+// in one row: each is still counted once in each of its videos.
+void KeywordIdeasTest::manyTagsEachCountedOncePerVideo()
+{
+    const int rowCount = 2000;
+    const int tagCount = 40000;
+    std::vector<IdeaSourceRow> rows(rowCount);
+    for (int r = 0; r < rowCount; ++r) {
+        rows[size_t(r)].videoId = QStringLiteral("v%1").arg(r);
+        rows[size_t(r)].keyword = QStringLiteral("k%1").arg(r);
+        rows[size_t(r)].views = 1;
+        rows[size_t(r)].tags = QStringList();
+    }
+    // Tag i (its letters spell i) is in 2 + i % 3 videos.
+    QHash<QString, int> expected;
+    for (int i = 0; i < tagCount; ++i) {
+        QString tag = QStringLiteral("tag ");
+        for (int n = i; n > 0 || tag.size() == 4; n /= 26)
+            tag.append(QChar(u'a' + n % 26));
+        const int videos = 2 + i % 3;
+        expected.insert(tag, videos);
+        for (int v = 0; v < videos; ++v) {
+            QStringList& tags = *rows[size_t((i * 7 + v * 131) % rowCount)].tags;
+            tags.append(i % 10 == 0 ? u' ' + tag : tag);
+            if (i % 50 == 0)
+                tags.append(tag);
+        }
+    }
+    IdeaOptions options;
+    options.minVideos = 2;
+    QHash<QString, int> found;
+    for (const KeywordIdea& idea : FindKeywordIdeas(rows, {}, options)) {
+        if (idea.text.startsWith(u"tag "))
+            found.insert(idea.text, idea.videos);
+    }
+    QCOMPARE(found, expected);
+}
+
 void KeywordIdeasTest::fromTheModel()
 {
     ResultsModel model;
@@ -310,7 +350,8 @@ void KeywordIdeasTest::csvBytes()
     // Windows takes the separator from the Region setting, not from the locale's decimal point.
 #ifdef Q_OS_WIN
     IdeasCsv(SmallIdeas(), buffer,
-             locale.decimalPoint() == QLatin1String(",") ? QStringLiteral(";") : QStringLiteral(","));
+             locale.decimalPoint() == QLatin1String(",") ? QStringLiteral(";")
+                                                         : QStringLiteral(","));
 #else
     IdeasCsv(SmallIdeas(), buffer);
 #endif

@@ -1,7 +1,7 @@
 #include "ApiResponses.h"
-#include "ProgramPlaces.h"
 #include "TestHttpsServer.h"
 #include "WindowTestSupport.h"
+#include "core/history/HistoryStore.h"
 #include "core/platform/SecretStore.h"
 #include "core/quota/QuotaDay.h"
 #include "core/search/SearchRun.h"
@@ -122,7 +122,9 @@ void MainQuotaTest::init()
 {
     // Every test starts with an empty history and the default limits.
 #ifdef Q_OS_WIN
-    QDir(WindowsDataFolder()).removeRecursively();
+    // The data folder of the test's own Wine prefix that the window reads.
+    const QString data = QFileInfo(HistoryStore::DefaultFileName()).absolutePath();
+    QVERIFY(QDir(data).removeRecursively());
 #else
     QDir(m_home.filePath(QStringLiteral("data"))).removeRecursively();
 #endif

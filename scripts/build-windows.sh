@@ -138,7 +138,11 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d" # no desktop entries on the build machine
 cleanup() {
     wineserver -k >/dev/null 2>&1 || true
-    rm -rf "$WINEPREFIX"
+    # The copy for tests with a prefix of their own, and any such prefix a killed run left.
+    for prefix in "$WINEPREFIX"-*; do
+        [ -d "$prefix" ] && WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
+    done
+    rm -rf "$WINEPREFIX" "$WINEPREFIX"-*
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -170,6 +174,10 @@ step "running the tests under Wine"
 # The fresh prefix is the tests' private session: its registry, Credential Manager and profile
 # are thrown away afterwards.
 export KORVELO_IN_TEST_SESSION=1
+# Tests that keep settings, history or a key of their own get a copy of it as it is now
+# (scripts/wine-run.sh, KORVELO_WINE_OWN_PREFIX).
+export KORVELO_WINE_PREFIX_TEMPLATE="$WINEPREFIX-template"
+cp -a "$WINEPREFIX" "$KORVELO_WINE_PREFIX_TEMPLATE"
 test_status=0
 ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$jobs" || test_status=$?
 step "tests done"

@@ -6,6 +6,9 @@
 # settings in its HKCU\Environment (Wine passes no QT_* variable from here to the program).
 # A Qt Test program writes its report to a file (its output does not reach a pipe under Wine),
 # which is printed here afterwards. The program's exit status is passed through.
+# With KORVELO_WINE_OWN_PREFIX=1 the program runs in a prefix of its own, a copy of the one
+# KORVELO_WINE_PREFIX_TEMPLATE names, removed afterwards: its registry, Credential Manager and
+# profile folders are the program's alone, as a private session gives them on Linux.
 set -uo pipefail
 
 if [ -z "${WINEPREFIX:-}" ] || [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -15,6 +18,39 @@ fi
 export WINEDEBUG="${WINEDEBUG:--all}"
 program=$1
 shift
+
+# Copies the prefix folder $1 into $2: Wine's own DLL folders are only read and take over 600 MB,
+# so they are linked; the registry and the profile folders are copied.
+copy_prefix() {
+    local entry relative
+    for entry in "$1"/* "$1"/.[!.]*; do
+        [ -e "$entry" ] || [ -L "$entry" ] || continue
+        relative=${entry#"$template"/}
+        case "$relative" in
+        drive_c | drive_c/windows)
+            mkdir "$2/${entry##*/}"
+            copy_prefix "$entry" "$2/${entry##*/}"
+            ;;
+        drive_c/windows/system32 | drive_c/windows/syswow64 | drive_c/windows/winsxs)
+            cp -al "$entry" "$2/"
+            ;;
+        *) cp -a "$entry" "$2/" ;;
+        esac
+    done
+}
+
+if [ "${KORVELO_WINE_OWN_PREFIX:-}" = 1 ]; then
+    template=${KORVELO_WINE_PREFIX_TEMPLATE:-}
+    if [ ! -f "$template/system.reg" ]; then
+        echo "wine-run: KORVELO_WINE_OWN_PREFIX needs KORVELO_WINE_PREFIX_TEMPLATE, a prefix" \
+            "to copy (scripts/build-windows.sh --test makes one)" >&2
+        exit 2
+    fi
+    own=$(mktemp -d "$template.XXXXXX")
+    copy_prefix "$template" "$own"
+    export WINEPREFIX=$own
+    trap 'wineserver -k >/dev/null 2>&1; rm -rf "$own"' EXIT
+fi
 
 report=""
 case "$(basename "$program")" in

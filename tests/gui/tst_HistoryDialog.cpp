@@ -102,9 +102,17 @@ private:
 
 void HistoryDialogTest::initTestCase()
 {
-    // The history file lives in the test session's private data folder.
+    // The history file lives in the test session's private data folder: on Windows the profile
+    // of the test's own Wine prefix.
+#ifdef Q_OS_WIN
+    QVERIFY2(qEnvironmentVariable("KORVELO_WINE_OWN_PREFIX") == QLatin1String("1"),
+             "run through scripts/build-windows.sh --test, in a Wine prefix of the test's own");
+    QVERIFY(HistoryFile().startsWith(QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA")),
+                                     Qt::CaseInsensitive));
+#else
     QVERIFY2(qEnvironmentVariableIsSet("XDG_DATA_HOME"), "run inside scripts/test-session.sh");
     QVERIFY(HistoryFile().startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
+#endif
 
     m_server = std::make_unique<TestHttpsServer>();
     m_server->SetResponse("/youtube/v3/search?key=K&part=snippet&q=one&maxResults=20&type=video",

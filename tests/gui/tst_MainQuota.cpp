@@ -1,6 +1,7 @@
 #include "ApiResponses.h"
 #include "TestHttpsServer.h"
 #include "WindowTestSupport.h"
+#include "core/history/HistoryStore.h"
 #include "core/platform/SecretStore.h"
 #include "core/quota/QuotaDay.h"
 #include "core/search/SearchRun.h"
@@ -97,10 +98,13 @@ QByteArray DetailsTarget(const QByteArray& id)
 
 void MainQuotaTest::initTestCase()
 {
-    // Settings and history of this test alone; the keyring is the session's.
+    // Settings and history of this test alone; the keyring is the session's. Windows reads no
+    // XDG_* variable: there the test runs in a Wine prefix of its own.
     QVERIFY(m_home.isValid());
+#ifndef Q_OS_WIN
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
+#endif
     QLocale::setDefault(QLocale(QStringLiteral("en_GB")));
     m_server = std::make_unique<TestHttpsServer>();
     m_server->SetResponse(SearchTarget("one"), Response::Json(SearchBodyFor({"a1", "a2"})));
@@ -117,7 +121,13 @@ void MainQuotaTest::initTestCase()
 void MainQuotaTest::init()
 {
     // Every test starts with an empty history and the default limits.
+#ifdef Q_OS_WIN
+    // The data folder of the test's own Wine prefix that the window reads.
+    const QString data = QFileInfo(HistoryStore::DefaultFileName()).absolutePath();
+    QVERIFY(QDir(data).removeRecursively());
+#else
     QDir(m_home.filePath(QStringLiteral("data"))).removeRecursively();
+#endif
     SetSearchLimit(0);
     ClearApiKey();
     m_server->ClearRecords();

@@ -84,6 +84,15 @@ QCollator MakeCollator()
     return collator;
 }
 
+#ifdef Q_OS_WIN
+// Qt's sort keys on Windows fill half of each key, leave the rest unset and compare it by UTF-16
+// units: equal texts get unequal keys, and others come out of order. Texts are compared anew
+// there, through the system's own comparison.
+constexpr bool SortKeysUsable = false;
+#else
+constexpr bool SortKeysUsable = true;
+#endif
+
 bool IsCLocale(const QCollator& collator)
 {
     return collator.locale().language() == QLocale::C;
@@ -247,7 +256,7 @@ std::vector<int> SortedOrder(const ResultsModel& model, int parameter, const Sor
     }
 
     const QCollator collator = MakeCollator();
-    if (IsCLocale(collator)) {
+    if (IsCLocale(collator) || !SortKeysUsable) {
         // Without a linguistic collation the comparison is the plain one: no key needed.
         return MergeSortedOrder(count, reversed, [&](int a, int b) {
             return collator.compare(CellOf(model.Row(a), parameter),

@@ -61,8 +61,9 @@ int CompareRows(const ResultRow* first, const ResultRow* second, int parameter,
 
 // The rows' new order for a sort with parameter (column - 1): entry i is the old index of the
 // row that goes to place i. Each cell is converted once into a key unless perComparison is set,
-// which calls CompareRows for every comparison (and so writes its debug lines). Both give the
-// same order: a merge sort, safe with a comparison that is not a strict weak order.
+// which calls CompareRows for every comparison (and so writes its debug lines); texts on Windows
+// are compared anew either way, as Qt's sort keys there do not follow the comparison. Both give
+// the same order: a merge sort, safe with a comparison that is not a strict weak order.
 std::vector<int> SortedOrder(const ResultsModel& model, int parameter, const SortState& state,
                              bool perComparison);
 

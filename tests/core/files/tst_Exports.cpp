@@ -1,3 +1,4 @@
+#include "CsvReader.h"
 #include "FileTestSupport.h"
 #include "FullDisk.h"
 
@@ -24,6 +25,10 @@
 
 #include <memory>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 class ExportsTest : public QObject
 {
     Q_OBJECT
@@ -36,8 +41,8 @@ private slots:
     void countsBeyond32BitsInFull();
     void csvSeparatorFollowsLocale_data();
     void csvSeparatorFollowsLocale();
-    void csvReadByPython_data();
-    void csvReadByPython();
+    void csvReadBack_data();
+    void csvReadBack();
     void htmlInBrowser();
     void exportToFiles();
     void fileThatCannotBeCreated();
@@ -181,6 +186,13 @@ void ExportsTest::csvSeparatorFollowsLocale()
 {
     QFETCH(QLocale, locale);
     QFETCH(QString, separator);
+#ifdef Q_OS_WIN
+    // Windows takes it from the user's Region setting, whatever the program's locale
+    // (tst_WindowsLayers changes the setting).
+    wchar_t setting[8] = {};
+    QVERIFY(GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SLIST, setting, 8) > 1);
+    separator = QString::fromWCharArray(setting);
+#endif
     const QLocale previous;
     QLocale::setDefault(locale);
     ResultsModel model;
@@ -233,6 +245,7 @@ static QList<QStringList> ToRows(const QJsonArray& array)
     return rows;
 }
 
+#ifndef Q_OS_WIN
 static QByteArray RunPython(const QString& script, const QStringList& arguments,
                             const QByteArray& input = {})
 {
@@ -248,8 +261,9 @@ static QByteArray RunPython(const QString& script, const QStringList& arguments,
         qFatal("python3 failed: %s", process.readAllStandardError().constData());
     return process.readAllStandardOutput();
 }
+#endif
 
-void ExportsTest::csvReadByPython_data()
+void ExportsTest::csvReadBack_data()
 {
     QTest::addColumn<QString>("separator");
     QTest::newRow(",") << ",";
@@ -257,7 +271,7 @@ void ExportsTest::csvReadByPython_data()
     QTest::newRow("tab") << "\t";
 }
 
-void ExportsTest::csvReadByPython()
+void ExportsTest::csvReadBack()
 {
     QFETCH(QString, separator);
     ResultsModel model;
@@ -278,17 +292,30 @@ void ExportsTest::csvReadByPython()
     QTemporaryDir dir;
     const QString fileName = dir.filePath("table.csv");
     ExportToCSV(model, fileName, separator);
+    const QList<QStringList> expected = ExpectedCells(model, true);
 
+    // A strict reader of the tests' own, and on Linux also Python's csv module (a Windows run
+    // under Wine has no Python).
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QList<QStringList> rows;
+    QVERIFY(ReadCsv(file.readAll(), separator, rows));
+    QCOMPARE(rows, expected);
+#ifndef Q_OS_WIN
     const QByteArray json = RunPython(
         "import csv, json, sys\n"
         "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
         "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2], strict=True))))\n",
         {fileName, separator});
-    QCOMPARE(ToRows(QJsonDocument::fromJson(json).array()), ExpectedCells(model, true));
+    QCOMPARE(ToRows(QJsonDocument::fromJson(json).array()), expected);
+#endif
 }
 
 void ExportsTest::htmlInBrowser()
 {
+#ifdef Q_OS_WIN
+    QSKIP("opens the report in the build machine's Chromium, which a Windows program cannot start");
+#else
     const QString chromium = QStandardPaths::findExecutable("chromium");
     QVERIFY2(!chromium.isEmpty(), "chromium is missing: run scripts/install-deps.sh");
 
@@ -344,6 +371,7 @@ void ExportsTest::htmlInBrowser()
     QVERIFY(links[0].isNull());
     for (int i = 0; i < model.RowCount(); ++i)
         QCOMPARE(links[i + 1].toString(), WatchPageAddress(model.Row(i).record->id));
+#endif
 }
 
 void ExportsTest::exportToFiles()

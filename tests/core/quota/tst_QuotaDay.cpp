@@ -141,10 +141,15 @@ void QuotaDayTest::resetClock_data()
         << Utc("2024-01-15T12:00:00") << QByteArray("Asia/Tokyo") << "en_US"
         << QLocale(QStringLiteral("en_US")).toString(QTime(17, 0), QLocale::ShortFormat)
         << "2024-01-16 17:00";
-    QTest::newRow("Kolkata, half-hour offset")
-        << Utc("2024-01-15T12:00:00") << QByteArray("Asia/Kolkata") << "en_GB"
-        << "13:30"
-        << "2024-01-16 13:30";
+#ifdef Q_OS_WIN
+    // Qt without ICU names zones as the Windows zone table does: India by its older name.
+    const QByteArray kolkata("Asia/Calcutta");
+#else
+    const QByteArray kolkata("Asia/Kolkata");
+#endif
+    QTest::newRow("Kolkata, half-hour offset") << Utc("2024-01-15T12:00:00") << kolkata << "en_GB"
+                                               << "13:30"
+                                               << "2024-01-16 13:30";
     QTest::newRow("Pacific Time itself")
         << Utc("2024-07-15T12:00:00") << QByteArray("America/Los_Angeles") << "en_GB"
         << "00:00"

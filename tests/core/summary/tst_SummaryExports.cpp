@@ -17,6 +17,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 class SummaryExportsTest : public QObject
 {
@@ -28,7 +33,7 @@ private slots:
     void csvBytes();
     void csvKeywordsNeverFormulas();
     void channelFiguresInCsvAndHtml();
-    void svgReadByPython();
+    void svgReadBack();
     void writeToFiles();
     void fileThatCannotBeCreated();
     void escapeXml_data();
@@ -93,6 +98,19 @@ void SummaryExportsTest::csvBytes()
     QFETCH(QLocale, locale);
     QFETCH(QString, date);
     QFETCH(QByteArray, bytes);
+    QByteArray header =
+        locale == DeDe() ? QByteArray(CsvHeader).replace("\",\"", "\";\"") : CsvHeader;
+#ifdef Q_OS_WIN
+    // Windows takes the separator from the user's Region setting, whatever the program's locale
+    // (tst_WindowsLayers changes the setting). Every field is quoted: a separator stands between
+    // a closing and an opening quote.
+    wchar_t setting[8] = {};
+    QVERIFY(GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SLIST, setting, 8) > 1);
+    const QByteArray between = '"' + QString::fromWCharArray(setting).toUtf8() + '"';
+    const QByteArray given = locale == DeDe() ? "\";\"" : "\",\"";
+    bytes.replace(given, between);
+    header.replace(given, between);
+#endif
     QLocale::setDefault(locale);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -102,11 +120,107 @@ void SummaryExportsTest::csvBytes()
     QBuffer empty;
     empty.open(QIODevice::WriteOnly);
     SummaryCsv({}, empty);
-    QCOMPARE(empty.data(),
-             QByteArray("\xEF\xBB\xBF") +
-                 (locale == DeDe() ? QByteArray(CsvHeader).replace("\",\"", "\";\"") : CsvHeader));
+    QCOMPARE(empty.data(), QByteArray("\xEF\xBB\xBF") + header);
 }
 
+// What a reader of the SVG sees, in the form the Python script below prints: the root's tag
+// ("{namespace}name") and width, per group of class "point" its first title's, circle's and
+// text's facts, the number of script elements, and every text element's text (up to its first
+// child, null when empty, as Python's ElementTree gives them).
+static QJsonObject ReadSvg(const QByteArray& bytes)
+{
+    const QString svgNamespace = QStringLiteral("http://www.w3.org/2000/svg");
+    struct Open
+    {
+        QString name;
+        QString text;
+        bool childSeen = false;
+        bool point = false;
+        qsizetype pointIndex = 0; // in document order, as the groups start
+        QJsonObject facts;
+        bool circleSeen = false;
+        bool textSeen = false;
+        bool titleSeen = false;
+    };
+    const auto value = [](const QString& text) {
+        return text.isEmpty() ? QJsonValue() : QJsonValue(text);
+    };
+    QJsonObject svg;
+    QJsonArray points;
+    QJsonArray texts;
+    int scripts = 0;
+    QList<Open> open;
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            // The name as Python gives it: with its namespace unless it is the SVG one.
+            const QString qualified =
+                u'{' + xml.namespaceUri().toString() + u'}' + xml.name().toString();
+            const QString name =
+                xml.namespaceUri() == svgNamespace ? xml.name().toString() : qualified;
+            const QXmlStreamAttributes attributes = xml.attributes();
+            if (open.isEmpty()) {
+                svg["tag"] = qualified;
+                svg["width"] = attributes.value("width").toString();
+            } else {
+                Open& parent = open.last();
+                parent.childSeen = true;
+                if (parent.point && name == QLatin1String("circle") && !parent.circleSeen) {
+                    parent.circleSeen = true;
+                    parent.facts["cx"] = attributes.value("cx").toDouble();
+                    parent.facts["cy"] = attributes.value("cy").toDouble();
+                    parent.facts["fill"] = attributes.value("fill").toString();
+                }
+            }
+            scripts += name == QLatin1String("script");
+            Open element;
+            element.name = name;
+            element.point =
+                name == QLatin1String("g") && attributes.value("class") == QLatin1String("point");
+            if (element.point) {
+                element.facts["label"] = QJsonValue();
+                element.pointIndex = points.size();
+                points.append(QJsonObject());
+            }
+            open.append(element);
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            if (!open.isEmpty() && !open.last().childSeen)
+                open.last().text += xml.text();
+            break;
+        case QXmlStreamReader::EndElement: {
+            const Open element = open.takeLast();
+            if (element.name == QLatin1String("text"))
+                texts.append(value(element.text));
+            if (element.point)
+                points[element.pointIndex] = element.facts;
+            if (!open.isEmpty() && open.last().point) {
+                Open& parent = open.last();
+                if (element.name == QLatin1String("text") && !parent.textSeen) {
+                    parent.textSeen = true;
+                    parent.facts["label"] = value(element.text);
+                } else if (element.name == QLatin1String("title") && !parent.titleSeen) {
+                    parent.titleSeen = true;
+                    parent.facts["title"] = value(element.text);
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (xml.hasError())
+        return {{"error", xml.errorString()}};
+    svg["points"] = points;
+    svg["scripts"] = scripts;
+    svg["texts"] = texts;
+    return svg;
+}
+
+#ifndef Q_OS_WIN
 static QByteArray RunPython(const QString& script, const QStringList& arguments)
 {
     const QString python = QStandardPaths::findExecutable("python3");
@@ -119,6 +233,7 @@ static QByteArray RunPython(const QString& script, const QStringList& arguments)
         qFatal("python3 failed: %s", process.readAllStandardError().constData());
     return process.readAllStandardOutput();
 }
+#endif
 
 void SummaryExportsTest::csvKeywordsNeverFormulas()
 {
@@ -208,7 +323,7 @@ void SummaryExportsTest::channelFiguresInCsvAndHtml()
     QVERIFY(page.contains(QStringLiteral("drums: Score 45, Demand 0.50, Competition 0.21")));
 }
 
-void SummaryExportsTest::svgReadByPython()
+void SummaryExportsTest::svgReadBack()
 {
     QLocale::setDefault(EnUs());
     const std::vector<KeywordSummary> summaries = TrickyKeywords(AsOf);
@@ -217,6 +332,12 @@ void SummaryExportsTest::svgReadByPython()
     const QString fileName = dir.filePath("chart.svg");
     ChartSvg(chart, fileName);
 
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QJsonObject svg = ReadSvg(bytes);
+#ifndef Q_OS_WIN
+    // Python's XML reader sees the same (a Windows run under Wine has no Python).
     const QByteArray json = RunPython(
         "import json, sys, xml.etree.ElementTree as ET\n"
         "ns = {'s': 'http://www.w3.org/2000/svg'}\n"
@@ -231,7 +352,8 @@ void SummaryExportsTest::svgReadByPython()
         "    'scripts': len(root.findall('.//s:script', ns)),\n"
         "    'texts': [t.text for t in root.iterfind('.//s:text', ns)]}))\n",
         {fileName});
-    const QJsonObject svg = QJsonDocument::fromJson(json).object();
+    QCOMPARE(QJsonDocument(svg).toJson(), QJsonDocument::fromJson(json).toJson());
+#endif
     QCOMPARE(svg["tag"].toString(), QStringLiteral("{http://www.w3.org/2000/svg}svg"));
     QCOMPARE(svg["width"].toString(), QStringLiteral("820"));
     QCOMPARE(svg["scripts"].toInt(), 0);
@@ -258,9 +380,6 @@ void SummaryExportsTest::svgReadByPython()
     QVERIFY(texts.contains(QStringLiteral("Score")));
     QVERIFY(texts.contains(chart.note.text));
 
-    QFile file(fileName);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
     QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg "));
     QVERIFY(!bytes.contains("<b>"));
 }

@@ -1,3 +1,4 @@
+#include "DebugLines.h"
 #include "core/platform/DebugLog.h"
 #include "core/platform/LocaleFacts.h"
 #include "core/table/ResultsModel.h"
@@ -79,12 +80,15 @@ QString Day(int year, int month, int day)
     return ShortDateText(QDate(year, month, day));
 }
 
-QStringList g_debugLines;
-
-void CaptureDebug(QtMsgType, const QMessageLogContext& context, const QString& message)
+// The program's own debug lines collected since StartCollectingDebugLines.
+QStringList ProgramDebugLines()
 {
-    if (context.category && QByteArray(context.category) == "korvelo.debug")
-        g_debugLines << message;
+    QStringList lines;
+    for (const DebugLine& line : CollectedDebugLines()) {
+        if (line.category == QLatin1String("korvelo.debug"))
+            lines << line.text;
+    }
+    return lines;
 }
 
 // Rows built to trip a sort whose comparison is not a strict weak order: readable and
@@ -136,8 +140,7 @@ private slots:
     void cleanup()
     {
         QLoggingCategory::setFilterRules(QString());
-        qInstallMessageHandler(nullptr);
-        g_debugLines.clear();
+        StopCollectingDebugLines();
     }
 
     void compareInts();
@@ -376,7 +379,7 @@ void SortingTest::compareRowsMissingRowAndParameter()
 
 void SortingTest::debugLines()
 {
-    qInstallMessageHandler(CaptureDebug);
+    StartCollectingDebugLines();
     // A rule ending in ".debug" would name the message type of a category "korvelo".
     QLoggingCategory::setFilterRules(QStringLiteral("korvelo.debug*=true"));
     QVERIFY(DebugLogEnabled());
@@ -386,22 +389,24 @@ void SortingTest::debugLines()
     Fill(model, ColumnUploaded, dates);
     SortState state;
     SortResults(model, ColumnViews, state);
-    QCOMPARE(g_debugLines.size(), 1);
-    QVERIFY2(g_debugLines[0].endsWith(QStringLiteral("] 7")), qPrintable(g_debugLines[0]));
+    QStringList lines = ProgramDebugLines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].endsWith(QStringLiteral("] 7")), qPrintable(lines[0]));
     QVERIFY(QRegularExpression(QStringLiteral(R"(^\[\d\d-\d\d-\d\d \d\d:\d\d:\d\d\] 7$)"))
-                .match(g_debugLines[0])
+                .match(lines[0])
                 .hasMatch());
 
-    g_debugLines.clear();
+    StartCollectingDebugLines();
     SortResults(model, ColumnUploaded, state);
+    lines = ProgramDebugLines();
     QCOMPARE(Ids(model), (QStringList{"r1", "r0"}));
-    QVERIFY(g_debugLines.size() >= 5);
-    QVERIFY(g_debugLines[0].endsWith(QStringLiteral("] 6")));
+    QVERIFY(lines.size() >= 5);
+    QVERIFY(lines[0].endsWith(QStringLiteral("] 6")));
     // Each comparison: both texts, each followed by its verdict.
-    QCOMPARE((g_debugLines.size() - 1) % 4, 0);
-    for (int i = 1; i < g_debugLines.size(); i += 2) {
-        const QString text = g_debugLines[i].mid(g_debugLines[i].indexOf(u']') + 2);
-        const QString verdict = g_debugLines[i + 1].mid(g_debugLines[i + 1].indexOf(u']') + 2);
+    QCOMPARE((lines.size() - 1) % 4, 0);
+    for (int i = 1; i < lines.size(); i += 2) {
+        const QString text = lines[i].mid(lines[i].indexOf(u']') + 2);
+        const QString verdict = lines[i + 1].mid(lines[i + 1].indexOf(u']') + 2);
         QVERIFY2(dates.contains(text), qPrintable(text));
         QCOMPARE(verdict, text == dates[0] ? QStringLiteral("IsValidDate: True")
                                            : QStringLiteral("IsValidDate: False"));

@@ -205,3 +205,63 @@ std::optional<ResumePoint> RunQueries::ResumePointOf(qint64 runId)
     }
     return point;
 }
+
+std::optional<std::vector<KeptSearch>> RunQueries::KeptSearches(qint64 runId,
+                                                                const QList<qsizetype>& lines)
+{
+    QString statement = QStringLiteral("SELECT line, number_before, CASE WHEN status = 200 THEN "
+                                       "body END FROM searches WHERE run = ?");
+    QVariantList values{runId};
+    if (!lines.isEmpty()) {
+        QStringList marks;
+        for (qsizetype line : lines) {
+            marks.append(QStringLiteral("?"));
+            values.append(qint64(line));
+        }
+        statement += QStringLiteral(" AND line IN (%1)").arg(marks.join(QLatin1String(", ")));
+    }
+    statement += QStringLiteral(" ORDER BY line");
+    QSqlQuery query;
+    if (!m_database.Execute(query, statement, values))
+        return std::nullopt;
+    std::vector<KeptSearch> searches;
+    while (query.next()) {
+        KeptSearch& search = searches.emplace_back();
+        search.line = query.value(0).toLongLong();
+        search.numberBefore = query.value(1).toInt();
+        search.body = query.value(2).toByteArray();
+    }
+    if (!m_database.IsOpen())
+        return std::nullopt;
+    return searches;
+}
+
+std::optional<std::vector<KeptRow>> RunQueries::KeptRows(qint64 runId, const QString& keyword)
+{
+    QString statement = QStringLiteral("SELECT arrived, %1, %2 FROM rows WHERE run = ?")
+                            .arg(FieldColumns(), ExtrasColumns());
+    QVariantList values{runId};
+    if (!keyword.isEmpty()) {
+        statement += QStringLiteral(" AND keyword = ?");
+        values.append(keyword);
+    }
+    statement += QStringLiteral(" ORDER BY position");
+    QSqlQuery query;
+    if (!m_database.Execute(query, statement, values))
+        return std::nullopt;
+    std::vector<KeptRow> rows;
+    QVariantList extrasValues;
+    while (query.next()) {
+        KeptRow& row = rows.emplace_back();
+        row.arrivedUtc = TimeOfText(query.value(0));
+        for (int i = 0; i < StoredFieldCount; ++i)
+            SetStoredFieldValue(row.record, i, query.value(1 + i));
+        extrasValues.clear();
+        for (int i = 0; i < ExtrasColumnCount; ++i)
+            extrasValues.append(query.value(1 + StoredFieldCount + i));
+        row.extras = ExtrasOfValues(extrasValues);
+    }
+    if (!m_database.IsOpen())
+        return std::nullopt;
+    return rows;
+}

@@ -248,3 +248,22 @@ QString ComparisonHeading(const RunComparison& comparison)
              QString::number(comparison.newerId),
              comparison.newerStartedUtc.toLocalTime().toString(format));
 }
+
+std::optional<ChartRgb> ComparisonRowTint(const VideoComparison& video)
+{
+    if (video.yours)
+        return ChartRgb{255, 241, 201};
+    switch (video.change) {
+    case PositionChange::Up:
+        return ChartRgb{227, 244, 227};
+    case PositionChange::Down:
+        return ChartRgb{251, 227, 227};
+    case PositionChange::New:
+        return ChartRgb{227, 236, 251};
+    case PositionChange::Dropped:
+        return ChartRgb{236, 236, 236};
+    case PositionChange::Same:
+        break;
+    }
+    return std::nullopt;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/search/SearchOptions.h"
+#include "core/summary/SummaryChart.h"
 #include "core/tracking/TrackedRun.h"
 
 #include <QDateTime>
@@ -132,3 +133,7 @@ QStringList ComparisonVideoCells(const VideoComparison& video);
 
 // "Run 3 of 2024-06-01 10:00 compared with run 5 of 2024-06-08 10:00." (start times, local).
 QString ComparisonHeading(const RunComparison& comparison);
+
+// The tint of a video's row in the window and the HTML: your channels' rows amber, else by the
+// change (up green, down red, new blue, dropped grey); nothing for "same".
+std::optional<ChartRgb> ComparisonRowTint(const VideoComparison& video);

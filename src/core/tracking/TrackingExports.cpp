@@ -48,24 +48,6 @@ void WriteComparisonCsv(const RunComparison& comparison, QIODevice& device,
     writer.Finish();
 }
 
-// The row's tint by its change, as the window shows it.
-QString ChangeTint(PositionChange change)
-{
-    switch (change) {
-    case PositionChange::Up:
-        return QStringLiteral("#e3f4e3");
-    case PositionChange::Down:
-        return QStringLiteral("#fbe3e3");
-    case PositionChange::New:
-        return QStringLiteral("#e3ecfb");
-    case PositionChange::Dropped:
-        return QStringLiteral("#ececec");
-    case PositionChange::Same:
-        break;
-    }
-    return {};
-}
-
 QString HtmlRow(const QStringList& cells, const QString& attributes, bool header,
                 const QList<int>& numberColumns = {})
 {
@@ -117,9 +99,8 @@ void WriteComparisonHtml(const RunComparison& comparison, QIODevice& device)
             QString attributes = QStringLiteral(" class=\"%1%2\"")
                                      .arg(PositionChangeName(video.change),
                                           video.yours ? QStringLiteral(" yours") : QString());
-            const QString tint = video.yours ? QStringLiteral("#fff1c9") : ChangeTint(video.change);
-            if (!tint.isEmpty())
-                attributes += QStringLiteral(" bgcolor=\"%1\"").arg(tint);
+            if (const std::optional<ChartRgb> tint = ComparisonRowTint(video))
+                attributes += QStringLiteral(" bgcolor=\"%1\"").arg(tint->Hex());
             writer.WriteLine(HtmlRow(ComparisonVideoCells(video), attributes, false, numbers));
         }
     }

@@ -88,6 +88,7 @@ struct CliOptions
     std::optional<FailureAnswer> onFailure;
     std::optional<RunReference> resumeRun; // --resume RUN
     bool noHistory = false;                // --no-history
+    bool waitForReset = false;             // --wait-for-reset
 
     // convert
     QString projectFile;

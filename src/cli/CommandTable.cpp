@@ -184,6 +184,11 @@ void DeclareSearch(CLI::App& command, CliOptions& options)
         ->type_name("FILE");
     CLI::Option* noHistory =
         command.add_flag("--no-history", options.noHistory, "Keep this run out of the history.");
+    command.add_flag("--wait-for-reset", options.waitForReset,
+                     "When the searches left today are fewer than the run needs, or a search "
+                     "fails with the daily quota used up, say until when and wait for the "
+                     "quota's reset (midnight Pacific Time), then go on with the same run. "
+                     "Ctrl+C while waiting stops the run (resume it with --resume).");
     // The option callbacks run before CLI11 checks what is required: a continued run takes the
     // kept run's keyword list, so --keywords is not required then.
     AddRun(

@@ -92,11 +92,12 @@ std::optional<LoadedRun> RunQueries::LoadRun(qint64 runId)
 
 QDate RunQueries::FetchDay(qint64 runId)
 {
-    // The largest time text is the latest.
+    // Rows arrive in the order of their positions: the last one is the newest.
     QSqlQuery query;
     if (!m_database.Execute(query,
-                            QStringLiteral("SELECT COALESCE((SELECT MAX(arrived) FROM rows WHERE "
-                                           "run = r.id), r.started) FROM runs r WHERE r.id = ?"),
+                            QStringLiteral("SELECT COALESCE((SELECT arrived FROM rows WHERE run "
+                                           "= r.id ORDER BY position DESC LIMIT 1), r.started) "
+                                           "FROM runs r WHERE r.id = ?"),
                             {runId}) ||
         !query.next())
         return {};
@@ -238,8 +239,25 @@ std::optional<std::vector<KeptSearch>> RunQueries::KeptSearches(qint64 runId,
 
 std::optional<std::vector<KeptRow>> RunQueries::KeptRows(qint64 runId, const QString& keyword)
 {
-    QString statement = QStringLiteral("SELECT arrived, %1, %2 FROM rows WHERE run = ?")
-                            .arg(FieldColumns(), ExtrasColumns());
+    // Only the fields tracking reads: reading every field of every row costs several times more.
+    static const QList<int> fields = [] {
+        const QList<QLatin1String> names{QLatin1String("id"),      QLatin1String("uploaded"),
+                                         QLatin1String("title"),   QLatin1String("viewCount"),
+                                         QLatin1String("keyword"), QLatin1String("totalResults"),
+                                         QLatin1String("rank")};
+        QList<int> indexes;
+        for (int i = 0; i < StoredFieldCount; ++i) {
+            if (names.contains(QLatin1String(StoredFieldName(i))))
+                indexes.append(i);
+        }
+        return indexes;
+    }();
+    QStringList columns;
+    for (int field : fields)
+        columns.append(QStringLiteral("\"%1\"").arg(QLatin1String(StoredFieldName(field))));
+    QString statement = QStringLiteral("SELECT arrived, %1, channel_id, channel_title FROM rows "
+                                       "WHERE run = ?")
+                            .arg(columns.join(QLatin1String(", ")));
     QVariantList values{runId};
     if (!keyword.isEmpty()) {
         statement += QStringLiteral(" AND keyword = ?");
@@ -250,16 +268,13 @@ std::optional<std::vector<KeptRow>> RunQueries::KeptRows(qint64 runId, const QSt
     if (!m_database.Execute(query, statement, values))
         return std::nullopt;
     std::vector<KeptRow> rows;
-    QVariantList extrasValues;
     while (query.next()) {
         KeptRow& row = rows.emplace_back();
         row.arrivedUtc = TimeOfText(query.value(0));
-        for (int i = 0; i < StoredFieldCount; ++i)
-            SetStoredFieldValue(row.record, i, query.value(1 + i));
-        extrasValues.clear();
-        for (int i = 0; i < ExtrasColumnCount; ++i)
-            extrasValues.append(query.value(1 + StoredFieldCount + i));
-        row.extras = ExtrasOfValues(extrasValues);
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            SetStoredFieldValue(row.record, fields[i], query.value(int(1 + i)));
+        row.extras.channelId = query.value(int(1 + fields.size())).toString();
+        row.extras.channelTitle = query.value(int(2 + fields.size())).toString();
     }
     if (!m_database.IsOpen())
         return std::nullopt;

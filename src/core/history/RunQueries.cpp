@@ -92,12 +92,11 @@ std::optional<LoadedRun> RunQueries::LoadRun(qint64 runId)
 
 QDate RunQueries::FetchDay(qint64 runId)
 {
-    // Rows arrive in the order of their positions: the last one is the newest.
+    // The largest time text is the latest.
     QSqlQuery query;
     if (!m_database.Execute(query,
-                            QStringLiteral("SELECT COALESCE((SELECT arrived FROM rows WHERE run "
-                                           "= r.id ORDER BY position DESC LIMIT 1), r.started) "
-                                           "FROM runs r WHERE r.id = ?"),
+                            QStringLiteral("SELECT COALESCE((SELECT MAX(arrived) FROM rows WHERE "
+                                           "run = r.id), r.started) FROM runs r WHERE r.id = ?"),
                             {runId}) ||
         !query.next())
         return {};

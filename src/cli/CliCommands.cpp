@@ -14,6 +14,7 @@
 #include "core/platform/TerminalText.h"
 #include "core/quota/FailureWords.h"
 #include "core/quota/QuotaMeter.h"
+#include "core/quota/QuotaWait.h"
 #include "core/search/RequestBuilding.h"
 #include "core/search/SearchRun.h"
 #include "core/session/SearchSession.h"
@@ -22,6 +23,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -73,17 +75,21 @@ int ReportNoApiKey()
     return ExitUsage;
 }
 
-// A line on standard error when the run needs more searches than are left today. The run goes
-// on: the count cannot see other programs using the key.
-void WarnWhenSearchesRunShort(const QString& apiKey, int searches)
+// A line on standard error when the run needs more searches than are left today, unless
+// waiting (--wait-for-reset) takes its place; true when it needs more. The run goes on: the count
+// cannot see other programs using the key.
+bool WarnWhenSearchesRunShort(const QString& apiKey, int searches, const QDateTime& now,
+                              bool warn = true)
 {
     QuotaMeter meter(HistoryStore::DefaultFileName());
-    const QDateTime now = QDateTime::currentDateTimeUtc();
     const QuotaCounts counts = meter.Refresh(apiKey, now);
     const QuotaLimits limits = ReadQuotaLimits();
-    if (RunExceedsSearchesLeft(searches, counts, limits))
+    if (!RunExceedsSearchesLeft(searches, counts, limits))
+        return false;
+    if (warn)
         WriteError(SearchesLeftWarning(searches, counts, limits, now, UserTimeDisplay()) +
                    QLatin1Char('\n'));
+    return true;
 }
 
 // The search options given on the command line, the defaults for those not given.
@@ -112,6 +118,36 @@ QStringList ContradictingFlags(const CliOptions& options, const SearchOptions& k
         flags.append(QStringLiteral("--channel-sizes"));
     return flags;
 }
+
+// --wait-for-reset: says until when, then waits for the quota's reset. False when Ctrl+C ended
+// the wait.
+bool WaitForReset(QuotaClock& clock, const SearchHost& host)
+{
+    const QDateTime reset = QuotaDayAt(clock.NowUtc()).resetUtc;
+    WriteError(QuotaWaitLine(reset, UserTimeDisplay()) + QLatin1Char('\n'));
+    return WaitForQuotaReset(clock, reset, [&host] { return host.StopRequested(); });
+}
+
+// --wait-for-reset: a search that failed with the daily quota used up ends the run for now
+// (No, without asking), so that it can go on with that keyword after the reset.
+class QuotaWaitingHost : public ForwardingHost
+{
+public:
+    using ForwardingHost::ForwardingHost;
+
+    bool AskYesNo(const QString& question, const FailedRequest& failure) override
+    {
+        if (IsDailyQuotaFailure(failure)) {
+            m_quotaUsedUp = true;
+            return false;
+        }
+        return ForwardingHost::AskYesNo(question, failure);
+    }
+    bool TakeQuotaUsedUp() { return std::exchange(m_quotaUsedUp, false); }
+
+private:
+    bool m_quotaUsedUp = false;
+};
 
 } // namespace
 
@@ -203,17 +239,25 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
         answers.emplace(keywordsFromInput);
 
     const ResumePoint* resumePoint = resumed ? &resumed->resumePoint : nullptr;
-    WarnWhenSearchesRunShort(apiKey, SearchesNeeded(lines, resumePoint));
+    QuotaClock machineClock;
+    QuotaClock& clock = connection.clock ? *connection.clock : machineClock;
+    const bool runsShort = WarnWhenSearchesRunShort(apiKey, SearchesNeeded(lines, resumePoint),
+                                                    clock.NowUtc(), !options.waitForReset);
 
     CliHost host(lines, model, mode, answers ? &*answers : nullptr, IsTerminal(stderr));
     CliHost::InstallInterruptHandler();
+    QuotaWaitingHost waitingHost(host);
+    SearchHost& runHost = options.waitForReset ? static_cast<SearchHost&>(waitingHost)
+                                               : static_cast<SearchHost&>(host);
 
     RunOutcome outcome;
     try {
         HttpClient client(connection.extraCaFile);
-        if (resumed) {
+        if (options.waitForReset && runsShort && !WaitForReset(clock, host)) {
+            outcome.end = RunEnd::Stopped;
+        } else if (resumed) {
             const std::optional<RunOutcome> continued =
-                session.Continue(*resumed, apiKey, client, host, connection.apiBase);
+                session.Continue(*resumed, apiKey, client, runHost, connection.apiBase);
             if (!continued) {
                 ReportHistoryWarning();
                 WriteError(QStringLiteral("Run %1 could not be taken up.\n").arg(resumed->id));
@@ -221,8 +265,41 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
             }
             outcome = *continued;
         } else {
-            outcome = session.Run(lines, apiKey, client, host, connection.apiBase,
+            outcome = session.Run(lines, apiKey, client, runHost, connection.apiBase,
                                   GivenSearchOptions(options));
+        }
+        // The daily quota ran out at a search: after the reset the same run goes on with it.
+        while (outcome.end == RunEnd::Declined && waitingHost.TakeQuotaUsedUp()) {
+            HistoryStore* history = session.History();
+            const qint64 runId = session.RunId();
+            if (!WaitForReset(clock, host)) {
+                // Kept as stopped, so that --resume goes on with it.
+                if (history && runId != 0)
+                    history->FinishRun(runId, RunState::Stopped, QString(), outcome.nextLine,
+                                       outcome.nextRunningNumber);
+                outcome.end = RunEnd::Stopped;
+                break;
+            }
+            if (history && runId != 0) {
+                const KeptRunLookup lookup = session.FindKeptRun(runId);
+                const std::optional<RunOutcome> continued =
+                    lookup.run ? session.Continue(*lookup.run, apiKey, client, waitingHost,
+                                                  connection.apiBase)
+                               : std::nullopt;
+                if (!continued) {
+                    ReportHistoryWarning();
+                    WriteError(QStringLiteral("Run %1 could not be taken up.\n").arg(runId));
+                    break;
+                }
+                outcome = *continued;
+            } else {
+                // Kept nowhere: it goes on from where it ended.
+                ResumePoint point;
+                point.lineIndex = outcome.nextLine;
+                point.runningNumber = outcome.nextRunningNumber;
+                outcome = RunSearch(lines, apiKey, client, waitingHost, connection.apiBase, &point,
+                                    GivenSearchOptions(options));
+            }
         }
     } catch (const UserError& error) {
         // The client could not be made: nothing was done.

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <memory>
+
+class QuotaClock;
+
 #include "cli/CliOptions.h"
 
 #include <QString>
@@ -10,6 +14,8 @@ struct CliConnection
 {
     QString apiBase;
     QString extraCaFile;
+    // The clock a wait for the quota's reset reads (search --wait-for-reset); null: the machine's.
+    std::shared_ptr<QuotaClock> clock;
 };
 
 // Exit statuses.

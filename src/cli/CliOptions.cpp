@@ -81,6 +81,29 @@ std::optional<RunReference> RunReferenceOf(const QString& text)
     return RunReference{id};
 }
 
+std::optional<RunReference> ComparedRunReferenceOf(const QString& text)
+{
+    if (text == QLatin1String("last-1"))
+        return RunReference{std::nullopt, 1};
+    return RunReferenceOf(text);
+}
+
+TrackingOutputFile TrackingOutputFileOf(const QString& fileName, bool svgAllowed)
+{
+    if (fileName.isEmpty())
+        throw UsageError(QStringLiteral("an output file name is empty"));
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("csv"))
+        return TrackingOutputFile{fileName, TrackingFormat::Csv};
+    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
+        return TrackingOutputFile{fileName, TrackingFormat::Html};
+    if (svgAllowed && suffix == QLatin1String("svg"))
+        return TrackingOutputFile{fileName, TrackingFormat::Svg};
+    throw UsageError(QStringLiteral("cannot tell the format of output '%1': use an extension %2")
+                         .arg(fileName, svgAllowed ? QStringLiteral(".csv, .html, .htm or .svg")
+                                                   : QStringLiteral(".csv, .html or .htm")));
+}
+
 std::optional<int> ColumnOfName(const QString& text)
 {
     int index = 0;

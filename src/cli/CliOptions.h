@@ -65,6 +65,21 @@ struct IdeasOutputFile
 struct RunReference
 {
     std::optional<qint64> id; // empty: the newest run
+    int back = 0;             // with no id: 1 names the run before the newest ("last-1")
+};
+
+// The forms of the tracking files (history compare, history trend).
+enum class TrackingFormat
+{
+    Csv,  // .csv
+    Html, // .html, .htm
+    Svg,  // .svg: the trend's chart
+};
+
+struct TrackingOutputFile
+{
+    QString fileName;
+    TrackingFormat format;
 };
 
 // Every command's values; the command table (CommandTable.cpp) fills the fields its commands use.
@@ -80,6 +95,7 @@ struct CliOptions
     std::optional<QString> language;        // --language
     std::optional<DetailsRequests> details; // --details
     bool channelSizes = false;              // --channel-sizes
+    bool waitForReset = false;             // --wait-for-reset
 
     // convert
     QString projectFile;
@@ -106,6 +122,13 @@ struct CliOptions
     // (0: all)
     int minVideos = 2;
     int top = 0;
+
+    // history compare: the two runs; history trend: the keyword
+    QList<RunReference> compareRuns;
+    QString trendKeyword;
+    // history compare and history trend: --output, and the channel ids of --channel
+    QList<TrackingOutputFile> trackingOutputs;
+    QStringList channels;
 };
 
 // A command line that cannot be run as given. The message says what is wrong.
@@ -141,12 +164,20 @@ SummaryOutputFile SummaryOutputFileOf(const QString& fileName);
 // extension .csv, .html or .htm").
 IdeasOutputFile IdeasOutputFileOf(const QString& fileName);
 
+// A tracking output named on the command line; svg only where allowed. Throws UsageError for an
+// empty name ("an output file name is empty") or an extension it does not take ("cannot tell
+// the format of output 'NAME': use an extension .csv, .html or .htm", ".svg" added when
+// allowed).
+TrackingOutputFile TrackingOutputFileOf(const QString& fileName, bool svgAllowed);
+
 // A date given as YYYY-MM-DD. Throws UsageError "--as-of takes a date as YYYY-MM-DD, not 'TEXT'"
 // for anything else, an impossible day included.
 QDate AsOfDateOf(const QString& text);
 
 // "last", or a run id (an argument number above 0). Nothing for any other text.
 std::optional<RunReference> RunReferenceOf(const QString& text);
+// The same, and "last-1" for the run before the newest.
+std::optional<RunReference> ComparedRunReferenceOf(const QString& text);
 
 // A results column by caption ("Views", letter case ignored) or by index ("7").
 std::optional<int> ColumnOfName(const QString& text);

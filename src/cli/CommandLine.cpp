@@ -232,7 +232,8 @@ int RunCommandLine(const QStringList& arguments, const CliConnection& connection
 
     try {
         root.parse(toRead);
-        CheckOutputsDistinct(options.outputs, options.summaryOutputs, options.ideasOutputs);
+        CheckOutputsDistinct(options.outputs, options.summaryOutputs, options.ideasOutputs,
+                             options.trackingOutputs);
     } catch (const CLI::CallForHelp& help) {
         // An unknown command is no command to show the help of.
         if (!root.remaining().empty())

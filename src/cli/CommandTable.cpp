@@ -225,6 +225,11 @@ void DeclareSearch(CLI::App& command, CliOptions& options)
                      "standard error.");
     CLI::Option* noHistory =
         command.add_flag("--no-history", options.noHistory, "Keep this run out of the history.");
+    command.add_flag("--wait-for-reset", options.waitForReset,
+                     "When the searches left today are fewer than the run needs, or a search "
+                     "fails with the daily quota used up, say until when and wait for the "
+                     "quota's reset (midnight Pacific Time), then go on with the same run. "
+                     "Ctrl+C while waiting stops the run (resume it with --resume).");
     // The option callbacks run before CLI11 checks what is required: a continued run takes the
     // kept run's keyword list, so --keywords is not required then.
     AddRun(
@@ -359,6 +364,71 @@ void DeclareHistoryPrune(CLI::App& command, CliOptions& options)
         ->required();
 }
 
+// --channel, which history compare and history trend share.
+void AddChannels(CLI::App& command, CliOptions& options)
+{
+    AddRepeated(
+        command, "--channel",
+        [&options](const QString& id) {
+            if (id.trimmed().isEmpty())
+                throw UsageError(QStringLiteral("a channel id is empty"));
+            if (!options.channels.contains(id.trimmed()))
+                options.channels.append(id.trimmed());
+        },
+        "The id of one of your channels (as in its address, UC...), whose videos are marked. "
+        "Default: the channels kept in the settings (Tracking/Channels), which the window's "
+        "Compare Runs edits.")
+        ->type_name("ID");
+}
+
+void DeclareHistoryCompare(CLI::App& command, CliOptions& options)
+{
+    command
+        .add_option_function<std::vector<std::string>>(
+            "OLD NEW",
+            [&options](const std::vector<std::string>& values) {
+                for (const std::string& value : values) {
+                    const std::optional<RunReference> run = ComparedRunReferenceOf(Text(value));
+                    if (!run)
+                        throw UsageError(QStringLiteral("'%1' is not a run: give a run id that "
+                                                        "'korvelo-cli history list' shows, last "
+                                                        "or last-1")
+                                             .arg(Text(value)));
+                    options.compareRuns.append(*run);
+                }
+            },
+            "The two runs to compare")
+        ->expected(2)
+        ->type_name("RUN")
+        ->required();
+    AddRepeated(
+        command, "-o,--output",
+        [&options](const QString& name) {
+            options.trackingOutputs.append(TrackingOutputFileOf(name, false));
+        },
+        "An output file; its extension picks the form: .csv or .html (.htm).")
+        ->type_name("FILE")
+        ->required();
+    AddChannels(command, options);
+}
+
+void DeclareHistoryTrend(CLI::App& command, CliOptions& options)
+{
+    AddText(command, "KEYWORD", options.trendKeyword, "the keyword is empty",
+            "The keyword to follow")
+        ->required();
+    AddRepeated(
+        command, "-o,--output",
+        [&options](const QString& name) {
+            options.trackingOutputs.append(TrackingOutputFileOf(name, true));
+        },
+        "An output file; its extension picks the form: .csv (the table), .html or .htm (the "
+        "table and the chart) or .svg (the chart).")
+        ->type_name("FILE")
+        ->required();
+    AddChannels(command, options);
+}
+
 const CliCommandEntry Table[] = {
     {"",
      "Researches video keywords with the YouTube Data API v3 and writes the same files as the "
@@ -477,6 +547,45 @@ const CliCommandEntry Table[] = {
                                         options.ideasOutputs);
      },
      "unexpected argument '%1': only one run is exported at a time"},
+
+    {"history compare", "Compare two runs: who climbed, who fell, who is new, who is gone.",
+     "Reads two kept runs against each other, without a request. For each keyword searched in "
+     "both (in the newer run's order), every video of the newer run with its position then (or "
+     "new) and now, how many places it moved (up is positive), its views then and now and the "
+     "views it gained per day between the two fetches; then every video of the older run that "
+     "is gone, as dropped with its last position. A position is the video's place in its "
+     "keyword's search response, 1 to 20. Per keyword: the median views per day and the Score "
+     "then and now, and the best position of your channels then and now. Whichever order the "
+     "runs are given in, the one started first is \"then\".\n\n"
+     "The file says at the top when the runs were searched with different options (region, "
+     "language) and which keywords only one of them searched. A RUN is a run id, last for the "
+     "newest run or last-1 for the one before it.\n\n"
+     "Exit status: 0 success; 1 the history could not be read or an output could not be "
+     "written; 2 a usage error, an unknown run or a run compared with itself.",
+     DeclareHistoryCompare,
+     [](const CliOptions& options, const CliConnection&) {
+         return RunHistoryCompareCommand(options.compareRuns, options.trackingOutputs,
+                                         options.channels);
+     },
+     "unexpected argument '%1': two runs are compared at a time"},
+
+    {"history trend", "Follow a keyword over the kept runs: its figures and your positions.",
+     "For one keyword (its exact text, as the keyword summary tells keywords apart), one row "
+     "per kept run that searched it, oldest first: the run, its date, the Results count, the "
+     "median views per day, the Score, and the best position (1 to 20) of each of your "
+     "channels, empty where it is not in the top 20. The chart draws a line per channel "
+     "(position 1 at the top) over the runs' dates, and the median views per day below.\n\n"
+     "The history keeps runs for 30 days by default (the setting RetentionDays of the group "
+     "History): a longer trend needs a longer period.\n\n"
+     "Exit status: 0 success; 1 the history could not be read or an output could not be "
+     "written; 2 a usage error or a keyword no kept run searched.",
+     DeclareHistoryTrend,
+     [](const CliOptions& options, const CliConnection&) {
+         return RunHistoryTrendCommand(options.trendKeyword, options.trackingOutputs,
+                                       options.channels);
+     },
+     "unexpected argument '%1': one keyword is followed at a time; quote a keyword with "
+     "spaces"},
 
     {"history delete", "Delete a run from the history.",
      "Deletes the run with its requests, search responses and rows. A run still going on is "

@@ -3,12 +3,20 @@
 #include "cli/CliCommands.h"
 #include "cli/Outputs.h"
 #include "cli/Terminal.h"
+#include "core/UserError.h"
 #include "core/history/HistorySettings.h"
 #include "core/history/HistoryStore.h"
 #include "core/platform/TerminalText.h"
 #include "core/session/SearchSession.h"
 #include "core/table/ResultsModel.h"
 #include "core/table/Sorting.h"
+#include "core/tracking/KeywordTrend.h"
+#include "core/tracking/RunComparison.h"
+#include "core/tracking/TrackingExports.h"
+#include "core/tracking/TrackingSettings.h"
+#include "core/tracking/TrendChart.h"
+
+#include <functional>
 
 void ReportHistoryWarning()
 {
@@ -28,6 +36,16 @@ std::unique_ptr<HistoryStore> OpenCliHistory()
 std::optional<qint64> FindCliRun(HistoryStore& store, const RunReference& run)
 {
     std::optional<qint64> id = run.id;
+    if (!id && run.back > 0) {
+        const QList<RunSummary> runs = store.ListRuns();
+        if (runs.size() <= run.back) {
+            if (store.IsOpen())
+                WriteError(
+                    QStringLiteral("The history holds fewer than %1 runs.\n").arg(run.back + 1));
+            return std::nullopt;
+        }
+        return runs[run.back].id;
+    }
     if (!id) {
         id = store.LastRunId();
         if (!id) {
@@ -171,4 +189,94 @@ int RunHistoryPruneCommand(int days)
     WriteOutput(deleted == 1 ? QStringLiteral("1 run deleted.\n")
                              : QStringLiteral("%1 runs deleted.\n").arg(deleted));
     return ExitSuccess;
+}
+
+namespace {
+
+QStringList ChannelsOrSetting(const QStringList& channels)
+{
+    return channels.isEmpty() ? LoadYourChannels() : channels;
+}
+
+// Writes each output with write, reporting each that fails; true when all were written.
+bool WriteTrackingOutputs(const QList<TrackingOutputFile>& outputs,
+                          const std::function<void(const TrackingOutputFile&)>& write)
+{
+    bool allWritten = true;
+    for (const TrackingOutputFile& output : outputs) {
+        try {
+            write(output);
+        } catch (const UserError& error) {
+            ReportFailure(error.Message());
+            allWritten = false;
+        }
+    }
+    return allWritten;
+}
+
+} // namespace
+
+int RunHistoryCompareCommand(const QList<RunReference>& runs,
+                             const QList<TrackingOutputFile>& outputs, const QStringList& channels)
+{
+    const std::unique_ptr<HistoryStore> store = OpenCliHistory();
+    std::vector<TrackedRun> tracked;
+    for (const RunReference& run : runs) {
+        const std::optional<qint64> id = FindCliRun(*store, run);
+        if (!id)
+            return NotFoundStatus(*store);
+        if (!tracked.empty() && tracked.front().run.id == *id) {
+            WriteError(QStringLiteral("A run cannot be compared with itself.\n"));
+            return ExitUsage;
+        }
+        std::optional<TrackedRun> loaded = LoadTrackedRun(*store, *id);
+        if (!loaded) {
+            ReportHistoryWarning();
+            return ExitFailure;
+        }
+        tracked.push_back(std::move(*loaded));
+    }
+    const RunComparison comparison =
+        CompareRuns(tracked.at(0), tracked.at(1), ChannelsOrSetting(channels));
+    const bool written =
+        WriteTrackingOutputs(outputs, [&comparison](const TrackingOutputFile& output) {
+            if (output.format == TrackingFormat::Html)
+                ComparisonHtml(comparison, output.fileName);
+            else
+                ComparisonCsv(comparison, output.fileName);
+        });
+    return written ? ExitSuccess : ExitFailure;
+}
+
+int RunHistoryTrendCommand(const QString& keyword, const QList<TrackingOutputFile>& outputs,
+                           const QStringList& channels)
+{
+    const std::unique_ptr<HistoryStore> store = OpenCliHistory();
+    const std::optional<KeywordTrend> trend =
+        LoadKeywordTrend(*store, keyword, ChannelsOrSetting(channels));
+    if (!trend) {
+        ReportHistoryWarning();
+        return ExitFailure;
+    }
+    if (trend->points.empty()) {
+        WriteError(QStringLiteral("No run of the history searched \"%1\".\n")
+                       .arg(EscapeControlCharacters(keyword)));
+        return ExitUsage;
+    }
+    const TrendChartGeometry chart = LayoutTrendChart(*trend, DefaultTrendChartSize);
+    const bool written =
+        WriteTrackingOutputs(outputs, [&trend, &chart](const TrackingOutputFile& output) {
+            switch (output.format) {
+            case TrackingFormat::Csv:
+                TrendCsv(*trend, output.fileName);
+                break;
+            case TrackingFormat::Html:
+                TrendHtml(*trend, chart, output.fileName);
+                break;
+            case TrackingFormat::Svg:
+                TrendSvg(chart, output.fileName);
+                break;
+            }
+        });
+    return written ? ExitSuccess : ExitFailure;
 }

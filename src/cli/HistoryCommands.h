@@ -39,6 +39,15 @@ int RunHistoryDeleteCommand(const RunReference& run);
 // Deletes runs started more than days days ago, and rows and requests older than that.
 int RunHistoryPruneCommand(int days);
 
+// Compares the two runs (the one started first is "then") and writes the comparison to each
+// output. channels: your channel ids; the setting's when empty. A run compared with itself is a
+// usage error ("A run cannot be compared with itself.", exit 2).
+int RunHistoryCompareCommand(const QList<RunReference>& runs,
+                             const QList<TrackingOutputFile>& outputs, const QStringList& channels);
+// Writes the keyword's trend over the kept runs to each output. channels as for compare.
+int RunHistoryTrendCommand(const QString& keyword, const QList<TrackingOutputFile>& outputs,
+                           const QStringList& channels);
+
 // The id of the run named, or nothing after writing why to standard error.
 std::optional<qint64> FindCliRun(HistoryStore& store, const RunReference& run);
 // Says why a run cannot be resumed, as FindCliRun and the history's warning do; the exit status.

@@ -45,7 +45,8 @@ bool CheckFilesCreatable(const QStringList& fileNames)
 
 void CheckOutputsDistinct(const QList<OutputFile>& outputs,
                           const QList<SummaryOutputFile>& summaryOutputs,
-                          const QList<IdeasOutputFile>& ideasOutputs)
+                          const QList<IdeasOutputFile>& ideasOutputs,
+                          const QList<TrackingOutputFile>& trackingOutputs)
 {
 #if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
     const Qt::CaseSensitivity sameName = Qt::CaseInsensitive;
@@ -58,6 +59,8 @@ void CheckOutputsDistinct(const QList<OutputFile>& outputs,
     for (const SummaryOutputFile& output : summaryOutputs)
         names.append(output.fileName);
     for (const IdeasOutputFile& output : ideasOutputs)
+        names.append(output.fileName);
+    for (const TrackingOutputFile& output : trackingOutputs)
         names.append(output.fileName);
     QStringList paths;
     for (const QString& name : std::as_const(names))

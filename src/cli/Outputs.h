@@ -19,7 +19,8 @@ void ReportFailure(const QString& message);
 // Otherwise one output would silently overwrite the other.
 void CheckOutputsDistinct(const QList<OutputFile>& outputs,
                           const QList<SummaryOutputFile>& summaryOutputs,
-                          const QList<IdeasOutputFile>& ideasOutputs = {});
+                          const QList<IdeasOutputFile>& ideasOutputs = {},
+                          const QList<TrackingOutputFile>& trackingOutputs = {});
 
 // Checks that every output can be created, without touching any of them, so that a run does
 // not spend the user's quota on results it cannot keep. Reports each one that cannot. True when

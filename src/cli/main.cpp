@@ -3,6 +3,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Terminal.h"
 #include "core/platform/TerminalText.h"
+#include "core/quota/QuotaWait.h"
 #include "core/search/RequestBuilding.h"
 
 #include <QCoreApplication>
@@ -13,12 +14,16 @@ namespace {
 
 CliConnection Connection()
 {
-    CliConnection connection{ApiBase(), QString()};
+    CliConnection connection{ApiBase(), QString(), nullptr};
 #ifdef KORVELO_CLI_TEST_HOOKS
     // Test builds only: the installed program has no way to send the key anywhere else.
     if (qEnvironmentVariableIsSet("KORVELO_TEST_API_BASE"))
         connection.apiBase = qEnvironmentVariable("KORVELO_TEST_API_BASE");
     connection.extraCaFile = qEnvironmentVariable("KORVELO_TEST_CA_FILE");
+    // A clock that starts there and moves only when waited on: no test really waits.
+    if (qEnvironmentVariableIsSet("KORVELO_TEST_NOW"))
+        connection.clock = std::make_shared<SteppedQuotaClock>(
+            QDateTime::fromString(qEnvironmentVariable("KORVELO_TEST_NOW"), Qt::ISODate));
 #endif
     return connection;
 }

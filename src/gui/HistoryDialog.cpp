@@ -2,13 +2,16 @@
 
 #include "core/history/HistoryStore.h"
 #include "core/table/ResultsModel.h"
+#include "core/tracking/TrackedRun.h"
 #include "gui/platform/MessageBox.h"
+#include "gui/tracking/CompareWindow.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTreeWidget>
@@ -97,7 +100,8 @@ HistoryDialog::HistoryDialog(QWidget* parent, const QString& fileName)
     m_list->setItemsExpandable(false);
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QHeaderView* header = m_list->header();
@@ -124,6 +128,11 @@ HistoryDialog::HistoryDialog(QWidget* parent, const QString& fileName)
     m_delete->setObjectName(QStringLiteral("delete"));
     m_delete->setAccessibleName(QStringLiteral("Delete run"));
     m_delete->setAutoDefault(false);
+    m_compare = buttons->addButton(QStringLiteral("&Compare"), QDialogButtonBox::ActionRole);
+    m_compare->setObjectName(QStringLiteral("compare"));
+    m_compare->setAccessibleName(QStringLiteral("Compare runs"));
+    m_compare->setToolTip(QStringLiteral("Select two runs to see what moved between them"));
+    m_compare->setAutoDefault(false);
     m_close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
     m_close->setObjectName(QStringLiteral("close"));
     m_close->setAccessibleName(QStringLiteral("Close history"));
@@ -141,6 +150,15 @@ HistoryDialog::HistoryDialog(QWidget* parent, const QString& fileName)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, &HistoryDialog::OpenClick);
     connect(m_list, &QTreeWidget::currentItemChanged, this, &HistoryDialog::UpdateButtons);
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &HistoryDialog::UpdateButtons);
+    connect(m_compare, &QPushButton::clicked, this, &HistoryDialog::CompareClick);
+    connect(m_list, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        QMenu menu(this);
+        QAction* compare =
+            menu.addAction(QStringLiteral("Compare"), this, &HistoryDialog::CompareClick);
+        compare->setEnabled(m_compare->isEnabled());
+        menu.exec(m_list->viewport()->mapToGlobal(position));
+    });
     auto* deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), m_list);
     deleteKey->setContext(Qt::WidgetShortcut);
     connect(deleteKey, &QShortcut::activated, this, &HistoryDialog::DeleteClick);
@@ -233,6 +251,53 @@ void HistoryDialog::UpdateButtons()
     m_open->setEnabled(chosen);
     m_resume->setEnabled(chosen && item->data(ColumnStarted, ResumableRole).toBool());
     m_delete->setEnabled(chosen);
+    m_compare->setEnabled(m_store && SelectedRuns().size() == 2);
+}
+
+QList<qint64> HistoryDialog::SelectedRuns() const
+{
+    QList<qint64> runs;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = m_list->topLevelItem(i);
+        if (item->isSelected())
+            runs.append(item->data(ColumnStarted, RunIdRole).toLongLong());
+    }
+    return runs;
+}
+
+bool HistoryDialog::SelectRuns(const QList<qint64>& runIds)
+{
+    m_list->clearSelection();
+    int found = 0;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_list->topLevelItem(i);
+        if (!runIds.contains(item->data(ColumnStarted, RunIdRole).toLongLong()))
+            continue;
+        if (found++ == 0)
+            m_list->setCurrentItem(item, 0, QItemSelectionModel::Select);
+        item->setSelected(true);
+    }
+    return found == runIds.size();
+}
+
+void HistoryDialog::CompareClick()
+{
+    const QList<qint64> runs = SelectedRuns();
+    if (runs.size() != 2 || !m_store)
+        return;
+    std::optional<TrackedRun> first = LoadTrackedRun(*m_store, runs[0]);
+    std::optional<TrackedRun> second = LoadTrackedRun(*m_store, runs[1]);
+    if (!first || !second) {
+        if (m_store->IsOpen())
+            MessageBox::ShowPlain(this, QStringLiteral("This run is no longer in the history."));
+        Refresh();
+        return;
+    }
+    // Beside the main window, which it outlives the dialog with.
+    auto* window =
+        new CompareWindow(std::move(*first), std::move(*second), m_fileName, parentWidget());
+    window->show();
+    reject();
 }
 
 void HistoryDialog::OpenClick()

@@ -23,7 +23,9 @@ QString RunEndText(const RunSummary& run);
 // double click) reads the chosen run in full and closes the dialog accepted; Resume, for a run
 // that was interrupted, stopped or ended after a failed search, closes it accepted with that run
 // to go on with (ResumeChosen); Delete (also the
-// Delete key) removes it after the Yes/No question; Close and Esc close it.
+// Delete key) removes it after the Yes/No question; Close and Esc close it. With two runs
+// selected (Ctrl+click), Compare (also on the list's context menu) opens the "Compare Runs"
+// window over them, beside the main window, and closes the dialog.
 //
 // It reads the file only: retention runs at program start, and a file that does not exist yet
 // is not made. When the history cannot be opened or read, the list stays empty and the dialog
@@ -56,6 +58,12 @@ public:
     void OpenClick();
     void ResumeClick();
     void DeleteClick();
+    // With two runs selected: opens the "Compare Runs" window over them and closes the dialog.
+    void CompareClick();
+    // The runs selected, newest first.
+    QList<qint64> SelectedRuns() const;
+    // Selects these runs (the first one current); false when the list does not show one.
+    bool SelectRuns(const QList<qint64>& runIds);
 
 private:
     // Reads the list again and keeps the choice on the run with this id where it still is, else
@@ -76,5 +84,6 @@ private:
     QPushButton* m_open = nullptr;
     QPushButton* m_resume = nullptr;
     QPushButton* m_delete = nullptr;
+    QPushButton* m_compare = nullptr;
     QPushButton* m_close = nullptr;
 };

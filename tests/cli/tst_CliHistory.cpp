@@ -105,6 +105,8 @@ private slots:
     void unusableHistoryNeverStopsTheRun_data();
     void unusableHistoryNeverStopsTheRun();
     void retentionAtStart();
+    void waitForResetGoesOnWithTheRun_data();
+    void waitForResetGoesOnWithTheRun();
 
 private:
     Result Run(const QStringList& arguments, const QStringList& wrapper = {});
@@ -130,6 +132,10 @@ private:
     QHash<QString, QByteArray> m_expected;
     bool m_keyShown = false;
     std::shared_ptr<std::atomic<int>> m_detailsDelay = std::make_shared<std::atomic<int>>(0);
+    // Searches of beta still to fail with the daily quota used up.
+    std::shared_ptr<std::atomic<int>> m_betaQuotaFailures = std::make_shared<std::atomic<int>>(0);
+    // The quota clock's start (korvelo-cli-testable's KORVELO_TEST_NOW); empty: the machine's.
+    QString m_testNow;
 };
 
 void CliHistoryTest::initTestCase()
@@ -159,9 +165,16 @@ void CliHistoryTest::initTestCase()
                            id, R"("tags":["x","y"],"categoryId":"10")", FullStatistics))));
     details.insert("gone", Response::Json(DetailsBody(VideoJson("gone"), "0")));
     const auto delay = m_detailsDelay;
-    m_server->SetHandler([searches, details, delay](const TestHttpsServer::Request& request) {
+    const auto quotaFailures = m_betaQuotaFailures;
+    m_server->SetHandler([searches, details, delay,
+                          quotaFailures](const TestHttpsServer::Request& request) {
         const QUrl url = QUrl::fromEncoded("https://host" + request.target);
         const QUrlQuery query(url);
+        if (url.path() == QLatin1String("/youtube/v3/search") &&
+            query.queryItemValue("q") == QLatin1String("beta") && quotaFailures->load() > 0) {
+            quotaFailures->fetch_sub(1);
+            return Response::Json(QuotaExceededBody(), 403);
+        }
         if (url.path() == QLatin1String("/youtube/v3/search"))
             return searches.value(query.queryItemValue("q"), Response::Json(SearchBody({}, "0")));
         Response response = details.value(query.queryItemValue("id"), Response::Status(404));
@@ -176,6 +189,8 @@ void CliHistoryTest::init()
     m_data = std::make_unique<QTemporaryDir>();
     m_config = std::make_unique<QTemporaryDir>();
     m_detailsDelay->store(0);
+    m_betaQuotaFailures->store(0);
+    m_testNow.clear();
     m_timeZone = QStringLiteral("UTC");
     m_server->ClearRecords();
     WriteExpected();
@@ -193,6 +208,8 @@ QProcessEnvironment CliHistoryTest::Environment() const
     environment.insert("XDG_CONFIG_HOME", m_config->path());
     environment.insert("KORVELO_TEST_API_BASE", m_server->BaseAddress());
     environment.insert("KORVELO_TEST_CA_FILE", m_server->CaFile());
+    if (!m_testNow.isEmpty())
+        environment.insert("KORVELO_TEST_NOW", m_testNow);
     return environment;
 }
 
@@ -761,6 +778,60 @@ void CliHistoryTest::retentionAtStart()
     HistoryFile history(HistoryFileName());
     QCOMPARE(history.Count("SELECT COUNT(*) FROM rows WHERE run = 1"), 0);
     QCOMPARE(history.Count("SELECT COUNT(*) FROM rows"), 9);
+}
+
+void CliHistoryTest::waitForResetGoesOnWithTheRun_data()
+{
+    QTest::addColumn<bool>("quotaAtSearch");
+    QTest::addColumn<int>("searchesPerDay");
+    QTest::addColumn<bool>("noHistory");
+    QTest::newRow("quota used up at a search") << true << 100 << false;
+    QTest::newRow("quota used up, kept nowhere") << true << 100 << true;
+    QTest::newRow("too few searches left") << false << 2 << false;
+}
+
+void CliHistoryTest::waitForResetGoesOnWithTheRun()
+{
+    QFETCH(bool, quotaAtSearch);
+    QFETCH(int, searchesPerDay);
+    QFETCH(bool, noHistory);
+    {
+        QSettings settings(m_config->filePath(QStringLiteral("Pelmont/Korvelo.conf")),
+                           QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Quota/SearchesPerDay"), searchesPerDay);
+    }
+    m_betaQuotaFailures->store(quotaAtSearch ? 1 : 0);
+    // Noon UTC: the next midnight Pacific (daylight) Time is 07:00 UTC the next day. The clock
+    // moves only when waited on.
+    m_testNow = QStringLiteral("2024-06-01T12:00:00Z");
+    QStringList arguments{"search",           "--keywords",   KeywordFile(),
+                          "--wait-for-reset", "--on-failure", "stop"};
+    if (noHistory)
+        arguments.append("--no-history");
+    const Result result = Run(arguments + Outputs);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, QByteArray("Waiting until 2024-06-02 07:00 for the daily quota to reset "
+                                    "(midnight Pacific Time).\nVideo with ID = gone not exists\n"));
+    // The same rows as a run that never waited.
+    for (const QString& extension : QStringList{"kvo", "csv", "html"})
+        QCOMPARE(ReadAll(Path("out." + extension)), Expected(extension));
+    QCOMPARE(SearchesFor("beta"), quotaAtSearch ? 2 : 1);
+    QCOMPARE(SearchesFor("alpha"), 1);
+    if (!noHistory) {
+        // One run, gone on with in its own record.
+        const Result list = Run({"history", "list"});
+        QCOMPARE(list.out.count('\n'), 1);
+        QVERIFY2(list.out.endsWith("\t9\tcompleted\n"), list.out.constData());
+    }
+
+    // Without the flag nothing changes: the warning, no wait.
+    if (!quotaAtSearch) {
+        const Result plain =
+            Run(QStringList({"search", "--keywords", KeywordFile(), "--no-history"}) + Outputs);
+        QCOMPARE(plain.exitCode, 0);
+        QVERIFY(!plain.err.contains("Waiting"));
+        QVERIFY(plain.err.contains("searches"));
+    }
 }
 
 QTEST_GUILESS_MAIN(CliHistoryTest)

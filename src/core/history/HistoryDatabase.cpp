@@ -76,6 +76,16 @@ QString OffWarning(const QString& detail)
         .arg(detail);
 }
 
+// A run's rows of one keyword in their order, for tracking: without it a keyword's trend reads
+// every row of every run that searched it. An index changes no table, so it takes no version of
+// its own: files of any version get it when they are opened, and programs that do not know it
+// leave it be.
+QString KeywordIndexStatement()
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS rows_keyword ON rows (run, keyword, "
+                          "position)");
+}
+
 QStringList SchemaStatements()
 {
     QStringList fields;
@@ -134,6 +144,7 @@ QStringList SchemaStatements()
             QStringLiteral(",\n    PRIMARY KEY (run, position))"),
         QStringLiteral("CREATE INDEX rows_arrived ON rows (arrived)"),
         ChannelsTable,
+        KeywordIndexStatement(),
         QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion),
     };
 }
@@ -343,7 +354,7 @@ bool HistoryDatabase::PrepareSchema()
         if (!Run(QStringLiteral("COMMIT")))
             return false;
     }
-    return true;
+    return Run(KeywordIndexStatement());
 }
 
 void HistoryDatabase::Close()

@@ -72,3 +72,21 @@ enum class DeleteResult
 // The first 16 hexadecimal digits of the SHA-256 of the key's UTF-8 bytes: lets counts be kept
 // per key without keeping the key.
 QString KeyFingerprint(const QString& apiKey);
+
+// A search a run kept, as tracking reads it: its line, the running number before its first
+// element (an element's place in the response is its row's rank minus this), and the response
+// body when the search got 200 (empty otherwise).
+struct KeptSearch
+{
+    qsizetype line = 0;
+    int32_t numberBefore = 0;
+    QByteArray body;
+};
+
+// A kept row with what it carries beside its record and the time it arrived.
+struct KeptRow
+{
+    VideoRecord record;
+    RowExtras extras;
+    QDateTime arrivedUtc;
+};

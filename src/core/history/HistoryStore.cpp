@@ -106,6 +106,17 @@ std::optional<ResumePoint> HistoryStore::ResumePointOf(qint64 runId)
     return m_queries.ResumePointOf(runId);
 }
 
+std::optional<std::vector<KeptSearch>> HistoryStore::KeptSearches(qint64 runId,
+                                                                  const QList<qsizetype>& lines)
+{
+    return m_queries.KeptSearches(runId, lines);
+}
+
+std::optional<std::vector<KeptRow>> HistoryStore::KeptRows(qint64 runId, const QString& keyword)
+{
+    return m_queries.KeptRows(runId, keyword);
+}
+
 std::optional<RequestCounts> HistoryStore::ReadRequestCounts(const QString& fileName,
                                                              const QString& keyFingerprint,
                                                              const QDateTime& sinceUtc)

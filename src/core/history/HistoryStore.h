@@ -104,6 +104,15 @@ public:
     // ranks of its rows kept already with their channels. Nothing when the run does not exist or on
     // failure.
     std::optional<ResumePoint> ResumePointOf(qint64 runId);
+    // The run's kept searches, in the order of their lines; only those of the lines given when
+    // lines is not empty. Nothing when the run does not exist or on failure.
+    std::optional<std::vector<KeptSearch>> KeptSearches(qint64 runId,
+                                                        const QList<qsizetype>& lines = {});
+    // The run's rows in the order they arrived, with their arrival times and channels, as
+    // tracking reads them: of each record only id, uploaded, title, viewCount, keyword,
+    // totalResults and rank; only the rows of the keyword given (the row's keyword exactly) when
+    // it is not empty. Nothing on failure.
+    std::optional<std::vector<KeptRow>> KeptRows(qint64 runId, const QString& keyword = {});
     // Requests sent with the key of this fingerprint since the time given, over all runs, read
     // from a history file without opening a store (see ReadRequestCountsFromFile).
     static std::optional<RequestCounts> ReadRequestCounts(const QString& fileName,

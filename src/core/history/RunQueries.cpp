@@ -227,3 +227,77 @@ std::optional<ResumePoint> RunQueries::ResumePointOf(qint64 runId)
     }
     return point;
 }
+
+std::optional<std::vector<KeptSearch>> RunQueries::KeptSearches(qint64 runId,
+                                                                const QList<qsizetype>& lines)
+{
+    QString statement = QStringLiteral("SELECT line, number_before, CASE WHEN status = 200 THEN "
+                                       "body END FROM searches WHERE run = ?");
+    QVariantList values{runId};
+    if (!lines.isEmpty()) {
+        QStringList marks;
+        for (qsizetype line : lines) {
+            marks.append(QStringLiteral("?"));
+            values.append(qint64(line));
+        }
+        statement += QStringLiteral(" AND line IN (%1)").arg(marks.join(QLatin1String(", ")));
+    }
+    statement += QStringLiteral(" ORDER BY line");
+    QSqlQuery query;
+    if (!m_database.Execute(query, statement, values))
+        return std::nullopt;
+    std::vector<KeptSearch> searches;
+    while (query.next()) {
+        KeptSearch& search = searches.emplace_back();
+        search.line = query.value(0).toLongLong();
+        search.numberBefore = query.value(1).toInt();
+        search.body = query.value(2).toByteArray();
+    }
+    if (!m_database.IsOpen())
+        return std::nullopt;
+    return searches;
+}
+
+std::optional<std::vector<KeptRow>> RunQueries::KeptRows(qint64 runId, const QString& keyword)
+{
+    // Only the fields tracking reads: reading every field of every row costs several times more.
+    static const QList<int> fields = [] {
+        const QList<QLatin1String> names{QLatin1String("id"),      QLatin1String("uploaded"),
+                                         QLatin1String("title"),   QLatin1String("viewCount"),
+                                         QLatin1String("keyword"), QLatin1String("totalResults"),
+                                         QLatin1String("rank")};
+        QList<int> indexes;
+        for (int i = 0; i < StoredFieldCount; ++i) {
+            if (names.contains(QLatin1String(StoredFieldName(i))))
+                indexes.append(i);
+        }
+        return indexes;
+    }();
+    QStringList columns;
+    for (int field : fields)
+        columns.append(QStringLiteral("\"%1\"").arg(QLatin1String(StoredFieldName(field))));
+    QString statement = QStringLiteral("SELECT arrived, %1, channel_id, channel_title FROM rows "
+                                       "WHERE run = ?")
+                            .arg(columns.join(QLatin1String(", ")));
+    QVariantList values{runId};
+    if (!keyword.isEmpty()) {
+        statement += QStringLiteral(" AND keyword = ?");
+        values.append(keyword);
+    }
+    statement += QStringLiteral(" ORDER BY position");
+    QSqlQuery query;
+    if (!m_database.Execute(query, statement, values))
+        return std::nullopt;
+    std::vector<KeptRow> rows;
+    while (query.next()) {
+        KeptRow& row = rows.emplace_back();
+        row.arrivedUtc = TimeOfText(query.value(0));
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            SetStoredFieldValue(row.record, fields[i], query.value(int(1 + i)));
+        row.extras.channelId = query.value(int(1 + fields.size())).toString();
+        row.extras.channelTitle = query.value(int(2 + fields.size())).toString();
+    }
+    if (!m_database.IsOpen())
+        return std::nullopt;
+    return rows;
+}

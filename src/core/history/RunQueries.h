@@ -28,6 +28,9 @@ public:
     DeleteResult DeleteRun(qint64 runId);
     qint64 PruneOlderThan(int days);
     std::optional<ResumePoint> ResumePointOf(qint64 runId);
+    std::optional<std::vector<KeptSearch>> KeptSearches(qint64 runId,
+                                                        const QList<qsizetype>& lines);
+    std::optional<std::vector<KeptRow>> KeptRows(qint64 runId, const QString& keyword);
 
 private:
     QList<RunSummary> ReadRuns(const QString& where, const QVariant& value);

@@ -3,72 +3,13 @@
 #include "core/files/Exports.h"
 #include "core/files/TextFile.h"
 #include "core/summary/SummaryChart.h"
+#include "core/summary/SvgWriting.h"
 
 #include <QIODevice>
 
 #include <cmath>
 
 namespace {
-
-// A coordinate or size in SVG: at most two decimals, no trailing zeros, C locale.
-QString Number(double value)
-{
-    if (!std::isfinite(value))
-        return QStringLiteral("0");
-    QString text = QString::number(std::round(value * 100.0) / 100.0, 'f', 2);
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    if (text == u"-0")
-        text = QStringLiteral("0");
-    return text;
-}
-
-QString Line(const QLineF& line)
-{
-    return QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\"/>")
-        .arg(Number(line.x1()), Number(line.y1()), Number(line.x2()), Number(line.y2()));
-}
-
-QString AnchorName(ChartAnchor anchor)
-{
-    switch (anchor) {
-    case ChartAnchor::Start:
-        return QStringLiteral("start");
-    case ChartAnchor::Middle:
-        return QStringLiteral("middle");
-    case ChartAnchor::End:
-        return QStringLiteral("end");
-    }
-    return QStringLiteral("start");
-}
-
-QString Text(const ChartText& text, const QString& className = {})
-{
-    QString element = QStringLiteral("<text");
-    if (!className.isEmpty())
-        element += QStringLiteral(" class=\"%1\"").arg(className);
-    element += QStringLiteral(" x=\"%1\" y=\"%2\" text-anchor=\"%3\" font-size=\"%4\" fill=\"%5\"")
-                   .arg(Number(text.position.x()), Number(text.position.y()),
-                        AnchorName(text.anchor), Number(text.fontSize), text.colour.Hex());
-    if (text.bold)
-        element += QStringLiteral(" font-weight=\"bold\"");
-    if (text.vertical)
-        element += QStringLiteral(" transform=\"rotate(-90 %1 %2)\"")
-                       .arg(Number(text.position.x()), Number(text.position.y()));
-    element += u'>';
-    element += EscapeXml(text.text);
-    element += QStringLiteral("</text>");
-    return element;
-}
-
-QString Rect(const QRectF& rect, const QString& attributes)
-{
-    return QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" %5/>")
-        .arg(Number(rect.x()), Number(rect.y()), Number(rect.width()), Number(rect.height()),
-             attributes);
-}
 
 // The point's hover text: the keyword and what placed it.
 QString PointTitle(const ChartPoint& point)
@@ -81,8 +22,8 @@ QString PointTitle(const ChartPoint& point)
 QStringList ChartSvgLines(const ChartGeometry& chart)
 {
     QStringList lines;
-    const QString width = Number(chart.size.width());
-    const QString height = Number(chart.size.height());
+    const QString width = SvgNumber(chart.size.width());
+    const QString height = SvgNumber(chart.size.height());
     lines.append(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" "
                                 "height=\"%2\" viewBox=\"0 0 %1 %2\" font-family=\"Verdana, "
                                 "'DejaVu Sans', sans-serif\" role=\"img\">")
@@ -93,46 +34,46 @@ QStringList ChartSvgLines(const ChartGeometry& chart)
                                 "y1=\"1\" x2=\"0\" y2=\"0\">"));
     for (const auto& [offset, colour] : chart.legend.stops)
         lines.append(QStringLiteral("<stop offset=\"%1\" stop-color=\"%2\"/>")
-                         .arg(Number(offset), colour.Hex()));
+                         .arg(SvgNumber(offset), colour.Hex()));
     lines.append(QStringLiteral("</linearGradient></defs>"));
 
-    lines.append(Rect(QRectF(QPointF(0, 0), chart.size),
-                      QStringLiteral("fill=\"%1\"").arg(ChartColours::Background.Hex())));
-    lines.append(Rect(
+    lines.append(SvgRect(QRectF(QPointF(0, 0), chart.size),
+                         QStringLiteral("fill=\"%1\"").arg(ChartColours::Background.Hex())));
+    lines.append(SvgRect(
         chart.quadrant,
         QStringLiteral("class=\"quadrant\" fill=\"%1\"").arg(ChartColours::QuadrantTint.Hex())));
 
     lines.append(QStringLiteral("<g class=\"grid\" stroke=\"%1\" stroke-width=\"1\">")
                      .arg(ChartColours::Grid.Hex()));
     for (const QLineF& line : chart.gridLines)
-        lines.append(Line(line));
+        lines.append(SvgLine(line));
     lines.append(QStringLiteral("</g>"));
     lines.append(QStringLiteral("<g class=\"axes\" stroke=\"%1\" stroke-width=\"1\">")
                      .arg(ChartColours::Axis.Hex()));
     for (const QLineF& line : chart.axes)
-        lines.append(Line(line));
+        lines.append(SvgLine(line));
     for (const QLineF& line : chart.tickMarks)
-        lines.append(Line(line));
+        lines.append(SvgLine(line));
     lines.append(QStringLiteral("</g>"));
     for (const ChartText& label : chart.tickLabels)
-        lines.append(Text(label, QStringLiteral("tick")));
-    lines.append(Text(chart.xTitle, QStringLiteral("axis-title")));
-    lines.append(Text(chart.yTitle, QStringLiteral("axis-title")));
-    lines.append(Text(chart.quadrantLabel, QStringLiteral("quadrant-label")));
+        lines.append(SvgText(label, QStringLiteral("tick")));
+    lines.append(SvgText(chart.xTitle, QStringLiteral("axis-title")));
+    lines.append(SvgText(chart.yTitle, QStringLiteral("axis-title")));
+    lines.append(SvgText(chart.quadrantLabel, QStringLiteral("quadrant-label")));
 
     const ChartLegend& legend = chart.legend;
     lines.append(QStringLiteral("<g class=\"legend\">"));
-    lines.append(Rect(legend.bar, QStringLiteral("fill=\"url(#korvelo-score-ramp)\" "
-                                                 "stroke=\"%1\" stroke-width=\"0.5\"")
-                                      .arg(ChartColours::Axis.Hex())));
-    lines.append(Text(legend.title));
+    lines.append(SvgRect(legend.bar, QStringLiteral("fill=\"url(#korvelo-score-ramp)\" "
+                                                    "stroke=\"%1\" stroke-width=\"0.5\"")
+                                         .arg(ChartColours::Axis.Hex())));
+    lines.append(SvgText(legend.title));
     lines.append(
         QStringLiteral("<g stroke=\"%1\" stroke-width=\"1\">").arg(ChartColours::Axis.Hex()));
     for (const QLineF& tick : legend.ticks)
-        lines.append(Line(tick));
+        lines.append(SvgLine(tick));
     lines.append(QStringLiteral("</g>"));
     for (const ChartText& label : legend.labels)
-        lines.append(Text(label));
+        lines.append(SvgText(label));
     lines.append(QStringLiteral("</g>"));
 
     lines.append(QStringLiteral("<g class=\"points\">"));
@@ -141,16 +82,16 @@ QStringList ChartSvgLines(const ChartGeometry& chart)
         lines.append(QStringLiteral("<title>%1</title>").arg(EscapeXml(PointTitle(point))));
         lines.append(QStringLiteral("<circle cx=\"%1\" cy=\"%2\" r=\"%3\" fill=\"%4\" "
                                     "stroke=\"%5\" stroke-width=\"1\"/>")
-                         .arg(Number(point.centre.x()), Number(point.centre.y()),
-                              Number(point.radius), point.fill.Hex(),
+                         .arg(SvgNumber(point.centre.x()), SvgNumber(point.centre.y()),
+                              SvgNumber(point.radius), point.fill.Hex(),
                               ChartColours::PointOutline.Hex()));
         if (point.labelShown)
-            lines.append(Text(point.label, QStringLiteral("label")));
+            lines.append(SvgText(point.label, QStringLiteral("label")));
         lines.append(QStringLiteral("</g>"));
     }
     lines.append(QStringLiteral("</g>"));
     if (!chart.note.text.isEmpty())
-        lines.append(Text(chart.note, QStringLiteral("note")));
+        lines.append(SvgText(chart.note, QStringLiteral("note")));
     lines.append(QStringLiteral("</svg>"));
     return lines;
 }

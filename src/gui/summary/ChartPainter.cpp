@@ -24,31 +24,6 @@ QFont ChartFont(const ChartText& text)
     return font;
 }
 
-// Draws the text with its baseline anchor at its position, as SVG's text-anchor does.
-void DrawText(QPainter& painter, const ChartText& text)
-{
-    if (text.text.isEmpty())
-        return;
-    const QFont font = ChartFont(text);
-    painter.setFont(font);
-    painter.setPen(ToColor(text.colour));
-    const double width = QFontMetricsF(font).horizontalAdvance(text.text);
-    double shift = 0.0;
-    if (text.anchor == ChartAnchor::Middle)
-        shift = -width / 2.0;
-    else if (text.anchor == ChartAnchor::End)
-        shift = -width;
-    if (text.vertical) {
-        painter.save();
-        painter.translate(text.position);
-        painter.rotate(-90.0);
-        painter.drawText(QPointF(shift, 0.0), text.text);
-        painter.restore();
-        return;
-    }
-    painter.drawText(text.position + QPointF(shift, 0.0), text.text);
-}
-
 } // namespace
 
 void PaintChart(QPainter& painter, const ChartGeometry& chart, int highlighted)
@@ -68,10 +43,10 @@ void PaintChart(QPainter& painter, const ChartGeometry& chart, int highlighted)
     for (const QLineF& line : chart.tickMarks)
         painter.drawLine(line);
     for (const ChartText& label : chart.tickLabels)
-        DrawText(painter, label);
-    DrawText(painter, chart.xTitle);
-    DrawText(painter, chart.yTitle);
-    DrawText(painter, chart.quadrantLabel);
+        DrawChartText(painter, label);
+    DrawChartText(painter, chart.xTitle);
+    DrawChartText(painter, chart.yTitle);
+    DrawChartText(painter, chart.quadrantLabel);
 
     const ChartLegend& legend = chart.legend;
     QLinearGradient ramp(legend.bar.bottomLeft(), legend.bar.topLeft());
@@ -81,19 +56,19 @@ void PaintChart(QPainter& painter, const ChartGeometry& chart, int highlighted)
     painter.setBrush(ramp);
     painter.drawRect(legend.bar);
     painter.setBrush(Qt::NoBrush);
-    DrawText(painter, legend.title);
+    DrawChartText(painter, legend.title);
     painter.setPen(QPen(ToColor(ChartColours::Axis), 1.0));
     for (const QLineF& tick : legend.ticks)
         painter.drawLine(tick);
     for (const ChartText& label : legend.labels)
-        DrawText(painter, label);
+        DrawChartText(painter, label);
 
     for (const ChartPoint& point : chart.points) {
         painter.setPen(QPen(ToColor(ChartColours::PointOutline), 1.0));
         painter.setBrush(ToColor(point.fill));
         painter.drawEllipse(point.centre, point.radius, point.radius);
         if (point.labelShown)
-            DrawText(painter, point.label);
+            DrawChartText(painter, point.label);
     }
     painter.setBrush(Qt::NoBrush);
 
@@ -121,6 +96,30 @@ void PaintHighlight(QPainter& painter, const ChartPoint& point)
     const QRectF plate(left - 2.0, point.label.position.y() - point.label.fontSize, width + 4.0,
                        point.label.fontSize * 1.3);
     painter.fillRect(plate, QColor(255, 255, 255, 230));
-    DrawText(painter, point.label);
+    DrawChartText(painter, point.label);
     painter.restore();
+}
+
+void DrawChartText(QPainter& painter, const ChartText& text)
+{
+    if (text.text.isEmpty())
+        return;
+    const QFont font = ChartFont(text);
+    painter.setFont(font);
+    painter.setPen(ToColor(text.colour));
+    const double width = QFontMetricsF(font).horizontalAdvance(text.text);
+    double shift = 0.0;
+    if (text.anchor == ChartAnchor::Middle)
+        shift = -width / 2.0;
+    else if (text.anchor == ChartAnchor::End)
+        shift = -width;
+    if (text.vertical) {
+        painter.save();
+        painter.translate(text.position);
+        painter.rotate(-90.0);
+        painter.drawText(QPointF(shift, 0.0), text.text);
+        painter.restore();
+        return;
+    }
+    painter.drawText(text.position + QPointF(shift, 0.0), text.text);
 }

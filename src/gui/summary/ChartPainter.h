@@ -3,6 +3,7 @@
 class QPainter;
 struct ChartGeometry;
 struct ChartPoint;
+struct ChartText;
 
 // Draws the chart's geometry with QPainter, as the SVG export draws it: background, the quiet
 // quadrant, grid, axes, ticks, titles, the legend and the points with their shown labels.
@@ -12,3 +13,6 @@ void PaintChart(QPainter& painter, const ChartGeometry& chart, int highlighted =
 
 // The highlight of one point alone: a ring around it and its label on a white plate.
 void PaintHighlight(QPainter& painter, const ChartPoint& point);
+
+// One chart text with its baseline anchor at its position, as SVG's text-anchor places it.
+void DrawChartText(QPainter& painter, const ChartText& text);

@@ -6,16 +6,19 @@
 #include "core/summary/SummaryChart.h"
 #include "core/summary/SummaryExports.h"
 #include "core/table/ResultsModel.h"
+#include "core/tracking/TrackingSettings.h"
 #include "gui/platform/FileDialog.h"
 #include "gui/platform/MessageBox.h"
 #include "gui/summary/ChartWidget.h"
 #include "gui/summary/IdeasPanel.h"
 #include "gui/summary/SummaryTableModel.h"
+#include "gui/tracking/TrendWindow.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
@@ -56,6 +59,18 @@ SummaryWindow::SummaryWindow(const ResultsModel& results, QWidget* parent)
     m_table->horizontalHeader()->setSortIndicatorShown(true);
     m_table->setSortingEnabled(true);
     m_table->horizontalHeader()->setStretchLastSection(false);
+    // The keyword's trend over the kept runs.
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_table, &QTableView::customContextMenuRequested, this, [this](const QPoint& position) {
+        const QModelIndex index = m_table->indexAt(position);
+        if (!index.isValid())
+            return;
+        const QString keyword = index.siblingAtColumn(SummaryKeyword).data().toString();
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("Keyword Trend"), this,
+                       [this, keyword] { OpenTrend(keyword); });
+        menu.exec(m_table->viewport()->mapToGlobal(position));
+    });
     // Wide enough for each caption and the sort arrow; the keyword column for a few words. All
     // thirteen fit side by side in a window 1,270 pixels wide.
     const QFontMetrics header(m_table->horizontalHeader()->font());
@@ -258,4 +273,9 @@ void SummaryWindow::ExportHtmlClick()
                             SummaryHtml(Summaries(), LayoutChart(Summaries(), DefaultChartSize),
                                         m_asOf(), fileName);
                         });
+}
+
+void SummaryWindow::OpenTrend(const QString& keyword)
+{
+    TrendWindow::Open(this, keyword, LoadYourChannels());
 }

@@ -55,6 +55,9 @@ public:
     // standard error box.
     void ExportCsvClick();
     void ExportHtmlClick();
+    // "Keyword Trend" of the table's context menu: the keyword over the history's kept runs,
+    // with your channels of the settings.
+    void OpenTrend(const QString& keyword);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/summary/SummaryChart.h"
+
+#include <QLineF>
+#include <QRectF>
+#include <QString>
+
+// The SVG elements the chart writers share.
+
+// A coordinate or size in SVG: at most two decimals, no trailing zeros, C locale.
+QString SvgNumber(double value);
+// <line x1=".." y1=".." x2=".." y2=".."/>
+QString SvgLine(const QLineF& line);
+// A <text> element with the text's anchor, size, colour, weight and turn; class when given.
+QString SvgText(const ChartText& text, const QString& className = {});
+// <rect x y width height ATTRIBUTES/>
+QString SvgRect(const QRectF& rect, const QString& attributes);

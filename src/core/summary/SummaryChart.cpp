@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double FontSize = 11.0;
+constexpr double FontSize = ChartFontSize;
 constexpr double TitleFontSize = 12.0;
 constexpr double NoteFontSize = 10.0;
 constexpr double PointRadius = 5.0;
@@ -58,30 +58,6 @@ double CharacterWidth(char32_t c)
         (c >= 0xFFE0 && c <= 0xFFE6) || c >= 0x1F000)
         return 1.0;
     return 0.7;
-}
-
-QRectF TextBox(const QString& text, const QPointF& position, ChartAnchor anchor, double fontSize)
-{
-    const double width = EstimatedTextWidth(text, fontSize);
-    double left = position.x();
-    if (anchor == ChartAnchor::Middle)
-        left -= width / 2.0;
-    else if (anchor == ChartAnchor::End)
-        left -= width;
-    return QRectF(left, position.y() - fontSize * 0.95, width, fontSize * 1.25);
-}
-
-ChartText MakeText(const QString& text, const QPointF& position, ChartAnchor anchor,
-                   double fontSize = FontSize, ChartRgb colour = ChartColours::Ink)
-{
-    ChartText made;
-    made.text = text;
-    made.position = position;
-    made.anchor = anchor;
-    made.fontSize = fontSize;
-    made.colour = colour;
-    made.box = TextBox(text, position, anchor, fontSize);
-    return made;
 }
 
 // The text cut to fit the width, with an ellipsis where it was cut.
@@ -213,10 +189,10 @@ void PlaceLabels(ChartGeometry& chart)
             {{x - r, y - r - LabelGap}, ChartAnchor::End},
             {{x - r, y + r + FontSize * 0.95}, ChartAnchor::End},
         }};
-        point.label = MakeText(text, places[0].position, places[0].anchor);
+        point.label = MakeChartText(text, places[0].position, places[0].anchor);
         point.labelShown = false;
         for (const Place& place : places) {
-            ChartText label = MakeText(text, place.position, place.anchor);
+            ChartText label = MakeChartText(text, place.position, place.anchor);
             if (!chart.plot.contains(label.box) || placed.Overlaps(label.box))
                 continue;
             placed.Add(label.box);
@@ -265,6 +241,25 @@ double EstimatedTextWidth(const QString& text, double fontSize)
     return width * fontSize;
 }
 
+ChartText MakeChartText(const QString& text, const QPointF& position, ChartAnchor anchor,
+                        double fontSize, ChartRgb colour)
+{
+    const double width = EstimatedTextWidth(text, fontSize);
+    double left = position.x();
+    if (anchor == ChartAnchor::Middle)
+        left -= width / 2.0;
+    else if (anchor == ChartAnchor::End)
+        left -= width;
+    ChartText made;
+    made.text = text;
+    made.position = position;
+    made.anchor = anchor;
+    made.fontSize = fontSize;
+    made.colour = colour;
+    made.box = QRectF(left, position.y() - fontSize * 0.95, width, fontSize * 1.25);
+    return made;
+}
+
 int ChartGeometry::PointAt(const QPointF& position, double slack) const
 {
     for (size_t i = points.size(); i-- > 0;) {
@@ -303,8 +298,8 @@ ChartGeometry LayoutChart(const std::vector<KeywordSummary>& summaries, const QS
     QString quadrantText = QStringLiteral("Opportunities: strong demand, little competition");
     if (EstimatedTextWidth(quadrantText, FontSize) > chart.quadrant.width() - 12.0)
         quadrantText = QStringLiteral("Opportunities");
-    chart.quadrantLabel = MakeText(quadrantText, quadrantCorner, ChartAnchor::End, FontSize,
-                                   ChartColours::QuadrantInk);
+    chart.quadrantLabel = MakeChartText(quadrantText, quadrantCorner, ChartAnchor::End, FontSize,
+                                        ChartColours::QuadrantInk);
 
     // Demand ticks where the median views per day are round numbers; competition in quarters.
     const std::array<qint64, 5> viewsPerDay{0, 10, 100, 1000, 10000};
@@ -316,31 +311,31 @@ ChartGeometry LayoutChart(const std::vector<KeywordSummary>& summaries, const QS
         if (views == viewsPerDay.back())
             text += u'+';
         chart.tickLabels.push_back(
-            MakeText(text, QPointF(x, plot.bottom() + 17.0), ChartAnchor::Middle));
+            MakeChartText(text, QPointF(x, plot.bottom() + 17.0), ChartAnchor::Middle));
     }
     for (int quarter = 0; quarter <= 4; ++quarter) {
         const double value = quarter / 4.0;
         const double y = yOf(value);
         chart.gridLines.emplace_back(plot.left(), y, plot.right(), y);
         chart.tickMarks.emplace_back(plot.left() - 4.0, y, plot.left(), y);
-        chart.tickLabels.push_back(MakeText(locale.toString(value, 'g', 3),
-                                            QPointF(plot.left() - 7.0, y + 4.0), ChartAnchor::End));
+        chart.tickLabels.push_back(MakeChartText(
+            locale.toString(value, 'g', 3), QPointF(plot.left() - 7.0, y + 4.0), ChartAnchor::End));
     }
     chart.axes.emplace_back(plot.left(), plot.top(), plot.left(), plot.bottom());
     chart.axes.emplace_back(plot.left(), plot.bottom(), plot.right(), plot.bottom());
 
-    chart.xTitle = MakeText(QStringLiteral("Demand: median views per day (log scale)"),
-                            QPointF(plot.center().x(), plot.bottom() + 38.0), ChartAnchor::Middle,
-                            TitleFontSize);
+    chart.xTitle = MakeChartText(QStringLiteral("Demand: median views per day (log scale)"),
+                                 QPointF(plot.center().x(), plot.bottom() + 38.0),
+                                 ChartAnchor::Middle, TitleFontSize);
     // Keywords with channel sizes take them into their competition.
     const bool anySubscribers =
         std::any_of(summaries.begin(), summaries.end(),
                     [](const KeywordSummary& summary) { return summary.medianSubscribers; });
     chart.yTitle =
-        MakeText(anySubscribers ? QStringLiteral("Competition: In title share, results and "
-                                                 "channel sizes")
-                                : QStringLiteral("Competition: In title share and results"),
-                 QPointF(18.0, plot.center().y()), ChartAnchor::Middle, TitleFontSize);
+        MakeChartText(anySubscribers ? QStringLiteral("Competition: In title share, results and "
+                                                      "channel sizes")
+                                     : QStringLiteral("Competition: In title share and results"),
+                      QPointF(18.0, plot.center().y()), ChartAnchor::Middle, TitleFontSize);
     chart.yTitle.vertical = true;
     chart.yTitle.box =
         QRectF(18.0 - TitleFontSize * 0.95, plot.center().y() - chart.yTitle.box.width() / 2.0,
@@ -350,15 +345,15 @@ ChartGeometry LayoutChart(const std::vector<KeywordSummary>& summaries, const QS
     legend.bar = QRectF(plot.right() + 22.0, plot.top() + 8.0, 12.0, plot.height() - 8.0);
     for (size_t i = 0; i < RampStops.size(); ++i)
         legend.stops.emplace_back(double(i) / double(RampStops.size() - 1), RampStops[i]);
-    legend.title = MakeText(QStringLiteral("Score"), QPointF(legend.bar.center().x(), 14.0),
-                            ChartAnchor::Middle, FontSize);
+    legend.title = MakeChartText(QStringLiteral("Score"), QPointF(legend.bar.center().x(), 14.0),
+                                 ChartAnchor::Middle, FontSize);
     legend.title.bold = true;
     for (int score = 0; score <= 100; score += 25) {
         const double y = legend.bar.bottom() - score / 100.0 * legend.bar.height();
         legend.ticks.emplace_back(legend.bar.right(), y, legend.bar.right() + 3.0, y);
-        legend.labels.push_back(MakeText(locale.toString(score),
-                                         QPointF(legend.bar.right() + 6.0, y + 4.0),
-                                         ChartAnchor::Start));
+        legend.labels.push_back(MakeChartText(locale.toString(score),
+                                              QPointF(legend.bar.right() + 6.0, y + 4.0),
+                                              ChartAnchor::Start));
     }
 
     for (size_t i = 0; i < summaries.size(); ++i) {
@@ -386,8 +381,8 @@ ChartGeometry LayoutChart(const std::vector<KeywordSummary>& summaries, const QS
                 : QStringLiteral("%1 keywords have no point: none of their upload dates could be "
                                  "read.")
                       .arg(unscored);
-        chart.note = MakeText(text, QPointF(plot.left(), size.height() - 6.0), ChartAnchor::Start,
-                              NoteFontSize, ChartColours::Axis);
+        chart.note = MakeChartText(text, QPointF(plot.left(), size.height() - 6.0),
+                                   ChartAnchor::Start, NoteFontSize, ChartColours::Axis);
     }
     return chart;
 }

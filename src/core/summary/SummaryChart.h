@@ -126,6 +126,13 @@ inline const QSizeF DefaultChartSize(820.0, 520.0);
 // core library has no fonts). Errs on the wide side.
 double EstimatedTextWidth(const QString& text, double fontSize);
 
+// The charts' text size, in pixels.
+constexpr double ChartFontSize = 11.0;
+
+// A text of the chart at a point, with its estimated box (from EstimatedTextWidth).
+ChartText MakeChartText(const QString& text, const QPointF& position, ChartAnchor anchor,
+                        double fontSize = ChartFontSize, ChartRgb colour = ChartColours::Ink);
+
 // Lays out the chart of the summaries for a picture of the given size. Labels are placed in the
 // order of score (highest first), each at the first of a few places around its point that
 // overlaps no other label, point or the quadrant label; a label with no free place is hidden.

@@ -43,20 +43,7 @@ QStringList ChartSvgLines(const ChartGeometry& chart)
         chart.quadrant,
         QStringLiteral("class=\"quadrant\" fill=\"%1\"").arg(ChartColours::QuadrantTint.Hex())));
 
-    lines.append(QStringLiteral("<g class=\"grid\" stroke=\"%1\" stroke-width=\"1\">")
-                     .arg(ChartColours::Grid.Hex()));
-    for (const QLineF& line : chart.gridLines)
-        lines.append(SvgLine(line));
-    lines.append(QStringLiteral("</g>"));
-    lines.append(QStringLiteral("<g class=\"axes\" stroke=\"%1\" stroke-width=\"1\">")
-                     .arg(ChartColours::Axis.Hex()));
-    for (const QLineF& line : chart.axes)
-        lines.append(SvgLine(line));
-    for (const QLineF& line : chart.tickMarks)
-        lines.append(SvgLine(line));
-    lines.append(QStringLiteral("</g>"));
-    for (const ChartText& label : chart.tickLabels)
-        lines.append(SvgText(label, QStringLiteral("tick")));
+    AppendSvgAxes(lines, chart.gridLines, chart.axes, chart.tickMarks, chart.tickLabels);
     lines.append(SvgText(chart.xTitle, QStringLiteral("axis-title")));
     lines.append(SvgText(chart.yTitle, QStringLiteral("axis-title")));
     lines.append(SvgText(chart.quadrantLabel, QStringLiteral("quadrant-label")));

@@ -68,3 +68,23 @@ QString SvgRect(const QRectF& rect, const QString& attributes)
         .arg(SvgNumber(rect.x()), SvgNumber(rect.y()), SvgNumber(rect.width()),
              SvgNumber(rect.height()), attributes);
 }
+
+void AppendSvgAxes(QStringList& lines, const std::vector<QLineF>& gridLines,
+                   const std::vector<QLineF>& axes, const std::vector<QLineF>& tickMarks,
+                   const std::vector<ChartText>& tickLabels)
+{
+    lines.append(QStringLiteral("<g class=\"grid\" stroke=\"%1\" stroke-width=\"1\">")
+                     .arg(ChartColours::Grid.Hex()));
+    for (const QLineF& line : gridLines)
+        lines.append(SvgLine(line));
+    lines.append(QStringLiteral("</g>"));
+    lines.append(QStringLiteral("<g class=\"axes\" stroke=\"%1\" stroke-width=\"1\">")
+                     .arg(ChartColours::Axis.Hex()));
+    for (const QLineF& line : axes)
+        lines.append(SvgLine(line));
+    for (const QLineF& line : tickMarks)
+        lines.append(SvgLine(line));
+    lines.append(QStringLiteral("</g>"));
+    for (const ChartText& label : tickLabels)
+        lines.append(SvgText(label, QStringLiteral("tick")));
+}

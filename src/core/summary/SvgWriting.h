@@ -5,6 +5,9 @@
 #include <QLineF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 // The SVG elements the chart writers share.
 
@@ -16,3 +19,7 @@ QString SvgLine(const QLineF& line);
 QString SvgText(const ChartText& text, const QString& className = {});
 // <rect x y width height ATTRIBUTES/>
 QString SvgRect(const QRectF& rect, const QString& attributes);
+// The grid, the axes with their tick marks, and the tick labels of a plot, as lines of SVG.
+void AppendSvgAxes(QStringList& lines, const std::vector<QLineF>& gridLines,
+                   const std::vector<QLineF>& axes, const std::vector<QLineF>& tickMarks,
+                   const std::vector<ChartText>& tickLabels);

@@ -132,20 +132,7 @@ QString PathData(const std::vector<std::vector<QPointF>>& segments)
 
 void AppendPanel(QStringList& lines, const TrendPanel& panel, const QString& lineClass)
 {
-    lines.append(QStringLiteral("<g class=\"grid\" stroke=\"%1\" stroke-width=\"1\">")
-                     .arg(ChartColours::Grid.Hex()));
-    for (const QLineF& line : panel.gridLines)
-        lines.append(SvgLine(line));
-    lines.append(QStringLiteral("</g>"));
-    lines.append(QStringLiteral("<g class=\"axes\" stroke=\"%1\" stroke-width=\"1\">")
-                     .arg(ChartColours::Axis.Hex()));
-    for (const QLineF& line : panel.axes)
-        lines.append(SvgLine(line));
-    for (const QLineF& line : panel.tickMarks)
-        lines.append(SvgLine(line));
-    lines.append(QStringLiteral("</g>"));
-    for (const ChartText& label : panel.tickLabels)
-        lines.append(SvgText(label, QStringLiteral("tick")));
+    AppendSvgAxes(lines, panel.gridLines, panel.axes, panel.tickMarks, panel.tickLabels);
     lines.append(SvgText(panel.yTitle, QStringLiteral("axis-title")));
     for (const TrendLine& line : panel.lines) {
         lines.append(QStringLiteral("<g class=\"%1\" stroke=\"%2\" fill=\"%2\">")

@@ -9,32 +9,13 @@
 
 namespace {
 
-constexpr double FontSize = 11.0;
+constexpr double FontSize = ChartFontSize;
 constexpr double MarkerRadius = 3.5;
 constexpr int LowestPosition = 20;
 
-ChartText MakeText(const QString& text, const QPointF& position, ChartAnchor anchor,
-                   double fontSize = FontSize, ChartRgb colour = ChartColours::Ink)
-{
-    ChartText made;
-    made.text = text;
-    made.position = position;
-    made.anchor = anchor;
-    made.fontSize = fontSize;
-    made.colour = colour;
-    const double width = EstimatedTextWidth(text, fontSize);
-    double left = position.x();
-    if (anchor == ChartAnchor::Middle)
-        left -= width / 2.0;
-    else if (anchor == ChartAnchor::End)
-        left -= width;
-    made.box = QRectF(left, position.y() - fontSize * 0.95, width, fontSize * 1.25);
-    return made;
-}
-
 ChartText VerticalTitle(const QString& text, const QPointF& position)
 {
-    ChartText title = MakeText(text, position, ChartAnchor::Middle);
+    ChartText title = MakeChartText(text, position, ChartAnchor::Middle);
     title.vertical = true;
     title.box = QRectF();
     return title;
@@ -77,7 +58,7 @@ void AddLevel(TrendPanel& panel, double y, const QString& label)
     panel.gridLines.push_back(QLineF(plot.left(), y, plot.right(), y));
     panel.tickMarks.push_back(QLineF(plot.left() - 4.0, y, plot.left(), y));
     panel.tickLabels.push_back(
-        MakeText(label, QPointF(plot.left() - 7.0, y + FontSize * 0.35), ChartAnchor::End));
+        MakeChartText(label, QPointF(plot.left() - 7.0, y + FontSize * 0.35), ChartAnchor::End));
 }
 
 // A line through the values that are there, broken where one is missing.
@@ -125,8 +106,8 @@ TrendChartGeometry LayoutTrendChart(const KeywordTrend& trend, const QSizeF& siz
     const double positionsHeight = std::max(40.0, (bottom - top - gap) * 0.62);
     chart.positions.plot = QRectF(QPointF(left, top), QPointF(right, top + positionsHeight));
     chart.views.plot = QRectF(QPointF(left, top + positionsHeight + gap), QPointF(right, bottom));
-    chart.title = MakeText(Fitted(trend.keyword, size.width() - 40.0),
-                           QPointF(size.width() / 2.0, 24.0), ChartAnchor::Middle, 14.0);
+    chart.title = MakeChartText(Fitted(trend.keyword, size.width() - 40.0),
+                                QPointF(size.width() / 2.0, 24.0), ChartAnchor::Middle, 14.0);
     chart.title.bold = true;
 
     // x: each run at its start time; a single run in the middle.
@@ -166,11 +147,12 @@ TrendChartGeometry LayoutTrendChart(const KeywordTrend& trend, const QSizeF& siz
         positions.lines.push_back(std::move(line));
     }
     if (trend.channels.isEmpty())
-        positions.note = MakeText(QStringLiteral("Give your channels to follow their positions"),
-                                  positions.plot.center(), ChartAnchor::Middle);
+        positions.note =
+            MakeChartText(QStringLiteral("Give your channels to follow their positions"),
+                          positions.plot.center(), ChartAnchor::Middle);
     else if (trend.points.empty())
-        positions.note = MakeText(QStringLiteral("No kept run searched this keyword"),
-                                  positions.plot.center(), ChartAnchor::Middle);
+        positions.note = MakeChartText(QStringLiteral("No kept run searched this keyword"),
+                                       positions.plot.center(), ChartAnchor::Middle);
 
     // The lower panel: median views per day, from 0 to a round ceiling.
     TrendPanel& views = chart.views;
@@ -197,8 +179,8 @@ TrendChartGeometry LayoutTrendChart(const KeywordTrend& trend, const QSizeF& siz
     if (!medianLine.markers.empty())
         views.lines.push_back(std::move(medianLine));
     else
-        views.note = MakeText(QStringLiteral("No median views per day"), views.plot.center(),
-                              ChartAnchor::Middle);
+        views.note = MakeChartText(QStringLiteral("No median views per day"), views.plot.center(),
+                                   ChartAnchor::Middle);
 
     // Dates under the lower panel, thinned so that they do not overlap.
     double lastEnd = -1e9;
@@ -207,7 +189,7 @@ TrendChartGeometry LayoutTrendChart(const KeywordTrend& trend, const QSizeF& siz
         for (TrendPanel* panel : {&positions, &views})
             panel->tickMarks.push_back(
                 QLineF(x, panel->plot.bottom(), x, panel->plot.bottom() + 4.0));
-        const ChartText label = MakeText(
+        const ChartText label = MakeChartText(
             trend.points[i].startedUtc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")),
             QPointF(x, views.plot.bottom() + 18.0), ChartAnchor::Middle);
         if (label.box.left() > lastEnd + 6.0) {
@@ -223,8 +205,9 @@ TrendChartGeometry LayoutTrendChart(const KeywordTrend& trend, const QSizeF& siz
         TrendLegendEntry entry;
         entry.colour = positions.lines[c].colour;
         entry.swatch = QLineF(legendLeft, y, legendLeft + 18.0, y);
-        entry.label = MakeText(Fitted(positions.lines[c].name, legendWidth - 30.0),
-                               QPointF(legendLeft + 24.0, y + FontSize * 0.35), ChartAnchor::Start);
+        entry.label =
+            MakeChartText(Fitted(positions.lines[c].name, legendWidth - 30.0),
+                          QPointF(legendLeft + 24.0, y + FontSize * 0.35), ChartAnchor::Start);
         chart.legend.push_back(entry);
     }
     return chart;

@@ -10,9 +10,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace {
 
@@ -73,11 +76,17 @@ TrendWindow::TrendWindow(KeywordTrend trend, QWidget* parent)
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(m_chart);
     splitter->addWidget(m_table);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
+    // The table shows every column whole; the chart takes the rest, at least 600 pixels.
+    const int tableWidth = m_table->horizontalHeader()->length() +
+                           m_table->verticalScrollBar()->sizeHint().width() +
+                           2 * m_table->frameWidth();
+    const int chartWidth = std::max(600, 1180 - tableWidth);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setSizes({chartWidth, tableWidth});
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(splitter);
-    resize(1180, 560);
+    resize(chartWidth + tableWidth + 30, 560);
 }
 
 TrendWindow* TrendWindow::Open(QWidget* parent, const QString& keyword, const QStringList& channels,

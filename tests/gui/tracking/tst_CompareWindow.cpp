@@ -72,10 +72,15 @@ void CompareWindowTest::init()
 
 void CompareWindowTest::cleanup()
 {
+    // A trend window is a child of its compare window: guarded pointers, so that deleting the
+    // compare window first leaves no dangling one.
+    QList<QPointer<QWidget>> windows;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (qobject_cast<CompareWindow*>(widget) || qobject_cast<TrendWindow*>(widget))
-            delete widget;
+            windows.append(widget);
     }
+    for (const QPointer<QWidget>& window : windows)
+        delete window.data();
     SaveYourChannels({});
 }
 

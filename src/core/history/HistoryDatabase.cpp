@@ -325,8 +325,10 @@ bool HistoryDatabase::PrepareSchema()
 
     // WAL lets the window and korvelo-cli read and write at the same time. Every commit
     // survives a kill of the program; a power cut, only once the disk has it (see SetDurable).
+    // A larger page cache than SQLite's 2 MB default: a keyword's trend reads a few hundred runs.
     if (!UseWriteAheadLog() || !SetDurable(false) ||
-        !Run(QStringLiteral("PRAGMA foreign_keys = ON")))
+        !Run(QStringLiteral("PRAGMA foreign_keys = ON")) ||
+        !Run(QStringLiteral("PRAGMA cache_size = -16384")))
         return false;
 
     if (version > SchemaVersion)

@@ -1234,6 +1234,30 @@ std::vector<uint32_t> OrderByGroup(const std::vector<uint32_t>& groupOfRow, size
     return order;
 }
 
+// Runs work(0) and work(1): on two threads when parallel, else one after the other.
+template <typename Work> void RunTwo(bool parallel, Work work)
+{
+    if (!parallel) {
+        work(0);
+        work(1);
+        return;
+    }
+    std::exception_ptr error;
+    std::thread other([&] {
+        try {
+            work(1);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
+    {
+        const auto join = qScopeGuard([&] { other.join(); });
+        work(0);
+    }
+    if (error)
+        std::rethrow_exception(error);
+}
+
 qint64 SaturatingAdd(qint64 a, qint64 b)
 {
     return a > std::numeric_limits<qint64>::max() - b ? std::numeric_limits<qint64>::max() : a + b;
@@ -1294,8 +1318,9 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
         keywordOfRow[r] = keyword;
     };
 
+    const bool parallel = options.parallel && QThread::idealThreadCount() > 1;
     IdeaIndex index(rowCount);
-    index.AddRows(rows, videoOfRow, options.parallel && QThread::idealThreadCount() > 1, numberRow);
+    index.AddRows(rows, videoOfRow, parallel, numberRow);
     index.ExtendPhrases(videoOfRow);
     index.Record();
 
@@ -1393,86 +1418,96 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     }
     ranked.resize(shown);
 
-    // The forms of the ideas shown, each counted once per video. Most ideas have one form: the
-    // first form of each is counted in place, the others in a map.
+    // The forms of the ideas shown, each counted once per video, and their texts. Most ideas
+    // have one form: the first form of each is counted in place, the others in a map. Ideas
+    // share nothing here: the ranks are split in two parts of about equal work, one per core.
     std::vector<uint32_t> rankOf(ideaCount, None);
     for (uint32_t rank = 0; rank < ranked.size(); ++rank)
         rankOf[ranked[rank]] = rank;
-    struct Tally
-    {
-        uint64_t form = 0;
-        int videos = 0;
-        uint32_t lastVideo = None;
-    };
-    std::vector<Tally> firstForms(ranked.size());
-    std::vector<std::pair<uint32_t, Tally>> otherForms;
-    IndexMap<TallyKey, TallyHash> otherIndex;
-    const auto count = [](Tally& tally, uint32_t video) {
-        if (tally.lastVideo != video) {
-            tally.lastVideo = video;
-            ++tally.videos;
-        }
-    };
     const std::vector<uint64_t>& occurrenceForms = index.OccurrenceForms();
-    for (uint32_t r : byVideo) {
-        const uint32_t video = videoOfRow[r];
-        for (size_t at = rowStart[r]; at < rowStart[r + 1]; ++at) {
-            const uint32_t rank = rankOf[occurrenceIdeas[at] & ~FromTag];
-            if (rank == None)
-                continue;
-            const uint64_t form = occurrenceForms[at];
-            Tally& first = firstForms[rank];
-            if (first.videos == 0)
-                first.form = form;
-            if (first.form == form) {
-                count(first, video);
-                continue;
+    std::vector<KeywordIdea> ideas(ranked.size());
+    const auto makeIdeas = [&](uint32_t firstRank, uint32_t endRank) {
+        struct Tally
+        {
+            uint64_t form = 0;
+            int videos = 0;
+            uint32_t lastVideo = None;
+        };
+        std::vector<Tally> firstForms(endRank - firstRank);
+        std::vector<std::pair<uint32_t, Tally>> otherForms;
+        IndexMap<TallyKey, TallyHash> otherIndex;
+        const auto count = [](Tally& tally, uint32_t video) {
+            if (tally.lastVideo != video) {
+                tally.lastVideo = video;
+                ++tally.videos;
             }
-            const uint32_t t = otherIndex.FindOrInsert({form, rank}, uint32_t(otherForms.size()));
-            if (t == otherForms.size())
-                otherForms.push_back({rank, Tally{form}});
-            count(otherForms[t].second, video);
+        };
+        for (uint32_t r : byVideo) {
+            const uint32_t video = videoOfRow[r];
+            for (size_t at = rowStart[r]; at < rowStart[r + 1]; ++at) {
+                // Unsigned: ranks before the first wrap round, and None is past the end.
+                const uint32_t rank = rankOf[occurrenceIdeas[at] & ~FromTag] - firstRank;
+                if (rank >= endRank - firstRank)
+                    continue;
+                const uint64_t form = occurrenceForms[at];
+                Tally& first = firstForms[rank];
+                if (first.videos == 0)
+                    first.form = form;
+                if (first.form == form) {
+                    count(first, video);
+                    continue;
+                }
+                const uint32_t t =
+                    otherIndex.FindOrInsert({form, rank}, uint32_t(otherForms.size()));
+                if (t == otherForms.size())
+                    otherForms.push_back({rank, Tally{form}});
+                count(otherForms[t].second, video);
+            }
         }
-    }
-    std::vector<uint64_t> bestForm(ranked.size());
-    std::vector<int> bestVideos(ranked.size());
-    std::u16string bestText, otherText;
-    for (uint32_t rank = 0; rank < ranked.size(); ++rank) {
-        bestForm[rank] = firstForms[rank].form;
-        bestVideos[rank] = firstForms[rank].videos;
-    }
-    for (const auto& [rank, tally] : otherForms) {
-        if (tally.videos < bestVideos[rank])
-            continue;
-        if (tally.videos == bestVideos[rank]) {
-            // Ties go to the form first in code-unit order.
-            bestText.clear();
-            index.AppendFormText(ranked[rank], bestForm[rank], bestText);
-            otherText.clear();
-            index.AppendFormText(ranked[rank], tally.form, otherText);
-            if (View(otherText).compare(View(bestText), Qt::CaseSensitive) >= 0)
+        std::u16string bestText, otherText;
+        for (const auto& [rank, tally] : otherForms) {
+            Tally& best = firstForms[rank];
+            if (tally.videos < best.videos)
                 continue;
+            if (tally.videos == best.videos) {
+                // Ties go to the form first in code-unit order.
+                bestText.clear();
+                index.AppendFormText(ranked[firstRank + rank], best.form, bestText);
+                otherText.clear();
+                index.AppendFormText(ranked[firstRank + rank], tally.form, otherText);
+                if (View(otherText).compare(View(bestText), Qt::CaseSensitive) >= 0)
+                    continue;
+            }
+            best.form = tally.form;
+            best.videos = tally.videos;
         }
-        bestForm[rank] = tally.form;
-        bestVideos[rank] = tally.videos;
-    }
-
-    std::vector<KeywordIdea> ideas;
-    ideas.reserve(ranked.size());
-    for (uint32_t rank = 0; rank < ranked.size(); ++rank) {
-        const IdeaFigures& idea = figures[ranked[rank]];
-        KeywordIdea made;
-        bestText.clear();
-        index.AppendFormText(ranked[rank], bestForm[rank], bestText);
-        made.text = View(bestText).toString();
-        made.videos = idea.videos;
-        made.keywords = idea.keywords;
-        made.views = idea.views;
-        made.source = idea.sources == 1   ? IdeaSource::Tag
-                      : idea.sources == 2 ? IdeaSource::Title
-                                          : IdeaSource::Both;
-        ideas.push_back(std::move(made));
-    }
+        for (uint32_t rank = firstRank; rank < endRank; ++rank) {
+            const IdeaFigures& idea = figures[ranked[rank]];
+            KeywordIdea& made = ideas[rank];
+            bestText.clear();
+            index.AppendFormText(ranked[rank], firstForms[rank - firstRank].form, bestText);
+            made.text = View(bestText).toString();
+            made.videos = idea.videos;
+            made.keywords = idea.keywords;
+            made.views = idea.views;
+            made.source = idea.sources == 1   ? IdeaSource::Tag
+                          : idea.sources == 2 ? IdeaSource::Title
+                                              : IdeaSource::Both;
+        }
+    };
+    // An idea's work: its occurrences, about one a video, and its text.
+    size_t work = 0;
+    for (uint32_t idea : ranked)
+        work += size_t(figures[idea].videos) + 4;
+    uint32_t split = 0;
+    for (size_t done = 0; split < ranked.size() && done * 2 < work; ++split)
+        done += size_t(figures[ranked[split]].videos) + 4;
+    RunTwo(parallel, [&](int part) {
+        if (part == 0)
+            makeIdeas(0, split);
+        else
+            makeIdeas(split, uint32_t(ranked.size()));
+    });
     return ideas;
 }
 

@@ -1495,13 +1495,15 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
                                               : IdeaSource::Both;
         }
     };
-    // An idea's work: its occurrences, about one a video, and its text.
+    // An idea's work: its occurrences, about one a video, and its text, which costs about as
+    // much as a dozen occurrences.
+    const auto workOf = [&](uint32_t idea) { return size_t(figures[idea].videos) + 12; };
     size_t work = 0;
     for (uint32_t idea : ranked)
-        work += size_t(figures[idea].videos) + 4;
+        work += workOf(idea);
     uint32_t split = 0;
     for (size_t done = 0; split < ranked.size() && done * 2 < work; ++split)
-        done += size_t(figures[ranked[split]].videos) + 4;
+        done += workOf(ranked[split]);
     RunTwo(parallel, [&](int part) {
         if (part == 0)
             makeIdeas(0, split);

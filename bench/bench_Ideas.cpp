@@ -145,6 +145,8 @@ BENCHMARK(BM_Ideas100kRows5kKeywords)
     ->Args({1, 0})
     ->Args({1, 100})
     ->Args({0, 0})
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 void BM_IdeasCsv(benchmark::State& state)

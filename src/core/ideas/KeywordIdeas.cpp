@@ -5,13 +5,20 @@
 #include "core/table/ResultsModel.h"
 
 #include <QChar>
+#include <QScopeGuard>
 #include <QSet>
+#include <QThread>
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -474,6 +481,12 @@ struct TallyHash
 // where their first two words are in two videos or more, then four-word phrases likewise (a
 // phrase is in at least the videos of its start). Only what is in two videos or more becomes an
 // idea.
+//
+// The first pass has two halves that share nothing but their hand-over: reading the rows'
+// texts (splitting, hashing, words by their text, tags by their text) and adding what they
+// hold to the phrases. On a machine with two cores or more the reading runs on a second thread,
+// a few hundred rows ahead; both halves go through the rows in order, so the numbering and the
+// result are the same either way.
 class IdeaIndex
 {
 public:
@@ -493,77 +506,82 @@ public:
         m_positions.reserve(rows * 9);
         m_tags.reserve(rows * 10);
         m_tagNodes.reserve(rows * 4);
+        m_tagReads.reserve(rows * 4);
         m_nodes.reserve(rows * 6);
         m_nodeVideo.reserve(rows * 6);
         m_ideaOfNode.reserve(rows * 6);
     }
 
-    // Reads a row's title words, its two-word phrases and its tags. Rows are added in order.
-    // The tables are too large for the processor's cache: the row's words are hashed and their
-    // slots fetched first, then its phrases' slots, and only then is anything looked up.
-    void AddRow(const IdeaSourceRow& row, uint32_t video)
+    // Reads the rows' title words, their two-word phrases and their tags. numberRow(r) is
+    // called on the reading side for each row in order, before the row is read: it sets
+    // videoOfRow[r], the row's video.
+    template <typename NumberRow>
+    void AddRows(const std::vector<IdeaSourceRow>& rows, const std::vector<uint32_t>& videoOfRow,
+                 bool parallel, NumberRow numberRow)
     {
-        m_batch.clear();
-        m_batchTags.clear();
-        m_keptTexts.clear();
-        SplitWords(row.title, m_spans);
-        for (const WordSpan& span : m_spans)
-            QueueWord(QStringView(row.title).mid(span.start, span.length), span.joined);
-        const size_t titleWords = m_batch.size();
-        if (row.tags) {
-            m_tagHashes.clear();
-            for (const QString& tag : *row.tags) {
-                m_tagHashes.push_back(TextHash(tag));
-                __builtin_prefetch(&m_recentTags[m_tagHashes.back() & (RecentTagCount - 1)]);
+        const size_t chunkCount = (rows.size() + ChunkRows - 1) / ChunkRows;
+        if (!parallel || chunkCount < 2) {
+            for (size_t c = 0; c < chunkCount; ++c) {
+                ReadChunk(rows, c, m_chunks[0], numberRow);
+                AddChunk(m_chunks[0], videoOfRow);
             }
-            for (qsizetype t = 0; t < row.tags->size(); ++t) {
-                const QString& tag = row.tags->at(t);
-                const uint64_t hash = m_tagHashes[size_t(t)];
-                const RecentTag& recent = m_recentTags[hash & (RecentTagCount - 1)];
-                if (recent.hash == hash && recent.length == size_t(tag.size()) &&
-                    std::memcmp(recent.text, tag.utf16(), recent.length * sizeof(char16_t)) == 0)
-                    m_batchTags.push_back({tag, hash, {}, 0, 0, true, recent.read});
-                else
-                    QueueTag(tag, hash);
+            return;
+        }
+
+        std::mutex mutex;
+        std::condition_variable changed;
+        size_t read = 0, added = 0;
+        bool stop = false;
+        std::exception_ptr error;
+        std::thread reader([&] {
+            try {
+                for (size_t c = 0; c < chunkCount; ++c) {
+                    {
+                        std::unique_lock lock(mutex);
+                        changed.wait(lock, [&] { return stop || c - added < ChunkRing; });
+                        if (stop)
+                            return;
+                    }
+                    ReadChunk(rows, c, m_chunks[c % ChunkRing], numberRow);
+                    {
+                        std::lock_guard lock(mutex);
+                        read = c + 1;
+                    }
+                    changed.notify_all();
+                }
+            } catch (...) {
+                std::lock_guard lock(mutex);
+                error = std::current_exception();
             }
+            changed.notify_all();
+        });
+        // Also when adding throws: the reader must not outlive what it reads and writes.
+        const auto finish = qScopeGuard([&] {
+            {
+                std::lock_guard lock(mutex);
+                stop = true;
+            }
+            changed.notify_all();
+            reader.join();
+        });
+        for (size_t c = 0; c < chunkCount; ++c) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return error || read > c; });
+                if (read <= c)
+                    std::rethrow_exception(error);
+            }
+            AddChunk(m_chunks[c % ChunkRing], videoOfRow);
+            {
+                std::lock_guard lock(mutex);
+                added = c + 1;
+            }
+            changed.notify_all();
         }
-        for (BatchWord& word : m_batch)
-            word.info = SurfaceWordOf(word.text, word.hash);
-
-        const size_t first = m_positions.size();
-        for (size_t k = 0; k < titleWords; ++k) {
-            const BatchWord& word = m_batch[k];
-            m_positions.push_back(
-                {word.info.word, word.info.variant, {None, None, None}, word.joined});
-        }
-        const size_t end = m_positions.size();
-        m_starts.clear();
-        for (size_t i = first; i + 1 < end; ++i) {
-            const FoldedWord& word = m_words[m_positions[i].word];
-            if (word.filler || word.unsegmented || !Continues(i + 1))
-                continue;
-            m_edges.Prefetch(EdgeKey(word.node, m_positions[i + 1].word));
-            m_starts.push_back(i);
-        }
-        for (size_t i : m_starts)
-            m_positions[i].node[0] =
-                Child(m_words[m_positions[i].word].node, m_positions[i + 1].word);
-        for (size_t i : m_starts)
-            Mark(m_positions[i].node[0], video);
-        m_rowPositions.push_back(end);
-
-        for (const BatchTag& tag : m_batchTags) {
-            if (!tag.recent && tag.words >= 2)
-                m_edges.Prefetch(EdgeKey(m_words[m_batch[tag.firstWord].info.word].node,
-                                         m_batch[tag.firstWord + 1].info.word));
-        }
-        for (const BatchTag& tag : m_batchTags)
-            AddTag(tag, video);
-        m_rowTags.push_back(m_tags.size());
     }
 
     // Reads the longer phrases whose start is in two videos or more; videoOfRow as given to
-    // AddRow.
+    // AddRows.
     void ExtendPhrases(const std::vector<uint32_t>& videoOfRow)
     {
         for (int length = 1; length < MaxPhraseWords - 1; ++length) {
@@ -599,7 +617,7 @@ public:
                     if (node == None)
                         break;
                     if (m_nodeVideo[node] != InSeveral ||
-                        m_words[m_positions[i + k + 1].word].filler)
+                        m_wordTraits[m_positions[i + k + 1].word].filler)
                         continue;
                     Occur(node, TitleForm(i, i + k + 1), false);
                 }
@@ -625,7 +643,7 @@ public:
                 const uint32_t word = m_foldedWords.Find(folded, TextHash(folded)).index;
                 if (word == None)
                     return None;
-                node = node == None ? m_words[word].node : m_edges.Find(EdgeKey(node, word));
+                node = node == None ? m_wordTraits[word].node : m_edges.Find(EdgeKey(node, word));
                 if (node == None)
                     return None;
             }
@@ -689,12 +707,18 @@ private:
         uint32_t word;
     };
 
+    // What the reading keeps of a folded word.
     struct FoldedWord
     {
-        uint32_t node;
         uint32_t firstSurface = None;
         uint32_t lastSurface = None;
         uint32_t variants = 0;
+    };
+
+    // What the phrases need of a folded word.
+    struct WordTraits
+    {
+        uint32_t node = None;
         bool filler = false;
         bool unsegmented = false;
     };
@@ -716,7 +740,7 @@ private:
         bool joined;
     };
 
-    // A word of the row being added: of its title, or of a tag made of words.
+    // A word of the row being read: of its title, or of a tag made of words.
     struct BatchWord
     {
         QStringView text;
@@ -725,29 +749,21 @@ private:
         SurfaceWord info;
     };
 
-    // What a tag adds: the nodes it marks (in the tag nodes), the last being the tag's, and its
-    // form; with the tag's text as given, which the rows keep.
-    struct TagRead
-    {
-        uint32_t firstNode = 0;
-        uint32_t nodes = 0;
-        uint64_t form = 0;
-    };
+    // Tags repeat, mostly among the videos of one keyword, so the last tags read are kept in a
+    // table of fixed size, small enough for the processor's cache; a tag meeting another in its
+    // place there pushes it out, and is simply read again when it comes back. Each reading of a
+    // tag is numbered; a tag found there is handed over as the number of its reading.
     struct RecentTag
     {
         uint64_t hash = 0;
         const char16_t* text = nullptr;
         // No tag's while the place is empty.
         size_t length = std::numeric_limits<size_t>::max();
-        TagRead read;
+        uint32_t reading = None;
     };
-
-    // Tags repeat, mostly among the videos of one keyword, so the last tags read are kept in a
-    // table of fixed size, small enough for the processor's cache; a tag meeting another in its
-    // place there pushes it out, and is simply read again when it comes back.
     static constexpr size_t RecentTagCount = size_t(1) << 14;
 
-    // A tag of the row being added: one read recently, or its text trimmed and made one space
+    // A tag of the row being read: one read recently, or its text trimmed and made one space
     // inside, with its words (0 when it is not words with one space between).
     struct BatchTag
     {
@@ -756,9 +772,55 @@ private:
         QStringView text;
         size_t firstWord;
         size_t words;
-        bool recent;
-        // When recent: a copy, as another tag of the row may take its place.
-        TagRead read;
+        // When read recently, the number of that reading; else None.
+        uint32_t reading;
+    };
+
+    // What the reading hands over of a title word.
+    struct ReadWord
+    {
+        uint32_t word;
+        uint32_t variant;
+        bool joined;
+    };
+
+    // What the reading hands over of a tag: a new reading with its folded words (in the
+    // chunk's tag words) or its whole text, and its form; or the number of an earlier reading.
+    struct ReadTag
+    {
+        uint64_t form = 0;
+        uint32_t reading = 0;
+        bool fresh = false;
+        // Fresh: the first of its words in the tag words, and how many (0 for a whole text).
+        uint32_t firstWord = 0;
+        uint32_t words = 0;
+        // Fresh and not words: the index of its folded text among the whole texts.
+        uint32_t whole = None;
+    };
+
+    // A run of rows as read, handed over to the phrases.
+    struct Chunk
+    {
+        size_t firstRow = 0;
+        size_t rowCount = 0;
+        // The folded words first met in these rows, in the order they were numbered.
+        std::vector<WordTraits> newWords;
+        std::vector<ReadWord> titleWords;
+        std::vector<uint32_t> titleEnds;
+        std::vector<ReadTag> tags;
+        std::vector<uint32_t> tagEnds;
+        std::vector<uint32_t> tagWords;
+    };
+    static constexpr size_t ChunkRows = 256;
+    static constexpr size_t ChunkRing = 16;
+
+    // What a tag adds: the nodes it marks (in the tag nodes), the last being the tag's, and its
+    // form.
+    struct TagRead
+    {
+        uint32_t firstNode = 0;
+        uint32_t nodes = 0;
+        uint64_t form = 0;
     };
 
     struct TagSource
@@ -769,10 +831,197 @@ private:
 
     static Edge EdgeKey(uint32_t node, uint32_t word) { return {node, word}; }
 
+    // Reading: the rows of chunk c, their words numbered, their tags by their text.
+    template <typename NumberRow>
+    void ReadChunk(const std::vector<IdeaSourceRow>& rows, size_t c, Chunk& chunk,
+                   NumberRow& numberRow)
+    {
+        chunk.firstRow = c * ChunkRows;
+        chunk.rowCount = std::min(ChunkRows, rows.size() - chunk.firstRow);
+        chunk.newWords.clear();
+        chunk.titleWords.clear();
+        chunk.titleEnds.clear();
+        chunk.tags.clear();
+        chunk.tagEnds.clear();
+        chunk.tagWords.clear();
+        for (size_t r = chunk.firstRow; r < chunk.firstRow + chunk.rowCount; ++r) {
+            numberRow(r);
+            ReadRow(rows[r], chunk);
+        }
+    }
+
+    // The row's words are hashed and their slots fetched first; only then is anything looked
+    // up, as the tables are too large for the processor's cache.
+    void ReadRow(const IdeaSourceRow& row, Chunk& chunk)
+    {
+        m_batch.clear();
+        m_batchTags.clear();
+        m_keptTexts.clear();
+        SplitWords(row.title, m_spans);
+        for (const WordSpan& span : m_spans)
+            QueueWord(QStringView(row.title).mid(span.start, span.length), span.joined);
+        const size_t titleWords = m_batch.size();
+        if (row.tags) {
+            m_tagHashes.clear();
+            for (const QString& tag : *row.tags) {
+                m_tagHashes.push_back(TextHash(tag));
+                __builtin_prefetch(&m_recentTags[m_tagHashes.back() & (RecentTagCount - 1)]);
+            }
+            for (qsizetype t = 0; t < row.tags->size(); ++t) {
+                const QString& tag = row.tags->at(t);
+                const uint64_t hash = m_tagHashes[size_t(t)];
+                const RecentTag& recent = m_recentTags[hash & (RecentTagCount - 1)];
+                if (recent.hash == hash && recent.length == size_t(tag.size()) &&
+                    std::memcmp(recent.text, tag.utf16(), recent.length * sizeof(char16_t)) == 0)
+                    m_batchTags.push_back({tag, hash, {}, 0, 0, recent.reading});
+                else
+                    QueueTag(tag, hash);
+            }
+        }
+        for (BatchWord& word : m_batch)
+            word.info = SurfaceWordOf(word.text, word.hash, chunk);
+
+        for (size_t k = 0; k < titleWords; ++k) {
+            const BatchWord& word = m_batch[k];
+            chunk.titleWords.push_back({word.info.word, word.info.variant, word.joined});
+        }
+        chunk.titleEnds.push_back(uint32_t(chunk.titleWords.size()));
+        for (const BatchTag& tag : m_batchTags) {
+            ReadTag made;
+            if (tag.reading != None) {
+                made.reading = tag.reading;
+            } else {
+                made.reading = m_readings++;
+                made.fresh = true;
+                ReadTagText(tag, made, chunk);
+                m_recentTags[tag.givenHash & (RecentTagCount - 1)] = {
+                    tag.givenHash, tag.given.utf16(), size_t(tag.given.size()), made.reading};
+            }
+            chunk.tags.push_back(made);
+        }
+        chunk.tagEnds.push_back(uint32_t(chunk.tags.size()));
+    }
+
+    // The words or whole text of a tag read anew, and its form.
+    void ReadTagText(const BatchTag& tag, ReadTag& made, Chunk& chunk)
+    {
+        if (tag.words > 0) {
+            made.firstWord = uint32_t(chunk.tagWords.size());
+            made.words = uint32_t(tag.words);
+            uint64_t form = 0;
+            bool packed = tag.words <= size_t(MaxPhraseWords);
+            for (size_t k = 0; k < tag.words; ++k) {
+                const SurfaceWord& surface = m_batch[tag.firstWord + k].info;
+                chunk.tagWords.push_back(surface.word);
+                if (surface.variant >= VariantLimit)
+                    packed = false;
+                else if (packed)
+                    form |= uint64_t(surface.variant) << (VariantBits * k);
+            }
+            made.form = packed ? form : TextFormOf(tag.text.toString());
+        } else {
+            const QString folded = Fold(tag.text);
+            const uint64_t hash = TextHash(folded);
+            made.whole = m_wholeTexts.Find(folded, hash).index;
+            if (made.whole == None)
+                made.whole = m_wholeTexts.Insert(folded, hash);
+            made.form = TextFormOf(tag.text.toString());
+        }
+    }
+
+    // Phrases: the words, two-word phrases and tags of the rows of a chunk.
+    void AddChunk(const Chunk& chunk, const std::vector<uint32_t>& videoOfRow)
+    {
+        for (const WordTraits& word : chunk.newWords) {
+            const auto index = uint32_t(m_wordTraits.size());
+            m_wordTraits.push_back(word);
+            m_wordTraits.back().node = NewNode(None, index);
+        }
+        uint32_t firstWord = 0, firstTag = 0;
+        for (size_t k = 0; k < chunk.rowCount; ++k) {
+            AddRow(chunk, firstWord, chunk.titleEnds[k], firstTag, chunk.tagEnds[k],
+                   videoOfRow[chunk.firstRow + k]);
+            firstWord = chunk.titleEnds[k];
+            firstTag = chunk.tagEnds[k];
+        }
+    }
+
+    // The edge table is far larger than the processor's cache: the slots of a row's phrases
+    // are fetched first, and only then looked up.
+    void AddRow(const Chunk& chunk, uint32_t firstWord, uint32_t endWord, uint32_t firstTag,
+                uint32_t endTag, uint32_t video)
+    {
+        const size_t first = m_positions.size();
+        for (uint32_t k = firstWord; k < endWord; ++k) {
+            const ReadWord& word = chunk.titleWords[k];
+            m_positions.push_back({word.word, word.variant, {None, None, None}, word.joined});
+        }
+        const size_t end = m_positions.size();
+        m_starts.clear();
+        for (size_t i = first; i + 1 < end; ++i) {
+            const WordTraits& word = m_wordTraits[m_positions[i].word];
+            if (word.filler || word.unsegmented || !Continues(i + 1))
+                continue;
+            m_edges.Prefetch(EdgeKey(word.node, m_positions[i + 1].word));
+            m_starts.push_back(i);
+        }
+        for (size_t i : m_starts)
+            m_positions[i].node[0] =
+                Child(m_wordTraits[m_positions[i].word].node, m_positions[i + 1].word);
+        for (size_t i : m_starts)
+            Mark(m_positions[i].node[0], video);
+        m_rowPositions.push_back(end);
+
+        for (uint32_t t = firstTag; t < endTag; ++t) {
+            const ReadTag& tag = chunk.tags[t];
+            if (tag.fresh && tag.words >= 2)
+                m_edges.Prefetch(EdgeKey(m_wordTraits[chunk.tagWords[tag.firstWord]].node,
+                                         chunk.tagWords[tag.firstWord + 1]));
+        }
+        for (uint32_t t = firstTag; t < endTag; ++t)
+            AddTag(chunk, chunk.tags[t], video);
+        m_rowTags.push_back(m_tags.size());
+    }
+
+    // Every phrase on the way to a tag is marked with the video, so that a longer phrase of a
+    // title that equals the tag is read.
+    void AddTag(const Chunk& chunk, const ReadTag& tag, uint32_t video)
+    {
+        if (tag.fresh)
+            m_tagReads.push_back(TagNodes(chunk, tag));
+        const TagRead read = m_tagReads[tag.reading];
+        const uint32_t end = read.firstNode + read.nodes;
+        for (uint32_t k = read.firstNode; k < end; ++k)
+            Mark(m_tagNodes[k], video);
+        m_tags.push_back({m_tagNodes[end - 1], read.form});
+    }
+
+    // The nodes of a tag read anew.
+    TagRead TagNodes(const Chunk& chunk, const ReadTag& tag)
+    {
+        TagRead made;
+        made.firstNode = uint32_t(m_tagNodes.size());
+        made.form = tag.form;
+        if (tag.words > 0) {
+            uint32_t node = None;
+            for (uint32_t k = tag.firstWord; k < tag.firstWord + tag.words; ++k) {
+                const uint32_t word = chunk.tagWords[k];
+                node = node == None ? m_wordTraits[word].node : Child(node, word);
+                m_tagNodes.push_back(node);
+            }
+        } else {
+            if (tag.whole == m_wholeNodes.size())
+                m_wholeNodes.push_back(NewNode(tag.whole, None));
+            m_tagNodes.push_back(m_wholeNodes[tag.whole]);
+        }
+        made.nodes = uint32_t(m_tagNodes.size()) - made.firstNode;
+        return made;
+    }
+
     // The word at position i may extend a phrase ending just before it.
     bool Continues(size_t i) const
     {
-        return m_positions[i].joined && !m_words[m_positions[i].word].unsegmented;
+        return m_positions[i].joined && !m_wordTraits[m_positions[i].word].unsegmented;
     }
 
     uint32_t NewNode(uint32_t parent, uint32_t word)
@@ -819,8 +1068,9 @@ private:
         return m_surfaceWords.Text(surface);
     }
 
-    // The surface word's folded word and variant, added (with its folded word) when new.
-    SurfaceWord SurfaceWordOf(QStringView text, uint64_t hash)
+    // The surface word's folded word and variant, added (with its folded word) when new; a
+    // new folded word goes to the chunk.
+    SurfaceWord SurfaceWordOf(QStringView text, uint64_t hash, Chunk& chunk)
     {
         const auto found = m_surfaceWords.Find(text, hash);
         if (found.index != None)
@@ -830,10 +1080,11 @@ private:
         uint32_t word = m_foldedWords.Find(folded, foldedHash).index;
         if (word == None) {
             word = m_foldedWords.Insert(folded, foldedHash);
-            FoldedWord made{NewNode(None, word)};
-            made.filler = FillerWords().contains(folded);
-            made.unsegmented = HasUnsegmentedScript(folded);
-            m_words.push_back(made);
+            m_words.emplace_back();
+            WordTraits traits;
+            traits.filler = FillerWords().contains(folded);
+            traits.unsegmented = HasUnsegmentedScript(folded);
+            chunk.newWords.push_back(traits);
         }
         FoldedWord& info = m_words[word];
         const SurfaceWord surface{word, info.variants++};
@@ -917,61 +1168,15 @@ private:
         }
         SplitWords(text, m_spans);
         if (!IsWordShaped(text, m_spans)) {
-            m_batchTags.push_back({tag, hash, text, 0, 0, false, {}});
+            m_batchTags.push_back({tag, hash, text, 0, 0, None});
             return;
         }
-        m_batchTags.push_back({tag, hash, text, m_batch.size(), m_spans.size(), false, {}});
+        m_batchTags.push_back({tag, hash, text, m_batch.size(), m_spans.size(), None});
         for (const WordSpan& span : m_spans)
             QueueWord(text.mid(span.start, span.length), true);
     }
 
-    // Every phrase on the way to a tag is marked with the video, so that a longer phrase of a
-    // title that equals the tag is read.
-    void AddTag(const BatchTag& tag, uint32_t video)
-    {
-        const TagRead read = tag.recent ? tag.read : ReadTag(tag);
-        const uint32_t end = read.firstNode + read.nodes;
-        for (uint32_t k = read.firstNode; k < end; ++k)
-            Mark(m_tagNodes[k], video);
-        m_tags.push_back({m_tagNodes[end - 1], read.form});
-    }
-
-    // The nodes and form of a tag, kept among the recent ones.
-    TagRead ReadTag(const BatchTag& tag)
-    {
-        TagRead made;
-        made.firstNode = uint32_t(m_tagNodes.size());
-        if (tag.words > 0) {
-            uint64_t form = 0;
-            bool packed = tag.words <= size_t(MaxPhraseWords);
-            uint32_t node = None;
-            for (size_t k = 0; k < tag.words; ++k) {
-                const SurfaceWord& surface = m_batch[tag.firstWord + k].info;
-                node = node == None ? m_words[surface.word].node : Child(node, surface.word);
-                m_tagNodes.push_back(node);
-                if (surface.variant >= VariantLimit)
-                    packed = false;
-                else if (packed)
-                    form |= uint64_t(surface.variant) << (VariantBits * k);
-            }
-            made.form = packed ? form : TextFormOf(tag.text.toString());
-        } else {
-            const QString folded = Fold(tag.text);
-            const uint64_t hash = TextHash(folded);
-            uint32_t whole = m_wholeTexts.Find(folded, hash).index;
-            if (whole == None) {
-                whole = m_wholeTexts.Insert(folded, hash);
-                m_wholeNodes.push_back(NewNode(whole, None));
-            }
-            m_tagNodes.push_back(m_wholeNodes[whole]);
-            made.form = TextFormOf(tag.text.toString());
-        }
-        made.nodes = uint32_t(m_tagNodes.size()) - made.firstNode;
-        m_recentTags[tag.givenHash & (RecentTagCount - 1)] = {tag.givenHash, tag.given.utf16(),
-                                                              size_t(tag.given.size()), made};
-        return made;
-    }
-
+    // The reading's own: words and texts by their text, the recent tags, the row being read.
     // Most words fit in the slot whole.
     TextTable<SurfaceWord, 48> m_surfaceWords;
     // The next letter-case variant of the same folded word, by surface word.
@@ -979,9 +1184,23 @@ private:
     TextTable<> m_foldedWords;
     std::vector<FoldedWord> m_words;
     TextTable<> m_wholeTexts;
-    std::vector<uint32_t> m_wholeNodes;
     TextTable<> m_formTexts;
     std::vector<RecentTag> m_recentTags = std::vector<RecentTag>(RecentTagCount);
+    uint32_t m_readings = 0;
+    std::vector<WordSpan> m_spans;
+    std::vector<BatchWord> m_batch;
+    std::vector<BatchTag> m_batchTags;
+    std::vector<uint64_t> m_tagHashes;
+    std::vector<QString> m_keptTexts;
+
+    // Handed over from the reading to the phrases.
+    std::array<Chunk, ChunkRing> m_chunks;
+
+    // The phrases' own.
+    std::vector<WordTraits> m_wordTraits;
+    std::vector<uint32_t> m_wholeNodes;
+    // By the number of a tag's reading.
+    std::vector<TagRead> m_tagReads;
     std::vector<uint32_t> m_tagNodes;
 
     std::vector<Node> m_nodes;
@@ -994,18 +1213,11 @@ private:
     std::vector<size_t> m_rowPositions;
     std::vector<TagSource> m_tags;
     std::vector<size_t> m_rowTags;
+    std::vector<size_t> m_starts;
 
     std::vector<uint32_t> m_occurrenceIdeas;
     std::vector<uint64_t> m_occurrenceForms;
     std::vector<size_t> m_rowOccurrences;
-
-    // The row being added.
-    std::vector<WordSpan> m_spans;
-    std::vector<BatchWord> m_batch;
-    std::vector<BatchTag> m_batchTags;
-    std::vector<uint64_t> m_tagHashes;
-    std::vector<QString> m_keptTexts;
-    std::vector<size_t> m_starts;
 };
 
 // The row indexes ordered by their group (stable), groups numbered 0 .. groupCount - 1.
@@ -1020,6 +1232,30 @@ std::vector<uint32_t> OrderByGroup(const std::vector<uint32_t>& groupOfRow, size
     for (uint32_t row = 0; row < groupOfRow.size(); ++row)
         order[start[groupOfRow[row]]++] = row;
     return order;
+}
+
+// Runs work(0) and work(1): on two threads when parallel, else one after the other.
+template <typename Work> void RunTwo(bool parallel, Work work)
+{
+    if (!parallel) {
+        work(0);
+        work(1);
+        return;
+    }
+    std::exception_ptr error;
+    std::thread other([&] {
+        try {
+            work(1);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
+    {
+        const auto join = qScopeGuard([&] { other.join(); });
+        work(0);
+    }
+    if (error)
+        std::rethrow_exception(error);
 }
 
 qint64 SaturatingAdd(qint64 a, qint64 b)
@@ -1048,7 +1284,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
 {
     const size_t rowCount = rows.size();
 
-    // Videos by id and keywords by text, numbered in row order.
+    // Videos by id and keywords by text, numbered in row order as the rows are read.
     // A row without an id is a video of its own: the table gives each id its video's number.
     TextTable<uint32_t, 48> videoIds;
     videoIds.Reserve(rowCount);
@@ -1056,7 +1292,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     std::vector<uint32_t> videoOfRow(rowCount), keywordOfRow(rowCount);
     std::vector<qint64> videoViews;
     uint32_t keyword = None;
-    for (size_t r = 0; r < rowCount; ++r) {
+    const auto numberRow = [&](size_t r) {
         const IdeaSourceRow& row = rows[r];
         uint32_t video = uint32_t(videoViews.size());
         if (!row.videoId.isEmpty()) {
@@ -1080,11 +1316,11 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
                 keyword = keywordIds.Insert(row.keyword, hash);
         }
         keywordOfRow[r] = keyword;
-    }
+    };
 
+    const bool parallel = options.parallel && QThread::idealThreadCount() > 1;
     IdeaIndex index(rowCount);
-    for (size_t r = 0; r < rowCount; ++r)
-        index.AddRow(rows[r], videoOfRow[r]);
+    index.AddRows(rows, videoOfRow, parallel, numberRow);
     index.ExtendPhrases(videoOfRow);
     index.Record();
 
@@ -1182,86 +1418,98 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     }
     ranked.resize(shown);
 
-    // The forms of the ideas shown, each counted once per video. Most ideas have one form: the
-    // first form of each is counted in place, the others in a map.
+    // The forms of the ideas shown, each counted once per video, and their texts. Most ideas
+    // have one form: the first form of each is counted in place, the others in a map. Ideas
+    // share nothing here: the ranks are split in two parts of about equal work, one per core.
     std::vector<uint32_t> rankOf(ideaCount, None);
     for (uint32_t rank = 0; rank < ranked.size(); ++rank)
         rankOf[ranked[rank]] = rank;
-    struct Tally
-    {
-        uint64_t form = 0;
-        int videos = 0;
-        uint32_t lastVideo = None;
-    };
-    std::vector<Tally> firstForms(ranked.size());
-    std::vector<std::pair<uint32_t, Tally>> otherForms;
-    IndexMap<TallyKey, TallyHash> otherIndex;
-    const auto count = [](Tally& tally, uint32_t video) {
-        if (tally.lastVideo != video) {
-            tally.lastVideo = video;
-            ++tally.videos;
-        }
-    };
     const std::vector<uint64_t>& occurrenceForms = index.OccurrenceForms();
-    for (uint32_t r : byVideo) {
-        const uint32_t video = videoOfRow[r];
-        for (size_t at = rowStart[r]; at < rowStart[r + 1]; ++at) {
-            const uint32_t rank = rankOf[occurrenceIdeas[at] & ~FromTag];
-            if (rank == None)
-                continue;
-            const uint64_t form = occurrenceForms[at];
-            Tally& first = firstForms[rank];
-            if (first.videos == 0)
-                first.form = form;
-            if (first.form == form) {
-                count(first, video);
-                continue;
+    std::vector<KeywordIdea> ideas(ranked.size());
+    const auto makeIdeas = [&](uint32_t firstRank, uint32_t endRank) {
+        struct Tally
+        {
+            uint64_t form = 0;
+            int videos = 0;
+            uint32_t lastVideo = None;
+        };
+        std::vector<Tally> firstForms(endRank - firstRank);
+        std::vector<std::pair<uint32_t, Tally>> otherForms;
+        IndexMap<TallyKey, TallyHash> otherIndex;
+        const auto count = [](Tally& tally, uint32_t video) {
+            if (tally.lastVideo != video) {
+                tally.lastVideo = video;
+                ++tally.videos;
             }
-            const uint32_t t = otherIndex.FindOrInsert({form, rank}, uint32_t(otherForms.size()));
-            if (t == otherForms.size())
-                otherForms.push_back({rank, Tally{form}});
-            count(otherForms[t].second, video);
+        };
+        for (uint32_t r : byVideo) {
+            const uint32_t video = videoOfRow[r];
+            for (size_t at = rowStart[r]; at < rowStart[r + 1]; ++at) {
+                // Unsigned: ranks before the first wrap round, and None is past the end.
+                const uint32_t rank = rankOf[occurrenceIdeas[at] & ~FromTag] - firstRank;
+                if (rank >= endRank - firstRank)
+                    continue;
+                const uint64_t form = occurrenceForms[at];
+                Tally& first = firstForms[rank];
+                if (first.videos == 0)
+                    first.form = form;
+                if (first.form == form) {
+                    count(first, video);
+                    continue;
+                }
+                const uint32_t t =
+                    otherIndex.FindOrInsert({form, rank}, uint32_t(otherForms.size()));
+                if (t == otherForms.size())
+                    otherForms.push_back({rank, Tally{form}});
+                count(otherForms[t].second, video);
+            }
         }
-    }
-    std::vector<uint64_t> bestForm(ranked.size());
-    std::vector<int> bestVideos(ranked.size());
-    std::u16string bestText, otherText;
-    for (uint32_t rank = 0; rank < ranked.size(); ++rank) {
-        bestForm[rank] = firstForms[rank].form;
-        bestVideos[rank] = firstForms[rank].videos;
-    }
-    for (const auto& [rank, tally] : otherForms) {
-        if (tally.videos < bestVideos[rank])
-            continue;
-        if (tally.videos == bestVideos[rank]) {
-            // Ties go to the form first in code-unit order.
-            bestText.clear();
-            index.AppendFormText(ranked[rank], bestForm[rank], bestText);
-            otherText.clear();
-            index.AppendFormText(ranked[rank], tally.form, otherText);
-            if (View(otherText).compare(View(bestText), Qt::CaseSensitive) >= 0)
+        std::u16string bestText, otherText;
+        for (const auto& [rank, tally] : otherForms) {
+            Tally& best = firstForms[rank];
+            if (tally.videos < best.videos)
                 continue;
+            if (tally.videos == best.videos) {
+                // Ties go to the form first in code-unit order.
+                bestText.clear();
+                index.AppendFormText(ranked[firstRank + rank], best.form, bestText);
+                otherText.clear();
+                index.AppendFormText(ranked[firstRank + rank], tally.form, otherText);
+                if (View(otherText).compare(View(bestText), Qt::CaseSensitive) >= 0)
+                    continue;
+            }
+            best.form = tally.form;
+            best.videos = tally.videos;
         }
-        bestForm[rank] = tally.form;
-        bestVideos[rank] = tally.videos;
-    }
-
-    std::vector<KeywordIdea> ideas;
-    ideas.reserve(ranked.size());
-    for (uint32_t rank = 0; rank < ranked.size(); ++rank) {
-        const IdeaFigures& idea = figures[ranked[rank]];
-        KeywordIdea made;
-        bestText.clear();
-        index.AppendFormText(ranked[rank], bestForm[rank], bestText);
-        made.text = View(bestText).toString();
-        made.videos = idea.videos;
-        made.keywords = idea.keywords;
-        made.views = idea.views;
-        made.source = idea.sources == 1   ? IdeaSource::Tag
-                      : idea.sources == 2 ? IdeaSource::Title
-                                          : IdeaSource::Both;
-        ideas.push_back(std::move(made));
-    }
+        for (uint32_t rank = firstRank; rank < endRank; ++rank) {
+            const IdeaFigures& idea = figures[ranked[rank]];
+            KeywordIdea& made = ideas[rank];
+            bestText.clear();
+            index.AppendFormText(ranked[rank], firstForms[rank - firstRank].form, bestText);
+            made.text = View(bestText).toString();
+            made.videos = idea.videos;
+            made.keywords = idea.keywords;
+            made.views = idea.views;
+            made.source = idea.sources == 1   ? IdeaSource::Tag
+                          : idea.sources == 2 ? IdeaSource::Title
+                                              : IdeaSource::Both;
+        }
+    };
+    // An idea's work: its occurrences, about one a video, and its text, which costs about as
+    // much as a dozen occurrences.
+    const auto workOf = [&](uint32_t idea) { return size_t(figures[idea].videos) + 12; };
+    size_t work = 0;
+    for (uint32_t idea : ranked)
+        work += workOf(idea);
+    uint32_t split = 0;
+    for (size_t done = 0; split < ranked.size() && done * 2 < work; ++split)
+        done += workOf(ranked[split]);
+    RunTwo(parallel, [&](int part) {
+        if (part == 0)
+            makeIdeas(0, split);
+        else
+            makeIdeas(split, uint32_t(ranked.size()));
+    });
     return ideas;
 }
 

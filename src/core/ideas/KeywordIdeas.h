@@ -51,6 +51,8 @@ struct IdeaOptions
     int minVideos = 2;
     // Only the first this many of the ranked list; 0 or below: all.
     int top = 0;
+    // Use a second core when the machine has one. The result is the same either way.
+    bool parallel = true;
 };
 
 // The ideas of the rows at hand, ranked.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHash>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +24,7 @@ private slots:
     void ideas_data();
     void ideas();
     void manyTagsEachCountedOncePerVideo();
+    void secondCoreGivesTheSameIdeas();
     void fromTheModel();
     void fromTheModelWithKeptTags();
     void newKeywordLines_data();
@@ -225,6 +227,70 @@ void KeywordIdeasTest::manyTagsEachCountedOncePerVideo()
             found.insert(idea.text, idea.videos);
     }
     QCOMPARE(found, expected);
+}
+
+// A generated table of many chunks of rows, of the kinds real results hold: titles in mixed
+// case with punctuation, apostrophes, accents, Cyrillic and Japanese; tags with extra spaces,
+// symbols and repeats; rows without tags or without an id; videos found under several keywords.
+// Read on a second core, the rows give exactly the ideas they give on one.
+void KeywordIdeasTest::secondCoreGivesTheSameIdeas()
+{
+    QRandomGenerator random(7);
+    const QStringList words{
+        "how",  "To",   "the",    "BEST",   "guitar", "Guitar", "lesson", "don't",    "rock'n'roll",
+        "café", "Café", "straße", "Москва", "урок",   "2024",   "10",     "de",       "la",
+        "und",  "die",  "for",    "of",     "easy",   "EASY",   "tips",   "review",   "vlog",
+        "São",  "ação", "naïve",  "Naïve",  "cover",  "live",   "LIVE",   "acoustic", "mix"};
+    const QStringList separators{" ", " ", " ", " ", "  ", " | ", " - ", ": ", ", ", "! "};
+    const QStringList oddTags{" guitar  lesson ", "c++",   "#shorts",        "",           "  ",
+                              "ギター",           "tips!", "Guitar\tLesson", "rock & roll"};
+    const auto pick = [&](const QStringList& list) {
+        return list[int(random.bounded(list.size()))];
+    };
+    std::vector<IdeaSourceRow> rows;
+    for (int k = 0; k < 60; ++k) {
+        const QString keyword = pick(words) + u' ' + pick(words) + QString::number(k);
+        for (int v = 0; v < 100; ++v) {
+            IdeaSourceRow row;
+            const int index = int(rows.size());
+            if (index > 100 && random.bounded(8) == 0)
+                row.videoId = rows[size_t(random.bounded(index))].videoId;
+            else if (random.bounded(50) != 0)
+                row.videoId = QStringLiteral("id%1").arg(index);
+            row.keyword = keyword;
+            row.views = qint64(random.bounded(100000)) * qint64(random.bounded(100000));
+            if (random.bounded(40) == 0) {
+                row.title = QStringLiteral("ギターの弾き方 初心者");
+            } else {
+                const int count = 1 + int(random.bounded(9));
+                for (int w = 0; w < count; ++w)
+                    row.title += (w ? pick(separators) : QString()) + pick(words);
+            }
+            if (random.bounded(5) != 0) {
+                QStringList tags;
+                const int count = int(random.bounded(12));
+                for (int t = 0; t < count; ++t) {
+                    const quint32 kind = random.bounded(10);
+                    tags.append(kind == 0  ? pick(oddTags)
+                                : kind < 6 ? pick(words) + u' ' + pick(words)
+                                           : pick(words));
+                }
+                row.tags = tags;
+            }
+            rows.push_back(row);
+        }
+    }
+    const QStringList keywordLines{"guitar lesson", " EASY tips ", "café"};
+    for (const int top : {0, 25}) {
+        IdeaOptions one;
+        one.parallel = false;
+        one.top = top;
+        IdeaOptions two = one;
+        two.parallel = true;
+        const QStringList expected = Shown(FindKeywordIdeas(rows, keywordLines, one));
+        QVERIFY(expected.size() >= (top ? top : 500));
+        QCOMPARE(Shown(FindKeywordIdeas(rows, keywordLines, two)), expected);
+    }
 }
 
 void KeywordIdeasTest::fromTheModel()

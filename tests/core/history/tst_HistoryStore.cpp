@@ -14,10 +14,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <latch>
 #include <memory>
-#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -851,17 +851,20 @@ private Q_SLOTS:
             std::latch start(2);
             QString problems[2];
             bool open[2] = {false, false};
-            std::thread threads[2];
+            // Qt's own threads: under Wine, Qt's watch over short-lived threads it did not start
+            // crashes now and then.
+            std::unique_ptr<QThread> threads[2];
             for (int i = 0; i < 2; ++i) {
-                threads[i] = std::thread([&, i] {
+                threads[i].reset(QThread::create([&, i] {
                     start.arrive_and_wait();
                     HistoryStore store(fileName);
                     problems[i] = store.Problem();
                     open[i] = store.IsOpen();
-                });
+                }));
+                threads[i]->start();
             }
-            for (std::thread& thread : threads)
-                thread.join();
+            for (const std::unique_ptr<QThread>& thread : threads)
+                QVERIFY(thread->wait());
             for (int i = 0; i < 2; ++i) {
                 QVERIFY2(problems[i].isEmpty(),
                          qPrintable(QStringLiteral("round %1: %2").arg(round).arg(problems[i])));

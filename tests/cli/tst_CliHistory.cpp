@@ -15,6 +15,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QUrlQuery>
 
 #include <atomic>
@@ -205,7 +206,15 @@ QProcessEnvironment CliHistoryTest::Environment() const
     environment.insert("KORVELO_API_KEY", QString::fromLatin1(Key));
     environment.insert("LC_ALL", "en_US.UTF-8");
     environment.insert("LANG", "en_US.UTF-8");
+#ifdef Q_OS_WIN
+    // The C runtime there, whose local time Qt follows, reads TZ in a form of its own: a name and
+    // the hours west of UTC.
+    const int hoursWest =
+        -QTimeZone(m_timeZone.toUtf8()).offsetFromUtc(QDateTime::currentDateTimeUtc()) / 3600;
+    environment.insert("TZ", QStringLiteral("LOC%1").arg(hoursWest));
+#else
     environment.insert("TZ", m_timeZone);
+#endif
     environment.insert("XDG_DATA_HOME", m_data->path());
     environment.insert("XDG_CONFIG_HOME", m_config->path());
     environment.insert("KORVELO_TEST_API_BASE", m_server->BaseAddress());

@@ -253,6 +253,8 @@ void CliTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    QVERIFY2(ClearProgramFolders(), "run through scripts/build-windows.sh --test, in a Wine "
+                                    "prefix of the test's own");
     m_server->ClearRecords();
     Serve(*m_server, StandardApi());
 }
@@ -275,6 +277,7 @@ Result CliTest::Run(const QStringList& arguments, const QByteArray& input, const
     }
     environment.insert("LC_ALL", locale);
     environment.insert("LANG", locale);
+    UseRegionOf(locale);
     environment.insert("TZ", "UTC");
     // The history of this test row alone: its counts are the row's own.
     environment.insert("XDG_DATA_HOME", m_dir->filePath("data"));
@@ -292,9 +295,15 @@ Result CliTest::Run(const QStringList& arguments, const QByteArray& input, const
     ExpectNoKeyIn(result.out, "key on standard output");
     ExpectNoKeyIn(result.err, "key on standard error");
     // Written files and the history alike.
-    QDirIterator files(m_dir->path(), QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        ExpectNoKeyIn(ReadAll(files.next()), "key in a written file");
+    QStringList folders{m_dir->path()};
+    const QString history = ProgramDataFolder(m_dir->filePath("data"));
+    if (!history.startsWith(m_dir->path()))
+        folders.append(history);
+    for (const QString& folder : std::as_const(folders)) {
+        QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            ExpectNoKeyIn(ReadAll(files.next()), "key in a written file");
+    }
     return result;
 }
 
@@ -531,9 +540,10 @@ void CliTest::outputsCheckedBeforeTheRun()
     const Result result = Run({"search", "--keywords", Keywords("cats\n"), "-o", "old.csv", "-o",
                                "missing/out.html", "-o", "new.kvo"});
     QCOMPARE(result.exitCode, 1);
-    QVERIFY2(
-        result.err.startsWith("Cannot create file \"" + Path("missing/out.html").toUtf8() + "\". "),
-        result.err.constData());
+    QVERIFY2(result.err.startsWith("Cannot create file \"" +
+                                   QDir::toNativeSeparators(Path("missing/out.html")).toUtf8() +
+                                   "\". "),
+             result.err.constData());
     QCOMPARE(result.err.count('\n'), 1);
     // Nothing was asked of the API, and no output was touched.
     QCOMPARE(m_server->Requests().size(), 0);
@@ -1309,9 +1319,10 @@ void CliTest::searchSummaryCheckedBeforeTheRun()
     const Result result = Run({"search", "--keywords", Keywords("cats\n"), "-o", "out.csv",
                                "--summary", "missing/s.html", "--summary", "s.csv"});
     QCOMPARE(result.exitCode, 1);
-    QVERIFY2(
-        result.err.startsWith("Cannot create file \"" + Path("missing/s.html").toUtf8() + "\". "),
-        result.err.constData());
+    QVERIFY2(result.err.startsWith("Cannot create file \"" +
+                                   QDir::toNativeSeparators(Path("missing/s.html")).toUtf8() +
+                                   "\". "),
+             result.err.constData());
     QCOMPARE(result.err.count('\n'), 1);
     QCOMPARE(m_server->Requests().size(), 0);
     QVERIFY(!QFile::exists(Path("out.csv")));
@@ -1375,6 +1386,11 @@ void CliTest::sameFileTwiceRefused()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, message);
+#ifdef Q_OS_WIN
+    // QFile::link makes a shortcut file there, not a link the file system follows.
+    if (QByteArray(QTest::currentDataTag()).contains("link"))
+        QSKIP("symbolic links of Unix");
+#endif
     arguments.replaceInStrings("{dir}", m_dir->path());
     message.replace("{dir}", m_dir->path().toUtf8());
 
@@ -1481,10 +1497,10 @@ void CliTest::ideasFailures()
     result = Run(
         {"ideas", "project.kvo", "-o", "folder.csv", "-o", "missing/dir/i.html", "-o", "ok.csv"});
     QCOMPARE(result.exitCode, 1);
-    QVERIFY2(
-        result.err.contains("\"" + Path("folder.csv").toUtf8() + "\". Not a regular file.\n") ||
-            result.err.contains("\"folder.csv\". Not a regular file.\n"),
-        result.err.constData());
+    QVERIFY2(result.err.contains("\"" + QDir::toNativeSeparators(Path("folder.csv")).toUtf8() +
+                                 "\". Not a regular file.\n") ||
+                 result.err.contains("\"folder.csv\". Not a regular file.\n"),
+             result.err.constData());
     QVERIFY2(result.err.contains("Cannot create file \""), result.err.constData());
     QVERIFY(QFileInfo(Path("folder.csv")).isDir());
     QCOMPARE(ReadAll(Path("ok.csv")).left(Bom.size() + IdeasHeader.size()), Bom + IdeasHeader);

@@ -15,6 +15,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QUrlQuery>
 
 #include <atomic>
@@ -117,7 +118,7 @@ private:
     QString Path(const QString& name) const { return m_dir->filePath(name); }
     QString HistoryFileName() const
     {
-        return m_data->path() + QStringLiteral("/Pelmont/Korvelo/history.sqlite");
+        return ProgramDataFolder(m_data->path()) + QStringLiteral("/history.sqlite");
     }
     QString KeywordFile();
     // The outputs of a run that kept no history: what every run of this API must write.
@@ -188,6 +189,8 @@ void CliHistoryTest::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_data = std::make_unique<QTemporaryDir>();
     m_config = std::make_unique<QTemporaryDir>();
+    QVERIFY2(ClearProgramFolders(), "run through scripts/build-windows.sh --test, in a Wine "
+                                    "prefix of the test's own");
     m_detailsDelay->store(0);
     m_betaQuotaFailures->store(0);
     m_testNow.clear();
@@ -203,7 +206,15 @@ QProcessEnvironment CliHistoryTest::Environment() const
     environment.insert("KORVELO_API_KEY", QString::fromLatin1(Key));
     environment.insert("LC_ALL", "en_US.UTF-8");
     environment.insert("LANG", "en_US.UTF-8");
+#ifdef Q_OS_WIN
+    // The C runtime there, whose local time Qt follows, reads TZ in a form of its own: a name and
+    // the hours west of UTC.
+    const int hoursWest =
+        -QTimeZone(m_timeZone.toUtf8()).offsetFromUtc(QDateTime::currentDateTimeUtc()) / 3600;
+    environment.insert("TZ", QStringLiteral("LOC%1").arg(hoursWest));
+#else
     environment.insert("TZ", m_timeZone);
+#endif
     environment.insert("XDG_DATA_HOME", m_data->path());
     environment.insert("XDG_CONFIG_HOME", m_config->path());
     environment.insert("KORVELO_TEST_API_BASE", m_server->BaseAddress());
@@ -677,11 +688,14 @@ void CliHistoryTest::unusableHistoryNeverStopsTheRun_data()
                           "was moved to \".*history\\.sqlite\\.corrupt-\\d{8}-\\d{6}\" and a new "
                           "one is started\\.\\n") +
                Message;
-    QTest::newRow("a link to /dev/null")
-        << QStringLiteral("device link")
-        << QStringLiteral("^The research history is off: \".*history\\.sqlite\" is not a regular "
-                          "file\\. Searches run as usual but are not kept\\.\\n") +
-               Message;
+    const QString notRegular =
+        QStringLiteral("^The research history is off: \".*history\\.sqlite\" is not a regular "
+                       "file\\. Searches run as usual but are not kept\\.\\n") +
+        Message;
+#ifndef Q_OS_WIN
+    QTest::newRow("a link to /dev/null") << QStringLiteral("device link") << notRegular;
+#endif
+    QTest::newRow("a folder in its place") << QStringLiteral("folder") << notRegular;
     QTest::newRow("locked by another program")
         << QStringLiteral("locked")
         << QStringLiteral("^The research history is off: \".*history\\.sqlite\" cannot be used "
@@ -700,6 +714,11 @@ void CliHistoryTest::unusableHistoryNeverStopsTheRun()
     QStringList wrapper;
     std::unique_ptr<HistoryFile> locker;
     if (problem == QLatin1String("read-only")) {
+#ifdef Q_OS_WIN
+        // Windows keeps no read-only state on a folder (the attribute means "customised" there)
+        // and Wine applies no access list: its owner can always write in it.
+        QSKIP("no folder its owner cannot write in under Wine");
+#endif
 #ifdef Q_OS_UNIX
         if (geteuid() == 0) {
             // Modes do not stop root: a read-only mount of the folder, in a mount namespace of
@@ -717,6 +736,8 @@ void CliHistoryTest::unusableHistoryNeverStopsTheRun()
 #endif
     } else if (problem == QLatin1String("device link")) {
         QVERIFY(QFile::link(QStringLiteral("/dev/null"), HistoryFileName()));
+    } else if (problem == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(HistoryFileName()));
     } else if (problem == QLatin1String("damaged")) {
         QFile file(HistoryFileName());
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -737,6 +758,8 @@ void CliHistoryTest::unusableHistoryNeverStopsTheRun()
     if (deviceModeAfter != deviceMode)
         QFile::setPermissions(QStringLiteral("/dev/null"), deviceMode);
     QCOMPARE(deviceModeAfter, deviceMode);
+    if (problem == QLatin1String("folder"))
+        QVERIFY(QFileInfo(HistoryFileName()).isDir());
     if (problem == QLatin1String("device link")) {
         for (const char* side : {"-journal", "-wal", "-shm"})
             QVERIFY(!QFileInfo::exists(QStringLiteral("/dev/null") + QLatin1String(side)));
@@ -765,13 +788,9 @@ void CliHistoryTest::retentionAtStart()
         history.Exec(QStringLiteral("UPDATE requests SET sent = '%1' WHERE run = 1").arg(old));
     }
     // A longer limit in the settings keeps the old run.
-    {
-        QSettings settings(m_config->filePath(QStringLiteral("Pelmont/Korvelo.conf")),
-                           QSettings::IniFormat);
-        settings.setValue(QStringLiteral("History/RetentionDays"), 40);
-    }
+    ProgramSettings(m_config->path())->setValue(QStringLiteral("History/RetentionDays"), 40);
     QCOMPARE(Run({"history", "list"}).out.count('\n'), 2);
-    QFile::remove(m_config->filePath(QStringLiteral("Pelmont/Korvelo.conf")));
+    ProgramSettings(m_config->path())->remove(QStringLiteral("History/RetentionDays"));
     const Result list = Run({"history", "list"});
     QCOMPARE(list.out.count('\n'), 1);
     QVERIFY(list.out.startsWith("2\t"));
@@ -795,11 +814,8 @@ void CliHistoryTest::waitForResetGoesOnWithTheRun()
     QFETCH(bool, quotaAtSearch);
     QFETCH(int, searchesPerDay);
     QFETCH(bool, noHistory);
-    {
-        QSettings settings(m_config->filePath(QStringLiteral("Pelmont/Korvelo.conf")),
-                           QSettings::IniFormat);
-        settings.setValue(QStringLiteral("Quota/SearchesPerDay"), searchesPerDay);
-    }
+    ProgramSettings(m_config->path())
+        ->setValue(QStringLiteral("Quota/SearchesPerDay"), searchesPerDay);
     m_betaQuotaFailures->store(quotaAtSearch ? 1 : 0);
     // Noon UTC: the next midnight Pacific (daylight) Time is 07:00 UTC the next day. The clock
     // moves only when waited on.

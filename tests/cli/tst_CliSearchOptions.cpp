@@ -89,6 +89,8 @@ void CliSearchOptionsTest::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_data = std::make_unique<QTemporaryDir>();
     m_config = std::make_unique<QTemporaryDir>();
+    QVERIFY2(ClearProgramFolders(), "run through scripts/build-windows.sh --test, in a Wine "
+                                    "prefix of the test's own");
     m_server->SetHandler(StandardApi().Handler());
     m_server->ClearRecords();
 }

@@ -40,10 +40,6 @@ private slots:
 private:
     Result Run(const QStringList& arguments);
     QString Path(const QString& name) const { return m_dir->filePath(name); }
-    QString ConfigFile() const
-    {
-        return m_config->path() + QStringLiteral("/Pelmont/Korvelo.conf");
-    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QTemporaryDir> m_data;
@@ -55,12 +51,11 @@ void CliTrackingTest::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_data = std::make_unique<QTemporaryDir>();
     m_config = std::make_unique<QTemporaryDir>();
-    {
-        // The hand-made runs are older than the retention period.
-        QSettings settings(ConfigFile(), QSettings::IniFormat);
-        settings.setValue("History/RetentionDays", 0);
-    }
-    HistoryStore store(m_data->path() + QStringLiteral("/Pelmont/Korvelo/history.sqlite"), 0);
+    QVERIFY2(ClearProgramFolders(), "run through scripts/build-windows.sh --test, in a Wine "
+                                    "prefix of the test's own");
+    // The hand-made runs are older than the retention period.
+    ProgramSettings(m_config->path())->setValue("History/RetentionDays", 0);
+    HistoryStore store(ProgramDataFolder(m_data->path()) + QStringLiteral("/history.sqlite"), 0);
     QVERIFY(store.IsOpen());
     WriteHandRun(store, QDateTime(QDate(2024, 6, 1), QTime(10, 0), Qt::UTC), HandOlderKeywords(),
                  false);
@@ -96,10 +91,7 @@ void CliTrackingTest::compareWritesTheExpectedFiles()
 
 void CliTrackingTest::compareReadsChannelsFromSettings()
 {
-    {
-        QSettings settings(ConfigFile(), QSettings::IniFormat);
-        settings.setValue("Tracking/Channels", QStringList{"mine"});
-    }
+    ProgramSettings(m_config->path())->setValue("Tracking/Channels", QStringList{"mine"});
     const Result result = Run({"history", "compare", "1", "2", "-o", "compare.csv"});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(ReadAll(Path("compare.csv")),

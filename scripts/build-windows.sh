@@ -179,7 +179,10 @@ export KORVELO_IN_TEST_SESSION=1
 export KORVELO_WINE_PREFIX_TEMPLATE="$WINEPREFIX-template"
 cp -a "$WINEPREFIX" "$KORVELO_WINE_PREFIX_TEMPLATE"
 test_status=0
-ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$jobs" || test_status=$?
+# A test that fails is run once more: under Wine a process now and then does not start or end
+# (seen about once in six runs of one command-line test). A test that fails twice fails the run.
+ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$jobs" --repeat until-pass:2 ||
+    test_status=$?
 step "tests done"
 
 step "installing and uninstalling silently under Wine"

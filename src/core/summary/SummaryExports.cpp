@@ -22,13 +22,7 @@ QString PointTitle(const ChartPoint& point)
 QStringList ChartSvgLines(const ChartGeometry& chart)
 {
     QStringList lines;
-    const QString width = SvgNumber(chart.size.width());
-    const QString height = SvgNumber(chart.size.height());
-    lines.append(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" "
-                                "height=\"%2\" viewBox=\"0 0 %1 %2\" font-family=\"Verdana, "
-                                "'DejaVu Sans', sans-serif\" role=\"img\">")
-                     .arg(width, height));
-    lines.append(QStringLiteral("<title>Keywords by demand and competition</title>"));
+    AppendSvgStart(lines, chart.size, QStringLiteral("Keywords by demand and competition"));
 
     lines.append(QStringLiteral("<defs><linearGradient id=\"korvelo-score-ramp\" x1=\"0\" "
                                 "y1=\"1\" x2=\"0\" y2=\"0\">"));

@@ -88,3 +88,12 @@ void AppendSvgAxes(QStringList& lines, const std::vector<QLineF>& gridLines,
     for (const ChartText& label : tickLabels)
         lines.append(SvgText(label, QStringLiteral("tick")));
 }
+
+void AppendSvgStart(QStringList& lines, const QSizeF& size, const QString& title)
+{
+    lines.append(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" "
+                                "height=\"%2\" viewBox=\"0 0 %1 %2\" font-family=\"Verdana, "
+                                "'DejaVu Sans', sans-serif\" role=\"img\">")
+                     .arg(SvgNumber(size.width()), SvgNumber(size.height())));
+    lines.append(QStringLiteral("<title>%1</title>").arg(title));
+}

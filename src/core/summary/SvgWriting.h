@@ -23,3 +23,5 @@ QString SvgRect(const QRectF& rect, const QString& attributes);
 void AppendSvgAxes(QStringList& lines, const std::vector<QLineF>& gridLines,
                    const std::vector<QLineF>& axes, const std::vector<QLineF>& tickMarks,
                    const std::vector<ChartText>& tickLabels);
+// The opening <svg> element of a picture of this size, in the charts' fonts, and its <title>.
+void AppendSvgStart(QStringList& lines, const QSizeF& size, const QString& title);

@@ -152,13 +152,8 @@ void AppendPanel(QStringList& lines, const TrendPanel& panel, const QString& lin
 QStringList TrendSvgLines(const TrendChartGeometry& chart)
 {
     QStringList lines;
-    const QString width = SvgNumber(chart.size.width());
-    const QString height = SvgNumber(chart.size.height());
-    lines.append(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" "
-                                "height=\"%2\" viewBox=\"0 0 %1 %2\" font-family=\"Verdana, "
-                                "'DejaVu Sans', sans-serif\" role=\"img\">")
-                     .arg(width, height));
-    lines.append(QStringLiteral("<title>Positions and median views per day over the runs</title>"));
+    AppendSvgStart(lines, chart.size,
+                   QStringLiteral("Positions and median views per day over the runs"));
     lines.append(SvgRect(QRectF(QPointF(0, 0), chart.size),
                          QStringLiteral("fill=\"%1\"").arg(ChartColours::Background.Hex())));
     lines.append(SvgText(chart.title, QStringLiteral("title")));

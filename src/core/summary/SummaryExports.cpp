@@ -145,10 +145,7 @@ void WriteHtml(const std::vector<KeywordSummary>& summaries, const ChartGeometry
 
 void WriteSvg(const ChartGeometry& chart, QIODevice& device)
 {
-    const QByteArray bytes = (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
-                              ChartSvgElement(chart) + u'\n')
-                                 .toUtf8();
-    WriteBytes(device, bytes);
+    WriteSvgDocument(ChartSvgLines(chart), device);
 }
 
 } // namespace

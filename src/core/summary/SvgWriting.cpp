@@ -1,5 +1,6 @@
 #include "core/summary/SvgWriting.h"
 
+#include "core/files/TextFile.h"
 #include "core/summary/SummaryExports.h"
 
 #include <cmath>
@@ -96,4 +97,11 @@ void AppendSvgStart(QStringList& lines, const QSizeF& size, const QString& title
                                 "'DejaVu Sans', sans-serif\" role=\"img\">")
                      .arg(SvgNumber(size.width()), SvgNumber(size.height())));
     lines.append(QStringLiteral("<title>%1</title>").arg(title));
+}
+
+void WriteSvgDocument(const QStringList& lines, QIODevice& device)
+{
+    WriteBytes(device, (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
+                        lines.join(u'\n') + u'\n')
+                           .toUtf8());
 }

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class QIODevice;
+
 // The SVG elements the chart writers share.
 
 // A coordinate or size in SVG: at most two decimals, no trailing zeros, C locale.
@@ -25,3 +27,5 @@ void AppendSvgAxes(QStringList& lines, const std::vector<QLineF>& gridLines,
                    const std::vector<ChartText>& tickLabels);
 // The opening <svg> element of a picture of this size, in the charts' fonts, and its <title>.
 void AppendSvgStart(QStringList& lines, const QSizeF& size, const QString& title);
+// A whole SVG file of these lines: the XML declaration, the lines, a final newline, in UTF-8.
+void WriteSvgDocument(const QStringList& lines, QIODevice& device);

@@ -199,9 +199,7 @@ void WriteTrendHtml(const KeywordTrend& trend, const TrendChartGeometry& chart, 
 
 void WriteTrendSvg(const TrendChartGeometry& chart, QIODevice& device)
 {
-    WriteBytes(device, (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
-                        TrendSvgElement(chart) + u'\n')
-                           .toUtf8());
+    WriteSvgDocument(TrendSvgLines(chart), device);
 }
 
 } // namespace

@@ -1,8 +1,22 @@
 #include "core/history/HistoryRecorder.h"
 
-HistoryRecorder::HistoryRecorder(HistoryStore* store, SearchHost& inner)
+HistoryRecorder::HistoryRecorder(HistoryStore* store, SearchHost& inner, bool gather)
     : ForwardingHost(inner), m_store(store)
 {
+    if (m_store && gather)
+        m_store->SetGathering(true);
+}
+
+HistoryRecorder::~HistoryRecorder()
+{
+    if (m_store)
+        m_store->SetGathering(false);
+}
+
+void HistoryRecorder::CommitPending()
+{
+    if (m_store)
+        m_store->CommitPending();
 }
 
 void HistoryRecorder::Begin(RunSource source, const QStringList& keywordLines,
@@ -64,6 +78,24 @@ void HistoryRecorder::ChannelsAnswered(const ChannelsAnswer& answer)
     if (m_store)
         m_store->RecordChannelSizes(m_runId, answer.sizes);
     ForwardingHost::ChannelsAnswered(answer);
+}
+
+void HistoryRecorder::AwaitingResponse()
+{
+    CommitPending();
+    ForwardingHost::AwaitingResponse();
+}
+
+bool HistoryRecorder::AskYesNo(const QString& question, const FailedRequest& failure)
+{
+    CommitPending();
+    return ForwardingHost::AskYesNo(question, failure);
+}
+
+void HistoryRecorder::ShowMessage(const QString& text)
+{
+    CommitPending();
+    ForwardingHost::ShowMessage(text);
 }
 
 RunState RunStateOf(RunEnd end)

@@ -13,8 +13,16 @@ class HttpClient;
 class HistoryRecorder : public ForwardingHost
 {
 public:
-    // store: may be null (the history is off). It must outlive the recorder.
-    HistoryRecorder(HistoryStore* store, SearchHost& inner);
+    // store: may be null (the history is off). It must outlive the recorder. gather: the store
+    // gathers the run's changes and commits them while each request is on its way and before the
+    // user is asked or told anything, instead of one commit per change before the host sees it;
+    // a run cut off then loses at most what came after its last request was sent, which a resume
+    // fetches again. Only for hosts that do not read the history while the run goes (the window's
+    // quota count and its views do).
+    HistoryRecorder(HistoryStore* store, SearchHost& inner, bool gather = false);
+    ~HistoryRecorder() override;
+    HistoryRecorder(const HistoryRecorder&) = delete;
+    HistoryRecorder& operator=(const HistoryRecorder&) = delete;
 
     // Starts a new run record.
     void Begin(RunSource source, const QStringList& keywordLines, const QString& apiKey,
@@ -34,8 +42,13 @@ public:
     void AppendRow(std::unique_ptr<VideoRecord> record) override;
     void AppendRow(std::unique_ptr<VideoRecord> record, RowExtras extras) override;
     void ChannelsAnswered(const ChannelsAnswer& answer) override;
+    void AwaitingResponse() override;
+    bool AskYesNo(const QString& question, const FailedRequest& failure) override;
+    void ShowMessage(const QString& text) override;
 
 private:
+    void CommitPending();
+
     HistoryStore* m_store;
     qint64 m_runId = 0;
     QString m_fingerprint;

@@ -66,55 +66,71 @@ void HistoryStore::FinishRun(qint64 runId, RunState end, const QString& message,
     m_writer.FinishRun(runId, end, message, nextLine, nextRunningNumber);
 }
 
+void HistoryStore::SetGathering(bool gathering)
+{
+    m_writer.SetGathering(gathering);
+}
+
+void HistoryStore::CommitPending()
+{
+    m_writer.CommitPending();
+}
+
+RunQueries& HistoryStore::Queries()
+{
+    m_writer.CommitPending();
+    return m_queries;
+}
+
 QList<RunSummary> HistoryStore::ListRuns()
 {
-    return m_queries.ListRuns();
+    return Queries().ListRuns();
 }
 
 std::optional<RunSummary> HistoryStore::FindRun(qint64 runId)
 {
-    return m_queries.FindRun(runId);
+    return Queries().FindRun(runId);
 }
 
 std::optional<qint64> HistoryStore::LastRunId()
 {
-    return m_queries.LastRunId();
+    return Queries().LastRunId();
 }
 
 std::optional<LoadedRun> HistoryStore::LoadRun(qint64 runId)
 {
-    return m_queries.LoadRun(runId);
+    return Queries().LoadRun(runId);
 }
 
 QDate HistoryStore::FetchDay(qint64 runId)
 {
-    return m_queries.FetchDay(runId);
+    return Queries().FetchDay(runId);
 }
 
 DeleteResult HistoryStore::DeleteRun(qint64 runId)
 {
-    return m_queries.DeleteRun(runId);
+    return Queries().DeleteRun(runId);
 }
 
 qint64 HistoryStore::PruneOlderThan(int days)
 {
-    return m_queries.PruneOlderThan(days);
+    return Queries().PruneOlderThan(days);
 }
 
 std::optional<ResumePoint> HistoryStore::ResumePointOf(qint64 runId)
 {
-    return m_queries.ResumePointOf(runId);
+    return Queries().ResumePointOf(runId);
 }
 
 std::optional<std::vector<KeptSearch>> HistoryStore::KeptSearches(qint64 runId,
                                                                   const QList<qsizetype>& lines)
 {
-    return m_queries.KeptSearches(runId, lines);
+    return Queries().KeptSearches(runId, lines);
 }
 
 std::optional<std::vector<KeptRow>> HistoryStore::KeptRows(qint64 runId, const QString& keyword)
 {
-    return m_queries.KeptRows(runId, keyword);
+    return Queries().KeptRows(runId, keyword);
 }
 
 std::optional<RequestCounts> HistoryStore::ReadRequestCounts(const QString& fileName,

@@ -52,8 +52,8 @@ public:
     // This store's warning; empty when it had none.
     const QString& Problem() const { return m_database.Problem(); }
 
-    // Writing, as a run goes. Each change is committed before the call returns. A runId of 0
-    // (no run was begun) is ignored.
+    // Writing, as a run goes. Each change is committed before the call returns, unless the store
+    // gathers them (see SetGathering). A runId of 0 (no run was begun) is ignored.
 
     // Starts a run record in state running; its id, or 0 when the store is not open.
     qint64 BeginRun(RunSource source, const QStringList& keywordLines,
@@ -78,6 +78,11 @@ public:
     // The run ended. nextLine / nextRunningNumber: where a continuation starts.
     void FinishRun(qint64 runId, RunState end, const QString& message, qsizetype nextLine,
                    int32_t nextRunningNumber);
+    // Gathering: keyword starts, requests, rows and channel sizes are held and committed together
+    // at CommitPending, or before a run's beginning or end, any reading, or when the store goes.
+    // For a run that commits while its next request is on its way. Off by default.
+    void SetGathering(bool gathering);
+    void CommitPending();
 
     // Reading and housekeeping. On a failure each gives nothing and the store closes.
 
@@ -120,6 +125,9 @@ public:
                                                           const QDateTime& sinceUtc);
 
 private:
+    // The reading side, with what was gathered written first.
+    RunQueries& Queries();
+
     HistoryDatabase m_database;
     RunWriter m_writer;
     RunQueries m_queries;

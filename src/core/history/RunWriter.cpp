@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QSqlQuery>
 
+#include <utility>
+
 namespace {
 
 // At most this long between commits that wait for the disk (see RunWriter::Commit).
@@ -41,11 +43,13 @@ RunWriter::RunWriter(HistoryDatabase& database) : m_database(database)
 
 RunWriter::~RunWriter()
 {
+    CommitPending();
     m_database.SetClosing(nullptr);
 }
 
 void RunWriter::Forget()
 {
+    m_gathered.clear();
     m_active.clear();
     m_insertRow.reset();
     m_insertRequest.reset();
@@ -78,13 +82,47 @@ bool RunWriter::Commit(const std::function<bool()>& write, bool durable)
     durable = durable || !m_sinceDurable.isValid() || m_sinceDurable.hasExpired(DurableEveryMs);
     if (durable && !m_database.SetDurable(true))
         return false;
-    if (!write())
+    const std::vector<std::function<bool()>> gathered = std::exchange(m_gathered, {});
+    if (!m_database.Run(QStringLiteral("BEGIN")))
+        return false;
+    for (const std::function<bool()>& change : gathered) {
+        if (!change())
+            return false;
+    }
+    if (!write() || !m_database.Run(QStringLiteral("COMMIT")))
         return false;
     if (durable) {
         m_sinceDurable.restart();
         return m_database.SetDurable(false);
     }
     return true;
+}
+
+void RunWriter::Keep(std::function<bool()> write)
+{
+    m_gathered.push_back(std::move(write));
+    if (!m_gathering)
+        CommitPending();
+}
+
+void RunWriter::SetGathering(bool gathering)
+{
+    m_gathering = gathering;
+    if (!gathering)
+        CommitPending();
+    else if (!m_sinceDurable.isValid())
+        m_sinceDurable.start(); // its first commit waits no sooner than any other
+}
+
+bool RunWriter::CommitPending()
+{
+    if (m_gathered.empty())
+        return true;
+    if (!m_database.IsOpen()) {
+        m_gathered.clear();
+        return false;
+    }
+    return Commit([] { return true; });
 }
 
 qint64 RunWriter::BeginRun(RunSource source, const QStringList& keywordLines,
@@ -119,7 +157,7 @@ qint64 RunWriter::BeginRun(RunSource source, const QStringList& keywordLines,
 
 bool RunWriter::ContinueRun(qint64 runId)
 {
-    if (!m_database.IsOpen() || m_active.contains(runId))
+    if (!m_database.IsOpen() || m_active.contains(runId) || !CommitPending())
         return false;
     MarkInterruptedRuns(m_database);
     QString token;
@@ -156,15 +194,14 @@ void RunWriter::RecordKeywordStarting(qint64 runId, qsizetype lineIndex, int32_t
     // A continued run starts its line again: what its search kept (the response, and through
     // it the rows kept already) stays, or a later resume would send the search again and fetch
     // those rows twice.
-    QSqlQuery query;
-    const bool written = Commit([&] {
+    active->lastLine = lineIndex;
+    Keep([this, runId, lineIndex, runningNumber, started = NowText()] {
+        QSqlQuery query;
         return m_database.Execute(query,
                                   QStringLiteral("INSERT OR IGNORE INTO searches (run, line, "
                                                  "number_before, started) VALUES (?, ?, ?, ?)"),
-                                  {runId, qint64(lineIndex), runningNumber, NowText()});
+                                  {runId, qint64(lineIndex), runningNumber, started});
     });
-    if (written)
-        active->lastLine = lineIndex;
 }
 
 void RunWriter::RecordRequest(qint64 runId, RequestKind kind, const QString& subject, int status,
@@ -174,28 +211,28 @@ void RunWriter::RecordRequest(qint64 runId, RequestKind kind, const QString& sub
     const auto active = m_active.value(runId);
     if (!m_database.IsOpen() || !active)
         return;
+    QVariantList request{runId,
+                         TimeText(QDateTime::currentDateTimeUtc().addMSecs(-elapsedMs)),
+                         KindName(kind),
+                         TextValue(subject),
+                         status,
+                         elapsedMs,
+                         TextValue(keyFingerprint)};
     // A search's request and its response are kept together.
-    const bool keepSearch = kind == RequestKind::Search && active->lastLine >= 0;
-    Commit([&] {
-        if (keepSearch && !m_database.Run(QStringLiteral("BEGIN")))
+    const qsizetype searchLine =
+        kind == RequestKind::Search && active->lastLine >= 0 ? active->lastLine : -1;
+    Keep([this, runId, request = std::move(request), searchLine, status, body]() mutable {
+        request.append(FailureReason(status, body));
+        if (!m_database.Execute(*m_insertRequest, request))
             return false;
-        if (!m_database.Execute(*m_insertRequest,
-                                {runId,
-                                 TimeText(QDateTime::currentDateTimeUtc().addMSecs(-elapsedMs)),
-                                 KindName(kind), TextValue(subject), status, elapsedMs,
-                                 TextValue(keyFingerprint), FailureReason(status, body)}))
-            return false;
-        if (!keepSearch)
+        if (searchLine < 0)
             return true;
         QSqlQuery update;
         return m_database.Execute(
-                   update,
-                   QStringLiteral("UPDATE searches SET status = ?, body = ? WHERE "
-                                  "run = ? AND line = ?"),
-                   {status,
-                    status == 200 ? QVariant(body) : QVariant(QMetaType(QMetaType::QByteArray)),
-                    runId, qint64(active->lastLine)}) &&
-               m_database.Run(QStringLiteral("COMMIT"));
+            update,
+            QStringLiteral("UPDATE searches SET status = ?, body = ? WHERE run = ? AND line = ?"),
+            {status, status == 200 ? QVariant(body) : QVariant(QMetaType(QMetaType::QByteArray)),
+             runId, qint64(searchLine)});
     });
 }
 
@@ -204,14 +241,16 @@ void RunWriter::RecordRow(qint64 runId, const VideoRecord& record, const RowExtr
     const auto active = m_active.value(runId);
     if (!m_database.IsOpen() || !active)
         return;
-    QVariantList values{runId, active->nextPosition, NowText()};
-    for (int i = 0; i < StoredFieldCount; ++i) {
-        const QVariant value = StoredFieldValue(record, i);
-        values.append(value.typeId() == QMetaType::QString ? TextValue(value.toString()) : value);
-    }
-    values.append(ExtrasValues(extras));
-    if (Commit([&] { return m_database.Execute(*m_insertRow, values); }))
-        ++active->nextPosition;
+    Keep([this, runId, position = active->nextPosition++, arrived = NowText(), record, extras] {
+        QVariantList values{runId, position, arrived};
+        for (int i = 0; i < StoredFieldCount; ++i) {
+            const QVariant value = StoredFieldValue(record, i);
+            values.append(value.typeId() == QMetaType::QString ? TextValue(value.toString())
+                                                               : value);
+        }
+        values.append(ExtrasValues(extras));
+        return m_database.Execute(*m_insertRow, values);
+    });
 }
 
 void RunWriter::RecordChannelSizes(qint64 runId, const ChannelSizes& sizes)
@@ -219,10 +258,7 @@ void RunWriter::RecordChannelSizes(qint64 runId, const ChannelSizes& sizes)
     const auto active = m_active.value(runId);
     if (!m_database.IsOpen() || !active || sizes.isEmpty())
         return;
-    const QString arrived = NowText();
-    Commit([&] {
-        if (!m_database.Run(QStringLiteral("BEGIN")))
-            return false;
+    Keep([this, runId, sizes, arrived = NowText()] {
         for (auto it = sizes.cbegin(); it != sizes.cend(); ++it) {
             QSqlQuery query;
             if (!m_database.Execute(
@@ -235,7 +271,7 @@ void RunWriter::RecordChannelSizes(qint64 runId, const ChannelSizes& sizes)
                      arrived}))
                 return false;
         }
-        return m_database.Run(QStringLiteral("COMMIT"));
+        return true;
     });
 }
 

@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class HistoryDatabase;
 class QSqlQuery;
 
-// Writes runs into the history as they go: each change is committed before the call returns.
-// Calls for a run this writer did not begin or continue (a runId of 0 included) are ignored.
+// Writes runs into the history as they go: each change is committed before the call returns, or,
+// while gathering, with the others at CommitPending. Calls for a run this writer did not begin or
+// continue (a runId of 0 included) are ignored.
 class RunWriter
 {
 public:
@@ -42,6 +44,14 @@ public:
     void FinishRun(qint64 runId, RunState end, const QString& message, qsizetype nextLine,
                    int32_t nextRunningNumber);
 
+    // Gathering: keyword starts, requests, rows and channel sizes are held in memory and written
+    // in one commit at CommitPending; a run's beginning and end, and any reading, write them
+    // first. A commit per change costs more than the rest of a run's work, and a run that commits
+    // while its next request is on its way spends nothing on it. Off by default.
+    void SetGathering(bool gathering);
+    // Writes and commits what was gathered. False when the database failed.
+    bool CommitPending();
+
 private:
     struct ActiveRun;
 
@@ -51,7 +61,10 @@ private:
     // So a commit waits for the disk when durable is set (a run's end) or when the last one that
     // did is 2 seconds old; that sync covers every commit before it too, so a power cut loses at
     // most the last 2 seconds, which a resume fetches again.
+    // What was gathered is written first, in the same commit.
     bool Commit(const std::function<bool()>& write, bool durable = false);
+    // Holds a change while gathering, commits it at once otherwise.
+    void Keep(std::function<bool()> write);
     // The database closed: its statements go, and the runs' locks are let go.
     void Forget();
 
@@ -60,4 +73,6 @@ private:
     std::unique_ptr<QSqlQuery> m_insertRow;
     std::unique_ptr<QSqlQuery> m_insertRequest;
     QMap<qint64, std::shared_ptr<ActiveRun>> m_active;
+    bool m_gathering = false;
+    std::vector<std::function<bool()>> m_gathered; // in the order they came
 };

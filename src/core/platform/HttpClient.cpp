@@ -40,6 +40,9 @@ QByteArray ReadFileBytes(const QString& path)
 
 struct HttpClient::Impl
 {
+    // The multi handle keeps the connections between requests, and lets a request be waited for
+    // in steps.
+    CURLM* multi = nullptr;
     CURL* handle = nullptr;
     curl_slist* headers = nullptr;
     QByteArray body;
@@ -56,8 +59,12 @@ struct HttpClient::Impl
     {
         if (handle)
             curl_easy_cleanup(handle);
+        if (multi)
+            curl_multi_cleanup(multi);
         curl_slist_free_all(headers);
     }
+
+    void Perform(const std::function<void()>& whileWaiting);
 };
 
 size_t HttpClient::Impl::AppendToBody(char* data, size_t size, size_t count, void* userData)
@@ -77,6 +84,34 @@ size_t HttpClient::Impl::AppendToBody(char* data, size_t size, size_t count, voi
         return 0; // aborts the transfer
     }
     return length;
+}
+
+void HttpClient::Impl::Perform(const std::function<void()>& whileWaiting)
+{
+    if (curl_multi_add_handle(multi, handle) != CURLM_OK) {
+        curl_easy_perform(handle);
+        if (whileWaiting)
+            whileWaiting();
+        return;
+    }
+    int running = 0;
+    bool waited = !whileWaiting;
+    CURLMcode result = curl_multi_perform(multi, &running);
+    while (result == CURLM_OK && running > 0) {
+        // The first step sends the request on a kept connection, or starts a new one.
+        if (!waited) {
+            waited = true;
+            whileWaiting();
+        } else {
+            result = curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            if (result != CURLM_OK)
+                break;
+        }
+        result = curl_multi_perform(multi, &running);
+    }
+    curl_multi_remove_handle(multi, handle);
+    if (!waited)
+        whileWaiting();
 }
 
 void HttpClient::Impl::TrustExtraCa(const QString& extraCaFile)
@@ -111,9 +146,13 @@ void HttpClient::Impl::TrustExtraCa(const QString& extraCaFile)
 HttpClient::HttpClient(const QString& extraCaFile) : m_impl(std::make_unique<Impl>())
 {
     InitialiseCurlOnce();
+    m_impl->multi = curl_multi_init();
     CURL* handle = curl_easy_init();
-    if (!handle)
+    if (!handle || !m_impl->multi) {
+        if (handle)
+            curl_easy_cleanup(handle);
         throw UserError("The HTTP client could not be created");
+    }
     m_impl->handle = handle;
 
     // The exact header set the API sees: Host comes from libcurl, the rest replace its defaults.
@@ -167,7 +206,7 @@ bool HttpClient::CanSend(const QString& address)
                         [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
-HttpResponse HttpClient::Get(const QString& address)
+HttpResponse HttpClient::Get(const QString& address, const std::function<void()>& whileWaiting)
 {
     if (!CanSend(address))
         return {};
@@ -191,7 +230,7 @@ HttpResponse HttpClient::Get(const QString& address)
                      target.isEmpty() ? nullptr : target.constData());
 
     // The outcome is told by the response code alone: 0 means no status line arrived.
-    curl_easy_perform(handle);
+    m_impl->Perform(whileWaiting);
     long code = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
 

@@ -66,6 +66,11 @@ void ForwardingHost::RequestStarting(RequestKind kind, const QString& subject)
     m_inner.RequestStarting(kind, subject);
 }
 
+void ForwardingHost::AwaitingResponse()
+{
+    m_inner.AwaitingResponse();
+}
+
 void ForwardingHost::RequestFinished(RequestKind kind, const QString& subject, int status,
                                      const QByteArray& body, qint64 elapsedMs)
 {
@@ -247,7 +252,7 @@ HttpResponse Send(RequestKind kind, const QString& subject, const QString& addre
     run.host.RequestStarting(kind, subject);
     QElapsedTimer clock;
     clock.start();
-    HttpResponse response = run.client.Get(address);
+    HttpResponse response = run.client.Get(address, [&run] { run.host.AwaitingResponse(); });
     run.host.RequestFinished(kind, subject, response.status, response.body, clock.elapsed());
     return response;
 }

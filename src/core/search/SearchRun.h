@@ -127,6 +127,10 @@ public:
         Q_UNUSED(kind);
         Q_UNUSED(subject);
     }
+    // The request has gone out and the run waits for its response: work that need not come
+    // before the request (the history's commit) overlaps its round trip here. Once per request,
+    // between its two events.
+    virtual void AwaitingResponse() {}
     // Just after a request ended, before its body is read. status and body as in
     // FailedRequest (for a 200 also); elapsedMs: the request's wall time.
     virtual void RequestFinished(RequestKind kind, const QString& subject, int status,
@@ -160,6 +164,7 @@ public:
     void KeywordStarting(qsizetype lineIndex, const QString& keyword,
                          int32_t runningNumber) override;
     void RequestStarting(RequestKind kind, const QString& subject) override;
+    void AwaitingResponse() override;
     void RequestFinished(RequestKind kind, const QString& subject, int status,
                          const QByteArray& body, qint64 elapsedMs) override;
     void ChannelsAnswered(const ChannelsAnswer& answer) override;

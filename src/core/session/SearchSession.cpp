@@ -78,7 +78,10 @@ RunOutcome SearchSession::RunObserved(const QStringList& lines, const QString& a
     std::optional<QuotaObserver> quota;
     if (m_meter)
         quota.emplace(*m_meter, apiKey, m_store.get(), host, m_counted);
-    HistoryRecorder recorder(m_store.get(), quota ? static_cast<SearchHost&>(*quota) : host);
+    // The quota count and the window (a keyword's trend) read the history while the run goes;
+    // the command line does not, so it gathers the changes.
+    HistoryRecorder recorder(m_store.get(), quota ? static_cast<SearchHost&>(*quota) : host,
+                             !m_meter && m_source == RunSource::CommandLine);
 
     if (continued) {
         if (!recorder.Continue(*continued, apiKey)) {

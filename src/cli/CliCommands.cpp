@@ -22,6 +22,7 @@
 #include "core/table/Sorting.h"
 
 #include <functional>
+#include <future>
 #include <optional>
 #include <utility>
 
@@ -318,11 +319,17 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
                        .arg(host.KeywordsStarted())
                        .arg(host.KeywordCount()));
 
-    // The rows cost the user's quota: they are written whatever ended the run.
-    bool written = WriteOutputs(options.outputs, lines, model);
-    // The rows were fetched today.
-    if (!WriteSummaryOutputs(options.summaryOutputs, model, QDate::currentDate()))
-        written = false;
+    // The rows cost the user's quota: they are written whatever ended the run, while the history
+    // closes (both end waiting for the disk).
+    std::future<bool> writing = std::async(std::launch::async, [&] {
+        bool written = WriteOutputs(options.outputs, lines, model);
+        // The rows were fetched today.
+        if (!WriteSummaryOutputs(options.summaryOutputs, model, QDate::currentDate()))
+            written = false;
+        return written;
+    });
+    session.CloseHistory();
+    const bool written = writing.get();
     if (outcome.end != RunEnd::Completed || stopped || !written)
         return ExitFailure;
     return ExitSuccess;

@@ -13,6 +13,9 @@
 #include "core/summary/SummaryExports.h"
 #include "core/table/ResultsModel.h"
 
+#include <future>
+#include <vector>
+
 void ReportFailure(const QString& message)
 {
     // Messages carry file names and text read from files and responses.
@@ -97,22 +100,34 @@ bool CheckOutputsCreatable(const QList<SummaryOutputFile>& outputs)
 bool WriteOutputs(const QList<OutputFile>& outputs, const QStringList& keywordLines,
                   const ResultsModel& model)
 {
-    bool allWritten = true;
+    // Each file ends waiting for the disk; written side by side, those waits overlap. The table is
+    // only read meanwhile. Failures are reported in the order the files were given.
+    std::vector<std::future<QString>> writes;
     for (const OutputFile& output : outputs) {
-        try {
-            switch (output.format) {
-            case OutputFormat::Project:
-                SaveProject(keywordLines, model, output.fileName);
-                break;
-            case OutputFormat::Csv:
-                ExportToCSV(model, output.fileName);
-                break;
-            case OutputFormat::Html:
-                ExportToHTML(model, output.fileName);
-                break;
+        writes.push_back(std::async(std::launch::async, [&keywordLines, &model, output] {
+            try {
+                switch (output.format) {
+                case OutputFormat::Project:
+                    SaveProject(keywordLines, model, output.fileName);
+                    break;
+                case OutputFormat::Csv:
+                    ExportToCSV(model, output.fileName);
+                    break;
+                case OutputFormat::Html:
+                    ExportToHTML(model, output.fileName);
+                    break;
+                }
+            } catch (const UserError& error) {
+                return error.Message();
             }
-        } catch (const UserError& error) {
-            ReportFailure(error.Message());
+            return QString();
+        }));
+    }
+    bool allWritten = true;
+    for (std::future<QString>& write : writes) {
+        const QString failure = write.get();
+        if (!failure.isNull()) {
+            ReportFailure(failure);
             allWritten = false;
         }
     }

@@ -10,6 +10,10 @@
 
 #include <exception>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 CliConnection Connection()
@@ -32,6 +36,12 @@ CliConnection Connection()
 
 int main(int argc, char* argv[])
 {
+#ifdef __GLIBC__
+    // A run frees each response's buffers before the next arrives. By default glibc hands the
+    // heap's top back to the system each time, and the next response faults its pages in again.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_TOP_PAD, 4 << 20);
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Pelmont"));
     QCoreApplication::setApplicationName(QStringLiteral("Korvelo"));

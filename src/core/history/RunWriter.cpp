@@ -50,6 +50,7 @@ RunWriter::~RunWriter()
 void RunWriter::Forget()
 {
     m_gathered.clear();
+    m_transactionOpen = false;
     m_active.clear();
     m_insertRow.reset();
     m_insertRequest.reset();
@@ -80,22 +81,30 @@ bool RunWriter::PrepareStatements()
 bool RunWriter::Commit(const std::function<bool()>& write, bool durable)
 {
     durable = durable || !m_sinceDurable.isValid() || m_sinceDurable.hasExpired(DurableEveryMs);
+    // The safety level cannot change inside a transaction: an open one is committed first.
+    if (durable && m_transactionOpen && !WriteAndCommit([] { return true; }))
+        return false;
     if (durable && !m_database.SetDurable(true))
         return false;
-    const std::vector<std::function<bool()>> gathered = std::exchange(m_gathered, {});
-    if (!m_database.Run(QStringLiteral("BEGIN")))
-        return false;
-    for (const std::function<bool()>& change : gathered) {
-        if (!change())
-            return false;
-    }
-    if (!write() || !m_database.Run(QStringLiteral("COMMIT")))
+    if (!WriteAndCommit(write))
         return false;
     if (durable) {
         m_sinceDurable.restart();
         return m_database.SetDurable(false);
     }
     return true;
+}
+
+bool RunWriter::WriteAndCommit(const std::function<bool()>& write)
+{
+    const std::vector<std::function<bool()>> gathered = std::exchange(m_gathered, {});
+    if (!std::exchange(m_transactionOpen, false) && !m_database.Run(QStringLiteral("BEGIN")))
+        return false;
+    for (const std::function<bool()>& change : gathered) {
+        if (!change())
+            return false;
+    }
+    return write() && m_database.Run(QStringLiteral("COMMIT"));
 }
 
 void RunWriter::Keep(std::function<bool()> write)
@@ -116,10 +125,10 @@ void RunWriter::SetGathering(bool gathering)
 
 bool RunWriter::CommitPending()
 {
-    if (m_gathered.empty())
+    if (m_gathered.empty() && !m_transactionOpen)
         return true;
     if (!m_database.IsOpen()) {
-        m_gathered.clear();
+        Forget();
         return false;
     }
     return Commit([] { return true; });
@@ -135,7 +144,7 @@ qint64 RunWriter::BeginRun(RunSource source, const QStringList& keywordLines,
     if (!lock)
         return 0;
     QSqlQuery query;
-    const bool written = Commit([&] {
+    const auto insert = [&] {
         return m_database.Execute(
             query,
             QStringLiteral("INSERT INTO runs (started, source, keyword_lines, state, "
@@ -145,7 +154,16 @@ qint64 RunWriter::BeginRun(RunSource source, const QStringList& keywordLines,
             QVariantList{NowText(), RunSourceName(source), LinesText(keywordLines),
                          TextValue(keyFingerprint), token} +
                 OptionsValues(options));
-    });
+    };
+    bool written = false;
+    if (m_gathering) {
+        // Its commit waits with what follows for the first request to go out.
+        written = CommitPending() && m_database.Run(QStringLiteral("BEGIN"));
+        m_transactionOpen = written;
+        written = written && insert();
+    } else {
+        written = Commit(insert);
+    }
     if (!written)
         return 0;
     const qint64 id = query.lastInsertId().toLongLong();

@@ -45,9 +45,10 @@ public:
                    int32_t nextRunningNumber);
 
     // Gathering: keyword starts, requests, rows and channel sizes are held in memory and written
-    // in one commit at CommitPending; a run's beginning and end, and any reading, write them
-    // first. A commit per change costs more than the rest of a run's work, and a run that commits
-    // while its next request is on its way spends nothing on it. Off by default.
+    // in one commit at CommitPending, as is a run's beginning (written at once, committed with
+    // them); a run's end and any reading write them first. A commit per change costs more than the
+    // rest of a run's work, and a run that commits while its next request is on its way spends
+    // nothing on it. Off by default.
     void SetGathering(bool gathering);
     // Writes and commits what was gathered. False when the database failed.
     bool CommitPending();
@@ -63,6 +64,9 @@ private:
     // most the last 2 seconds, which a resume fetches again.
     // What was gathered is written first, in the same commit.
     bool Commit(const std::function<bool()>& write, bool durable = false);
+    // Writes what was gathered and then write in one transaction (the open one, if any), and
+    // commits it.
+    bool WriteAndCommit(const std::function<bool()>& write);
     // Holds a change while gathering, commits it at once otherwise.
     void Keep(std::function<bool()> write);
     // The database closed: its statements go, and the runs' locks are let go.
@@ -75,4 +79,5 @@ private:
     QMap<qint64, std::shared_ptr<ActiveRun>> m_active;
     bool m_gathering = false;
     std::vector<std::function<bool()>> m_gathered; // in the order they came
+    bool m_transactionOpen = false; // holds a gathering run's beginning, not committed yet
 };

@@ -98,8 +98,10 @@ void HttpClient::Impl::Perform(const std::function<void()>& whileWaiting)
     bool waited = !whileWaiting;
     CURLMcode result = curl_multi_perform(multi, &running);
     while (result == CURLM_OK && running > 0) {
-        // The first step sends the request on a kept connection, or starts a new one.
-        if (!waited) {
+        // Once the request has gone out (its connection made first when there was none).
+        long sent = 0;
+        if (!waited && curl_easy_getinfo(handle, CURLINFO_REQUEST_SIZE, &sent) == CURLE_OK &&
+            sent > 0) {
             waited = true;
             whileWaiting();
         } else {

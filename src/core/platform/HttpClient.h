@@ -28,10 +28,10 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     // Sends the address's path and query exactly as given. An address that cannot be sent is
-    // refused without sending anything (status -1). whileWaiting, when given, is called once on
-    // this thread when the request has gone out (or its connection is being made), before the
-    // response is waited for: work that need not come before the request overlaps its round
-    // trip there. It must not throw.
+    // refused without sending anything (status -1), and without whileWaiting. whileWaiting, when
+    // given, is called once on this thread when the request has gone out, before its response is
+    // waited for (at the end when it never went out): work that need not come before the request
+    // overlaps its round trip there. It must not throw.
     HttpResponse Get(const QString& address, const std::function<void()>& whileWaiting = {});
     // False when the address cannot go into a request: a control character would break the
     // request line or start a header of its own.

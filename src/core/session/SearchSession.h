@@ -89,6 +89,9 @@ public:
 
     // The run being kept; 0 when none (history off or failed).
     qint64 RunId() const { return m_runId; }
+    // Closes the history (History() is null after). Its closing may wait for the disk, so a
+    // front end that writes files after the run does it meanwhile.
+    void CloseHistory() { m_store.reset(); }
 
 private:
     RunOutcome RunObserved(const QStringList& lines, const QString& apiKey, HttpClient& client,

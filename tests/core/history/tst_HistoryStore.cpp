@@ -222,6 +222,57 @@ private Q_SLOTS:
             QCOMPARE(Values(*model.Row(i).record), Values(*appended[size_t(i)]));
     }
 
+    void gatheredChangesAreCommittedTogether()
+    {
+        auto store = std::make_unique<HistoryStore>(FileName());
+        RawConnection raw(FileName());
+        const auto count = [&raw](const QString& from) {
+            return raw.Value(QStringLiteral("SELECT COUNT(*) FROM ") + from).toInt();
+        };
+        const auto counts = [&] {
+            return QList<int>{count(QStringLiteral("runs")), count(QStringLiteral("searches")),
+                              count(QStringLiteral("requests")), count(QStringLiteral("rows")),
+                              count(QStringLiteral("channels"))};
+        };
+        store->SetGathering(true);
+        const qint64 run = store->BeginRun(
+            RunSource::CommandLine, {QStringLiteral("cats"), QStringLiteral("dogs")}, Fingerprint);
+        QVERIFY(run > 0);
+        store->RecordKeywordStarting(run, 0, 0);
+        store->RecordRequest(run, RequestKind::Search, QStringLiteral("cats"), 200,
+                             "{\"items\":[]}", 10, Fingerprint);
+        store->RecordRow(run, *FullRecord(1, QStringLiteral("cats")));
+        store->RecordChannelSizes(run, {{QStringLiteral("UC1"), 1500}});
+
+        // Another program sees none of it, not even the run, until the commit.
+        QCOMPARE(counts(), QList<int>({0, 0, 0, 0, 0}));
+        store->CommitPending();
+        QCOMPARE(counts(), QList<int>({1, 1, 1, 1, 1}));
+        QCOMPARE(raw.Value(QStringLiteral("SELECT body FROM searches")).toByteArray(),
+                 QByteArray("{\"items\":[]}"));
+
+        // Reading through the store sees what it gathered: it commits it first.
+        store->RecordRow(run, *FullRecord(2, QStringLiteral("cats")));
+        QCOMPARE(store->LoadRun(run)->rows.size(), size_t(2));
+        QCOMPARE(count(QStringLiteral("rows")), 2);
+
+        // The run's end commits what came before it, and waits for nothing else.
+        store->RecordKeywordStarting(run, 1, 2);
+        store->RecordRow(run, *FullRecord(3, QStringLiteral("dogs")));
+        store->FinishRun(run, RunState::Completed, QString(), 2, 3);
+        QCOMPARE(counts(), QList<int>({1, 2, 1, 3, 1}));
+        QCOMPARE(raw.Value(QStringLiteral("SELECT state FROM runs")).toString(),
+                 QStringLiteral("completed"));
+
+        // A store that goes commits what it gathered.
+        const qint64 left =
+            store->BeginRun(RunSource::CommandLine, {QStringLiteral("a")}, Fingerprint);
+        store->RecordRow(left, *FullRecord(1, QStringLiteral("a")));
+        QCOMPARE(count(QStringLiteral("rows")), 3);
+        store.reset();
+        QCOMPARE(counts(), QList<int>({2, 2, 1, 4, 1}));
+    }
+
     void runsListNewestFirst()
     {
         HistoryStore store(FileName());

@@ -24,6 +24,7 @@ private slots:
     void targetSentAsBuilt();
     void cookiesSentBack();
     void connectionReused();
+    void waitingOverlapsTheRoundTrip();
     void statusAndBody_data();
     void statusAndBody();
     void failureWithoutResponse_data();
@@ -145,6 +146,47 @@ void HttpClientTest::connectionReused()
     QCOMPARE(requests.size(), 5);
     for (const TestHttpsServer::Request& request : requests)
         QCOMPARE(request.connection, requests[0].connection);
+}
+
+void HttpClientTest::waitingOverlapsTheRoundTrip()
+{
+    Response slow = Response::Json("{}");
+    slow.delayMs = 300;
+    m_server->SetResponse("/slow", slow);
+    HttpClient client(m_server->CaFile());
+
+    // On a new connection and on the kept one: while the client waits, the server has the
+    // request, and the response is still to come.
+    for (int request = 0; request < 2; ++request) {
+        const qsizetype before = m_server->Requests().size();
+        int calls = 0;
+        bool arrivedWhileWaiting = false;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 waitingAt = -1;
+        const HttpResponse response = client.Get(m_server->BaseAddress() + "/slow", [&] {
+            ++calls;
+            waitingAt = clock.elapsed();
+            QElapsedTimer patience;
+            patience.start();
+            while (m_server->Requests().size() == before && patience.elapsed() < 5000)
+                QThread::msleep(1);
+            arrivedWhileWaiting = m_server->Requests().size() == before + 1;
+        });
+        QCOMPARE(response.status, 200);
+        QCOMPARE(calls, 1);
+        QVERIFY(waitingAt < slow.delayMs);
+        QVERIFY(clock.elapsed() >= slow.delayMs);
+        QVERIFY(arrivedWhileWaiting);
+    }
+    QCOMPARE(m_server->ConnectionCount(), 1);
+
+    // Without a server it is called once as well; an address that cannot be sent never waits.
+    int calls = 0;
+    QCOMPARE(client.Get(TestHttpsServer::UnusedBaseAddress() + "/r", [&] { ++calls; }).status, -1);
+    QCOMPARE(calls, 1);
+    QCOMPARE(client.Get(m_server->BaseAddress() + "/r\n", [&] { ++calls; }).status, -1);
+    QCOMPARE(calls, 1);
 }
 
 void HttpClientTest::statusAndBody_data()

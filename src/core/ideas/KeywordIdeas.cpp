@@ -600,17 +600,20 @@ public:
         }
     }
 
-    // Makes the occurrences of what is in two videos or more, row by row.
-    void Record()
+    // Makes the occurrences of what is in two videos or more, visiting the rows in the order
+    // given, and calls occurred(r, idea, tag) for each as it is made: counting needs no second
+    // pass over them. Ideas are numbered as first met.
+    template <typename Occurred> void Record(const std::vector<uint32_t>& order, Occurred occurred)
     {
         const size_t rowCount = m_rowPositions.size() - 1;
-        m_rowOccurrences.assign(1, 0);
-        m_rowOccurrences.reserve(rowCount + 1);
+        m_rowFirst.resize(rowCount);
+        m_rowEnd.resize(rowCount);
         // At most a phrase of each length at each title word, and each tag.
         const size_t most = m_positions.size() * (MaxPhraseWords - 1) + m_tags.size();
         m_occurrenceIdeas.reserve(most);
         m_occurrenceForms.reserve(most);
-        for (size_t r = 0; r < rowCount; ++r) {
+        for (const uint32_t r : order) {
+            m_rowFirst[r] = m_occurrenceIdeas.size();
             for (size_t i = m_rowPositions[r]; i < m_rowPositions[r + 1]; ++i) {
                 for (int k = 0; k < MaxPhraseWords - 1; ++k) {
                     const uint32_t node = m_positions[i].node[k];
@@ -619,14 +622,15 @@ public:
                     if (m_nodeVideo[node] != InSeveral ||
                         m_wordTraits[m_positions[i + k + 1].word].filler)
                         continue;
-                    Occur(node, TitleForm(i, i + k + 1), false);
+                    occurred(r, Occur(node, TitleForm(i, i + k + 1), false), false);
                 }
             }
             for (size_t t = m_rowTags[r]; t < m_rowTags[r + 1]; ++t) {
-                if (m_nodeVideo[m_tags[t].node] == InSeveral)
-                    Occur(m_tags[t].node, m_tags[t].form, true);
+                const TagRead& read = m_tagReads[m_tags[t]];
+                if (m_nodeVideo[read.node] == InSeveral)
+                    occurred(r, Occur(read.node, read.form, true), true);
             }
-            m_rowOccurrences.push_back(m_occurrenceIdeas.size());
+            m_rowEnd[r] = m_occurrenceIdeas.size();
         }
     }
 
@@ -690,10 +694,11 @@ public:
     size_t IdeaCount() const { return m_nodeOfIdea.size(); }
 
     // The occurrences: the idea (with FromTag when a tag) and its form; those of row r are
-    // RowOccurrences()[r] up to RowOccurrences()[r + 1].
+    // RowFirst()[r] up to RowEnd()[r].
     const std::vector<uint32_t>& OccurrenceIdeas() const { return m_occurrenceIdeas; }
     const std::vector<uint64_t>& OccurrenceForms() const { return m_occurrenceForms; }
-    const std::vector<size_t>& RowOccurrences() const { return m_rowOccurrences; }
+    const std::vector<size_t>& RowFirst() const { return m_rowFirst; }
+    const std::vector<size_t>& RowEnd() const { return m_rowEnd; }
 
 private:
     // A node's video when it has been seen in one only.
@@ -814,19 +819,14 @@ private:
     static constexpr size_t ChunkRows = 256;
     static constexpr size_t ChunkRing = 16;
 
-    // What a tag adds: the nodes it marks (in the tag nodes), the last being the tag's, and its
-    // form.
+    // What a tag adds: the nodes it marks (in the tag nodes), the last being the tag's own, and
+    // its form.
     struct TagRead
     {
         uint32_t firstNode = 0;
         uint32_t nodes = 0;
+        uint32_t node = None;
         uint64_t form = 0;
-    };
-
-    struct TagSource
-    {
-        uint32_t node;
-        uint64_t form;
     };
 
     static Edge EdgeKey(uint32_t node, uint32_t word) { return {node, word}; }
@@ -989,11 +989,11 @@ private:
     {
         if (tag.fresh)
             m_tagReads.push_back(TagNodes(chunk, tag));
-        const TagRead read = m_tagReads[tag.reading];
+        const TagRead& read = m_tagReads[tag.reading];
         const uint32_t end = read.firstNode + read.nodes;
         for (uint32_t k = read.firstNode; k < end; ++k)
             Mark(m_tagNodes[k], video);
-        m_tags.push_back({m_tagNodes[end - 1], read.form});
+        m_tags.push_back(tag.reading);
     }
 
     // The nodes of a tag read anew.
@@ -1015,6 +1015,7 @@ private:
             m_tagNodes.push_back(m_wholeNodes[tag.whole]);
         }
         made.nodes = uint32_t(m_tagNodes.size()) - made.firstNode;
+        made.node = m_tagNodes.back();
         return made;
     }
 
@@ -1126,7 +1127,7 @@ private:
         return form;
     }
 
-    void Occur(uint32_t node, uint64_t form, bool tag)
+    uint32_t Occur(uint32_t node, uint64_t form, bool tag)
     {
         uint32_t& idea = m_ideaOfNode[node];
         if (idea == None) {
@@ -1135,6 +1136,7 @@ private:
         }
         m_occurrenceIdeas.push_back(idea | (tag ? FromTag : 0));
         m_occurrenceForms.push_back(form);
+        return idea;
     }
 
     void QueueWord(QStringView text, bool joined)
@@ -1211,13 +1213,15 @@ private:
 
     std::vector<Position> m_positions;
     std::vector<size_t> m_rowPositions;
-    std::vector<TagSource> m_tags;
+    // A row's tags by the number of their reading: four bytes each, as most rows have a dozen.
+    std::vector<uint32_t> m_tags;
     std::vector<size_t> m_rowTags;
     std::vector<size_t> m_starts;
 
     std::vector<uint32_t> m_occurrenceIdeas;
     std::vector<uint64_t> m_occurrenceForms;
-    std::vector<size_t> m_rowOccurrences;
+    std::vector<size_t> m_rowFirst;
+    std::vector<size_t> m_rowEnd;
 };
 
 // The row indexes ordered by their group (stable), groups numbered 0 .. groupCount - 1.
@@ -1322,27 +1326,27 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     IdeaIndex index(rowCount);
     index.AddRows(rows, videoOfRow, parallel, numberRow);
     index.ExtendPhrases(videoOfRow);
-    index.Record();
 
-    const std::vector<uint32_t>& occurrenceIdeas = index.OccurrenceIdeas();
-    const std::vector<size_t>& rowStart = index.RowOccurrences();
-    const size_t ideaCount = index.IdeaCount();
-    std::vector<IdeaFigures> figures(ideaCount);
-
-    // Videos, views and sources, visiting each video's rows together.
+    // Videos, views and sources, counted as the occurrences are made, each video's rows
+    // together.
     const std::vector<uint32_t> byVideo = OrderByGroup(videoOfRow, videoViews.size());
-    for (uint32_t r : byVideo) {
+    std::vector<IdeaFigures> figures;
+    index.Record(byVideo, [&](uint32_t r, uint32_t ideaNumber, bool tag) {
+        if (ideaNumber == figures.size())
+            figures.emplace_back();
+        IdeaFigures& idea = figures[ideaNumber];
+        idea.sources |= tag ? 1 : 2;
         const uint32_t video = videoOfRow[r];
-        for (size_t at = rowStart[r]; at < rowStart[r + 1]; ++at) {
-            IdeaFigures& idea = figures[occurrenceIdeas[at] & ~FromTag];
-            idea.sources |= (occurrenceIdeas[at] & FromTag) ? 1 : 2;
-            if (idea.lastVideo != video) {
-                idea.lastVideo = video;
-                ++idea.videos;
-                idea.views = SaturatingAdd(idea.views, videoViews[video]);
-            }
+        if (idea.lastVideo != video) {
+            idea.lastVideo = video;
+            ++idea.videos;
+            idea.views = SaturatingAdd(idea.views, videoViews[video]);
         }
-    }
+    });
+    const std::vector<uint32_t>& occurrenceIdeas = index.OccurrenceIdeas();
+    const std::vector<size_t>& rowFirst = index.RowFirst();
+    const std::vector<size_t>& rowEnd = index.RowEnd();
+    const size_t ideaCount = index.IdeaCount();
 
     const int minVideos = std::max(2, options.minVideos);
     for (IdeaFigures& idea : figures)
@@ -1366,7 +1370,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     const std::vector<uint32_t> byKeyword = OrderByGroup(keywordOfRow, keywordIds.Count());
     for (uint32_t r : byKeyword) {
         const uint32_t kw = keywordOfRow[r];
-        for (size_t at = rowStart[r]; at < rowStart[r + 1]; ++at) {
+        for (size_t at = rowFirst[r]; at < rowEnd[r]; ++at) {
             IdeaFigures& idea = figures[occurrenceIdeas[at] & ~FromTag];
             if (idea.kept && idea.lastKeyword != kw) {
                 idea.lastKeyword = kw;
@@ -1444,7 +1448,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
         };
         for (uint32_t r : byVideo) {
             const uint32_t video = videoOfRow[r];
-            for (size_t at = rowStart[r]; at < rowStart[r + 1]; ++at) {
+            for (size_t at = rowFirst[r]; at < rowEnd[r]; ++at) {
                 // Unsigned: ranks before the first wrap round, and None is past the end.
                 const uint32_t rank = rankOf[occurrenceIdeas[at] & ~FromTag] - firstRank;
                 if (rank >= endRank - firstRank)

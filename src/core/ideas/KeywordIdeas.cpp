@@ -250,6 +250,45 @@ private:
     size_t m_mask = 0;
 };
 
+// Numbers texts found elsewhere (in the rows), by their hash: a slot holds 8 bytes, not the
+// text, so a table for every row of a large table stays small. Equal hashes of unequal texts are
+// told apart by the caller's comparison.
+class NumberTable
+{
+public:
+    explicit NumberTable(size_t count)
+    {
+        size_t size = 64;
+        while (size < count * 2)
+            size *= 2;
+        m_slots.resize(size);
+        m_mask = size - 1;
+    }
+
+    // The number whose text same(number) says is the one hashed; when none is, number is
+    // stored for it and returned. At most the count given to the constructor are stored.
+    template <typename Same> uint32_t FindOrInsert(uint64_t hash, uint32_t number, Same same)
+    {
+        const auto check = uint32_t(hash >> 32);
+        size_t slot = hash & m_mask;
+        for (; m_slots[slot].number != None; slot = (slot + 1) & m_mask) {
+            if (m_slots[slot].check == check && same(m_slots[slot].number))
+                return m_slots[slot].number;
+        }
+        m_slots[slot] = {check, number};
+        return number;
+    }
+
+private:
+    struct Slot
+    {
+        uint32_t check = 0;
+        uint32_t number = None;
+    };
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+};
+
 // A phrase node and the word that extends it. Two 32-bit halves rather than one 64-bit key: a
 // slot of the edge table takes 12 bytes, not 16.
 struct Edge
@@ -513,8 +552,8 @@ public:
     }
 
     // Reads the rows' title words, their two-word phrases and their tags. numberRow(r) is
-    // called on the reading side for each row in order, before the row is read: it sets
-    // videoOfRow[r], the row's video.
+    // called on the adding side for each row in order, before the row is added: it sets
+    // videoOfRow[r], the row's video. The reading is the longer half, so the adding takes it.
     template <typename NumberRow>
     void AddRows(const std::vector<IdeaSourceRow>& rows, const std::vector<uint32_t>& videoOfRow,
                  bool parallel, NumberRow numberRow)
@@ -522,8 +561,8 @@ public:
         const size_t chunkCount = (rows.size() + ChunkRows - 1) / ChunkRows;
         if (!parallel || chunkCount < 2) {
             for (size_t c = 0; c < chunkCount; ++c) {
-                ReadChunk(rows, c, m_chunks[0], numberRow);
-                AddChunk(m_chunks[0], videoOfRow);
+                ReadChunk(rows, c, m_chunks[0]);
+                AddChunk(m_chunks[0], videoOfRow, numberRow);
             }
             return;
         }
@@ -542,7 +581,7 @@ public:
                         if (stop)
                             return;
                     }
-                    ReadChunk(rows, c, m_chunks[c % ChunkRing], numberRow);
+                    ReadChunk(rows, c, m_chunks[c % ChunkRing]);
                     {
                         std::lock_guard lock(mutex);
                         read = c + 1;
@@ -571,7 +610,7 @@ public:
                 if (read <= c)
                     std::rethrow_exception(error);
             }
-            AddChunk(m_chunks[c % ChunkRing], videoOfRow);
+            AddChunk(m_chunks[c % ChunkRing], videoOfRow, numberRow);
             {
                 std::lock_guard lock(mutex);
                 added = c + 1;
@@ -832,9 +871,7 @@ private:
     static Edge EdgeKey(uint32_t node, uint32_t word) { return {node, word}; }
 
     // Reading: the rows of chunk c, their words numbered, their tags by their text.
-    template <typename NumberRow>
-    void ReadChunk(const std::vector<IdeaSourceRow>& rows, size_t c, Chunk& chunk,
-                   NumberRow& numberRow)
+    void ReadChunk(const std::vector<IdeaSourceRow>& rows, size_t c, Chunk& chunk)
     {
         chunk.firstRow = c * ChunkRows;
         chunk.rowCount = std::min(ChunkRows, rows.size() - chunk.firstRow);
@@ -844,10 +881,8 @@ private:
         chunk.tags.clear();
         chunk.tagEnds.clear();
         chunk.tagWords.clear();
-        for (size_t r = chunk.firstRow; r < chunk.firstRow + chunk.rowCount; ++r) {
-            numberRow(r);
+        for (size_t r = chunk.firstRow; r < chunk.firstRow + chunk.rowCount; ++r)
             ReadRow(rows[r], chunk);
-        }
     }
 
     // The row's words are hashed and their slots fetched first; only then is anything looked
@@ -930,8 +965,11 @@ private:
     }
 
     // Phrases: the words, two-word phrases and tags of the rows of a chunk.
-    void AddChunk(const Chunk& chunk, const std::vector<uint32_t>& videoOfRow)
+    template <typename NumberRow>
+    void AddChunk(const Chunk& chunk, const std::vector<uint32_t>& videoOfRow, NumberRow& numberRow)
     {
+        for (size_t r = chunk.firstRow; r < chunk.firstRow + chunk.rowCount; ++r)
+            numberRow(r);
         for (const WordTraits& word : chunk.newWords) {
             const auto index = uint32_t(m_wordTraits.size());
             m_wordTraits.push_back(word);
@@ -1288,27 +1326,27 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
 {
     const size_t rowCount = rows.size();
 
-    // Videos by id and keywords by text, numbered in row order as the rows are read.
+    // Videos by id and keywords by text, numbered in row order as the rows are added.
     // A row without an id is a video of its own: the table gives each id its video's number.
-    TextTable<uint32_t, 48> videoIds;
-    videoIds.Reserve(rowCount);
+    NumberTable videoIds(rowCount);
     TextTable<NoExtra, 48> keywordIds;
     std::vector<uint32_t> videoOfRow(rowCount), keywordOfRow(rowCount);
     std::vector<qint64> videoViews;
+    // The first row of each video, whose id the video's number stands for.
+    std::vector<uint32_t> videoRow;
     uint32_t keyword = None;
     const auto numberRow = [&](size_t r) {
         const IdeaSourceRow& row = rows[r];
         uint32_t video = uint32_t(videoViews.size());
         if (!row.videoId.isEmpty()) {
-            const uint64_t hash = TextHash(row.videoId);
-            const auto found = videoIds.Find(row.videoId, hash);
-            if (found.index != None)
-                video = found.extra;
-            else
-                videoIds.Insert(row.videoId, hash, video);
+            video = videoIds.FindOrInsert(TextHash(row.videoId), video, [&](uint32_t v) {
+                return rows[videoRow[v]].videoId == row.videoId;
+            });
         }
-        if (video == videoViews.size())
+        if (video == videoViews.size()) {
             videoViews.push_back(0);
+            videoRow.push_back(uint32_t(r));
+        }
         videoViews[video] = std::max(videoViews[video], std::max<qint64>(0, row.views));
         videoOfRow[r] = video;
 

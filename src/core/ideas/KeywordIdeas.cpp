@@ -10,6 +10,10 @@
 #include <QThread>
 #include <QVarLengthArray>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <condition_variable>
@@ -17,6 +21,7 @@
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -25,6 +30,73 @@
 namespace {
 
 constexpr uint32_t None = std::numeric_limits<uint32_t>::max();
+
+// The working arrays of a hundred thousand rows take tens of megabytes, fresh on every call, and
+// the system fills fresh memory a page at a time: in 4 KB pages that costs as much as the work
+// itself. So on Linux an array of 2 MB or more is mapped on its own, aligned to and asked
+// for in 2 MB pages (a hint; without them it works the same, only slower). Smaller arrays, and
+// every array elsewhere, come from the usual heap.
+template <typename T> struct LargePageAllocator
+{
+    using value_type = T;
+
+    LargePageAllocator() = default;
+    template <typename U> LargePageAllocator(const LargePageAllocator<U>&) {}
+
+    T* allocate(size_t count)
+    {
+#ifdef __linux__
+        const size_t bytes = MappedBytes(count);
+        if (bytes != 0) {
+            // Mapped with room to spare, then cut down to a block starting on a page boundary.
+            const size_t spare = bytes + LargePage;
+            void* mapped =
+                mmap(nullptr, spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped == MAP_FAILED)
+                throw std::bad_alloc();
+            const auto start = reinterpret_cast<uintptr_t>(mapped);
+            const uintptr_t aligned = (start + LargePage - 1) & ~uintptr_t(LargePage - 1);
+            if (aligned > start)
+                munmap(mapped, aligned - start);
+            if (aligned + bytes < start + spare)
+                munmap(reinterpret_cast<void*>(aligned + bytes), start + spare - aligned - bytes);
+            madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+            return reinterpret_cast<T*>(aligned);
+        }
+#endif
+        return std::allocator<T>().allocate(count);
+    }
+
+    void deallocate(T* pointer, size_t count)
+    {
+#ifdef __linux__
+        if (const size_t bytes = MappedBytes(count)) {
+            munmap(pointer, bytes);
+            return;
+        }
+#endif
+        std::allocator<T>().deallocate(pointer, count);
+    }
+
+    template <typename U> bool operator==(const LargePageAllocator<U>&) const
+    {
+        return true;
+    }
+
+private:
+    static constexpr size_t LargePage = size_t(2) << 20;
+
+    // The size of the mapping for count elements; 0 for the heap.
+    static size_t MappedBytes(size_t count)
+    {
+        if (count > std::numeric_limits<size_t>::max() / sizeof(T) / 2)
+            return 0;
+        const size_t bytes = count * sizeof(T);
+        return bytes < LargePage ? 0 : (bytes + LargePage - 1) & ~(LargePage - 1);
+    }
+};
+
+template <typename T> using Array = std::vector<T, LargePageAllocator<T>>;
 
 uint64_t Mix(uint64_t x)
 {
@@ -62,12 +134,12 @@ struct NoExtra
 // would be fresh memory to fill. A slot is taken when its index member is not None; hashOf gives
 // the hash that places a taken slot.
 template <typename Slot, uint32_t Slot::*Index, typename HashOf>
-void GrowSlots(std::vector<Slot>& table, size_t& mask, size_t atLeast, HashOf hashOf)
+void GrowSlots(Array<Slot>& table, size_t& mask, size_t atLeast, HashOf hashOf)
 {
     size_t size = table.empty() ? 64 : table.size() * 2;
     while (size < atLeast)
         size *= 2;
-    std::vector<Slot> grown(size);
+    Array<Slot> grown(size);
     mask = size - 1;
     for (const Slot& old : table) {
         if (old.*Index == None)
@@ -181,9 +253,9 @@ private:
                                       [](const Slot& slot) { return size_t(slot.hash); });
     }
 
-    std::vector<char16_t> m_chars;
-    std::vector<size_t> m_offsets;
-    std::vector<Slot> m_slots;
+    Array<char16_t> m_chars;
+    Array<size_t> m_offsets;
+    Array<Slot> m_slots;
     size_t m_mask = 0;
 };
 
@@ -245,7 +317,7 @@ private:
                                       [](const Slot& slot) { return Hash()(slot.key); });
     }
 
-    std::vector<Slot> m_slots;
+    Array<Slot> m_slots;
     size_t m_count = 0;
     size_t m_mask = 0;
 };
@@ -285,7 +357,7 @@ private:
         uint32_t check = 0;
         uint32_t number = None;
     };
-    std::vector<Slot> m_slots;
+    Array<Slot> m_slots;
     size_t m_mask = 0;
 };
 
@@ -555,7 +627,7 @@ public:
     // called on the adding side for each row in order, before the row is added: it sets
     // videoOfRow[r], the row's video. The reading is the longer half, so the adding takes it.
     template <typename NumberRow>
-    void AddRows(const std::vector<IdeaSourceRow>& rows, const std::vector<uint32_t>& videoOfRow,
+    void AddRows(const std::vector<IdeaSourceRow>& rows, const Array<uint32_t>& videoOfRow,
                  bool parallel, NumberRow numberRow)
     {
         const size_t chunkCount = (rows.size() + ChunkRows - 1) / ChunkRows;
@@ -621,7 +693,7 @@ public:
 
     // Reads the longer phrases whose start is in two videos or more; videoOfRow as given to
     // AddRows.
-    void ExtendPhrases(const std::vector<uint32_t>& videoOfRow)
+    void ExtendPhrases(const Array<uint32_t>& videoOfRow)
     {
         for (int length = 1; length < MaxPhraseWords - 1; ++length) {
             for (size_t r = 0; r + 1 < m_rowPositions.size(); ++r) {
@@ -642,7 +714,7 @@ public:
     // Makes the occurrences of what is in two videos or more, visiting the rows in the order
     // given, and calls occurred(r, idea, tag) for each as it is made: counting needs no second
     // pass over them. Ideas are numbered as first met.
-    template <typename Occurred> void Record(const std::vector<uint32_t>& order, Occurred occurred)
+    template <typename Occurred> void Record(const Array<uint32_t>& order, Occurred occurred)
     {
         const size_t rowCount = m_rowPositions.size() - 1;
         m_rowFirst.resize(rowCount);
@@ -734,10 +806,10 @@ public:
 
     // The occurrences: the idea (with FromTag when a tag) and its form; those of row r are
     // RowFirst()[r] up to RowEnd()[r].
-    const std::vector<uint32_t>& OccurrenceIdeas() const { return m_occurrenceIdeas; }
-    const std::vector<uint64_t>& OccurrenceForms() const { return m_occurrenceForms; }
-    const std::vector<size_t>& RowFirst() const { return m_rowFirst; }
-    const std::vector<size_t>& RowEnd() const { return m_rowEnd; }
+    const Array<uint32_t>& OccurrenceIdeas() const { return m_occurrenceIdeas; }
+    const Array<uint64_t>& OccurrenceForms() const { return m_occurrenceForms; }
+    const Array<size_t>& RowFirst() const { return m_rowFirst; }
+    const Array<size_t>& RowEnd() const { return m_rowEnd; }
 
 private:
     // A node's video when it has been seen in one only.
@@ -848,12 +920,12 @@ private:
         size_t firstRow = 0;
         size_t rowCount = 0;
         // The folded words first met in these rows, in the order they were numbered.
-        std::vector<WordTraits> newWords;
-        std::vector<ReadWord> titleWords;
-        std::vector<uint32_t> titleEnds;
-        std::vector<ReadTag> tags;
-        std::vector<uint32_t> tagEnds;
-        std::vector<uint32_t> tagWords;
+        Array<WordTraits> newWords;
+        Array<ReadWord> titleWords;
+        Array<uint32_t> titleEnds;
+        Array<ReadTag> tags;
+        Array<uint32_t> tagEnds;
+        Array<uint32_t> tagWords;
     };
     static constexpr size_t ChunkRows = 256;
     static constexpr size_t ChunkRing = 16;
@@ -966,7 +1038,7 @@ private:
 
     // Phrases: the words, two-word phrases and tags of the rows of a chunk.
     template <typename NumberRow>
-    void AddChunk(const Chunk& chunk, const std::vector<uint32_t>& videoOfRow, NumberRow& numberRow)
+    void AddChunk(const Chunk& chunk, const Array<uint32_t>& videoOfRow, NumberRow& numberRow)
     {
         for (size_t r = chunk.firstRow; r < chunk.firstRow + chunk.rowCount; ++r)
             numberRow(r);
@@ -1220,57 +1292,57 @@ private:
     // Most words fit in the slot whole.
     TextTable<SurfaceWord, 48> m_surfaceWords;
     // The next letter-case variant of the same folded word, by surface word.
-    std::vector<uint32_t> m_nextVariant;
+    Array<uint32_t> m_nextVariant;
     TextTable<> m_foldedWords;
-    std::vector<FoldedWord> m_words;
+    Array<FoldedWord> m_words;
     TextTable<> m_wholeTexts;
     TextTable<> m_formTexts;
-    std::vector<RecentTag> m_recentTags = std::vector<RecentTag>(RecentTagCount);
+    Array<RecentTag> m_recentTags = Array<RecentTag>(RecentTagCount);
     uint32_t m_readings = 0;
     std::vector<WordSpan> m_spans;
-    std::vector<BatchWord> m_batch;
-    std::vector<BatchTag> m_batchTags;
-    std::vector<uint64_t> m_tagHashes;
-    std::vector<QString> m_keptTexts;
+    Array<BatchWord> m_batch;
+    Array<BatchTag> m_batchTags;
+    Array<uint64_t> m_tagHashes;
+    Array<QString> m_keptTexts;
 
     // Handed over from the reading to the phrases.
     std::array<Chunk, ChunkRing> m_chunks;
 
     // The phrases' own.
-    std::vector<WordTraits> m_wordTraits;
-    std::vector<uint32_t> m_wholeNodes;
+    Array<WordTraits> m_wordTraits;
+    Array<uint32_t> m_wholeNodes;
     // By the number of a tag's reading.
-    std::vector<TagRead> m_tagReads;
-    std::vector<uint32_t> m_tagNodes;
+    Array<TagRead> m_tagReads;
+    Array<uint32_t> m_tagNodes;
 
-    std::vector<Node> m_nodes;
-    std::vector<uint32_t> m_nodeVideo;
+    Array<Node> m_nodes;
+    Array<uint32_t> m_nodeVideo;
     IndexMap<Edge, EdgeHash> m_edges;
-    std::vector<uint32_t> m_ideaOfNode;
-    std::vector<uint32_t> m_nodeOfIdea;
+    Array<uint32_t> m_ideaOfNode;
+    Array<uint32_t> m_nodeOfIdea;
 
-    std::vector<Position> m_positions;
-    std::vector<size_t> m_rowPositions;
+    Array<Position> m_positions;
+    Array<size_t> m_rowPositions;
     // A row's tags by the number of their reading: four bytes each, as most rows have a dozen.
-    std::vector<uint32_t> m_tags;
-    std::vector<size_t> m_rowTags;
-    std::vector<size_t> m_starts;
+    Array<uint32_t> m_tags;
+    Array<size_t> m_rowTags;
+    Array<size_t> m_starts;
 
-    std::vector<uint32_t> m_occurrenceIdeas;
-    std::vector<uint64_t> m_occurrenceForms;
-    std::vector<size_t> m_rowFirst;
-    std::vector<size_t> m_rowEnd;
+    Array<uint32_t> m_occurrenceIdeas;
+    Array<uint64_t> m_occurrenceForms;
+    Array<size_t> m_rowFirst;
+    Array<size_t> m_rowEnd;
 };
 
 // The row indexes ordered by their group (stable), groups numbered 0 .. groupCount - 1.
-std::vector<uint32_t> OrderByGroup(const std::vector<uint32_t>& groupOfRow, size_t groupCount)
+Array<uint32_t> OrderByGroup(const Array<uint32_t>& groupOfRow, size_t groupCount)
 {
-    std::vector<uint32_t> start(groupCount + 1, 0);
+    Array<uint32_t> start(groupCount + 1, 0);
     for (uint32_t group : groupOfRow)
         ++start[group + 1];
     for (size_t g = 0; g < groupCount; ++g)
         start[g + 1] += start[g];
-    std::vector<uint32_t> order(groupOfRow.size());
+    Array<uint32_t> order(groupOfRow.size());
     for (uint32_t row = 0; row < groupOfRow.size(); ++row)
         order[start[groupOfRow[row]]++] = row;
     return order;
@@ -1330,10 +1402,10 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     // A row without an id is a video of its own: the table gives each id its video's number.
     NumberTable videoIds(rowCount);
     TextTable<NoExtra, 48> keywordIds;
-    std::vector<uint32_t> videoOfRow(rowCount), keywordOfRow(rowCount);
-    std::vector<qint64> videoViews;
+    Array<uint32_t> videoOfRow(rowCount), keywordOfRow(rowCount);
+    Array<qint64> videoViews;
     // The first row of each video, whose id the video's number stands for.
-    std::vector<uint32_t> videoRow;
+    Array<uint32_t> videoRow;
     uint32_t keyword = None;
     const auto numberRow = [&](size_t r) {
         const IdeaSourceRow& row = rows[r];
@@ -1367,8 +1439,8 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
 
     // Videos, views and sources, counted as the occurrences are made, each video's rows
     // together.
-    const std::vector<uint32_t> byVideo = OrderByGroup(videoOfRow, videoViews.size());
-    std::vector<IdeaFigures> figures;
+    const Array<uint32_t> byVideo = OrderByGroup(videoOfRow, videoViews.size());
+    Array<IdeaFigures> figures;
     index.Record(byVideo, [&](uint32_t r, uint32_t ideaNumber, bool tag) {
         if (ideaNumber == figures.size())
             figures.emplace_back();
@@ -1381,9 +1453,9 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
             idea.views = SaturatingAdd(idea.views, videoViews[video]);
         }
     });
-    const std::vector<uint32_t>& occurrenceIdeas = index.OccurrenceIdeas();
-    const std::vector<size_t>& rowFirst = index.RowFirst();
-    const std::vector<size_t>& rowEnd = index.RowEnd();
+    const Array<uint32_t>& occurrenceIdeas = index.OccurrenceIdeas();
+    const Array<size_t>& rowFirst = index.RowFirst();
+    const Array<size_t>& rowEnd = index.RowEnd();
     const size_t ideaCount = index.IdeaCount();
 
     const int minVideos = std::max(2, options.minVideos);
@@ -1398,14 +1470,14 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
         exclude(line);
     for (uint32_t k = 0; k < keywordIds.Count(); ++k)
         exclude(keywordIds.Text(k).toString());
-    std::vector<uint32_t> ranked;
+    Array<uint32_t> ranked;
     for (uint32_t idea = 0; idea < ideaCount; ++idea) {
         if (figures[idea].kept)
             ranked.push_back(idea);
     }
 
     // Keywords, visiting each keyword's rows together, for the ideas kept only.
-    const std::vector<uint32_t> byKeyword = OrderByGroup(keywordOfRow, keywordIds.Count());
+    const Array<uint32_t> byKeyword = OrderByGroup(keywordOfRow, keywordIds.Count());
     for (uint32_t r : byKeyword) {
         const uint32_t kw = keywordOfRow[r];
         for (size_t at = rowFirst[r]; at < rowEnd[r]; ++at) {
@@ -1433,7 +1505,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
         size_t length;
         uint32_t idea;
     };
-    std::vector<Tied> tied;
+    Array<Tied> tied;
     std::u16string tiedText;
     for (size_t first = 0; first < shown;) {
         const IdeaFigures& head = figures[ranked[first]];
@@ -1463,10 +1535,10 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     // The forms of the ideas shown, each counted once per video, and their texts. Most ideas
     // have one form: the first form of each is counted in place, the others in a map. Ideas
     // share nothing here: the ranks are split in two parts of about equal work, one per core.
-    std::vector<uint32_t> rankOf(ideaCount, None);
+    Array<uint32_t> rankOf(ideaCount, None);
     for (uint32_t rank = 0; rank < ranked.size(); ++rank)
         rankOf[ranked[rank]] = rank;
-    const std::vector<uint64_t>& occurrenceForms = index.OccurrenceForms();
+    const Array<uint64_t>& occurrenceForms = index.OccurrenceForms();
     std::vector<KeywordIdea> ideas(ranked.size());
     const auto makeIdeas = [&](uint32_t firstRank, uint32_t endRank) {
         struct Tally
@@ -1475,8 +1547,8 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
             int videos = 0;
             uint32_t lastVideo = None;
         };
-        std::vector<Tally> firstForms(endRank - firstRank);
-        std::vector<std::pair<uint32_t, Tally>> otherForms;
+        Array<Tally> firstForms(endRank - firstRank);
+        Array<std::pair<uint32_t, Tally>> otherForms;
         IndexMap<TallyKey, TallyHash> otherIndex;
         const auto count = [](Tally& tally, uint32_t video) {
             if (tally.lastVideo != video) {

@@ -745,8 +745,9 @@ public:
         }
     }
 
-    // The idea a text stands for, without adding anything; None when no source had it.
-    uint32_t FindIdea(const QString& text) const
+    // The node a text stands for, without adding anything; None when no source had it. Reads
+    // only what the reading and the phrases made, so it may run beside Record.
+    uint32_t FindNode(const QString& text) const
     {
         const QString simple = text.simplified();
         std::vector<WordSpan> words;
@@ -769,8 +770,11 @@ public:
                 return None;
             node = m_wholeNodes[whole];
         }
-        return m_ideaOfNode[node];
+        return node;
     }
+
+    // The idea of a node found by FindNode, once recorded; None when it is none.
+    uint32_t IdeaOfNode(uint32_t node) const { return node == None ? None : m_ideaOfNode[node]; }
 
     // Appends the case-folded text of an idea. Ranking and showing build many texts: they go
     // to a buffer the caller reuses, not to a string each.
@@ -1439,19 +1443,44 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
 
     // Videos, views and sources, counted as the occurrences are made, each video's rows
     // together.
+    // Beside it, the nodes of the texts that are not new (the keyword lines and the rows'
+    // keywords), which only read the phrases, and the rows by keyword for later.
     const Array<uint32_t> byVideo = OrderByGroup(videoOfRow, videoViews.size());
     Array<IdeaFigures> figures;
-    index.Record(byVideo, [&](uint32_t r, uint32_t ideaNumber, bool tag) {
-        if (ideaNumber == figures.size())
-            figures.emplace_back();
-        IdeaFigures& idea = figures[ideaNumber];
-        idea.sources |= tag ? 1 : 2;
-        const uint32_t video = videoOfRow[r];
-        if (idea.lastVideo != video) {
-            idea.lastVideo = video;
-            ++idea.videos;
-            idea.views = SaturatingAdd(idea.views, videoViews[video]);
+    Array<uint32_t> byKeyword, excludedNodes;
+    RunTwo(parallel, [&](int part) {
+        if (part == 1) {
+            QSet<QString> lines;
+            const auto exclude = [&](const QString& text) {
+                const uint32_t node = index.FindNode(text);
+                if (node != None)
+                    excludedNodes.push_back(node);
+            };
+            for (const QString& line : keywordLines) {
+                lines.insert(line);
+                exclude(line);
+            }
+            // The keywords are mostly the lines themselves.
+            for (uint32_t k = 0; k < keywordIds.Count(); ++k) {
+                const QString text = keywordIds.Text(k).toString();
+                if (!lines.contains(text))
+                    exclude(text);
+            }
+            byKeyword = OrderByGroup(keywordOfRow, keywordIds.Count());
+            return;
         }
+        index.Record(byVideo, [&](uint32_t r, uint32_t ideaNumber, bool tag) {
+            if (ideaNumber == figures.size())
+                figures.emplace_back();
+            IdeaFigures& idea = figures[ideaNumber];
+            idea.sources |= tag ? 1 : 2;
+            const uint32_t video = videoOfRow[r];
+            if (idea.lastVideo != video) {
+                idea.lastVideo = video;
+                ++idea.videos;
+                idea.views = SaturatingAdd(idea.views, videoViews[video]);
+            }
+        });
     });
     const Array<uint32_t>& occurrenceIdeas = index.OccurrenceIdeas();
     const Array<size_t>& rowFirst = index.RowFirst();
@@ -1461,75 +1490,85 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     const int minVideos = std::max(2, options.minVideos);
     for (IdeaFigures& idea : figures)
         idea.kept = idea.videos >= minVideos;
-    auto exclude = [&](const QString& text) {
-        const uint32_t idea = index.FindIdea(text);
+    for (uint32_t node : excludedNodes) {
+        const uint32_t idea = index.IdeaOfNode(node);
         if (idea != None)
             figures[idea].kept = false;
-    };
-    for (const QString& line : keywordLines)
-        exclude(line);
-    for (uint32_t k = 0; k < keywordIds.Count(); ++k)
-        exclude(keywordIds.Text(k).toString());
+    }
+
+    // Ranking needs only videos and views, so the keywords are counted beside it.
     Array<uint32_t> ranked;
-    for (uint32_t idea = 0; idea < ideaCount; ++idea) {
-        if (figures[idea].kept)
-            ranked.push_back(idea);
-    }
-
-    // Keywords, visiting each keyword's rows together, for the ideas kept only.
-    const Array<uint32_t> byKeyword = OrderByGroup(keywordOfRow, keywordIds.Count());
-    for (uint32_t r : byKeyword) {
-        const uint32_t kw = keywordOfRow[r];
-        for (size_t at = rowFirst[r]; at < rowEnd[r]; ++at) {
-            IdeaFigures& idea = figures[occurrenceIdeas[at] & ~FromTag];
-            if (idea.kept && idea.lastKeyword != kw) {
-                idea.lastKeyword = kw;
-                ++idea.keywords;
+    size_t shown = 0;
+    RunTwo(parallel, [&](int part) {
+        if (part == 1) {
+            // Keywords, visiting each keyword's rows together, for the ideas kept only.
+            for (uint32_t r : byKeyword) {
+                const uint32_t kw = keywordOfRow[r];
+                for (size_t at = rowFirst[r]; at < rowEnd[r]; ++at) {
+                    IdeaFigures& idea = figures[occurrenceIdeas[at] & ~FromTag];
+                    if (idea.kept && idea.lastKeyword != kw) {
+                        idea.lastKeyword = kw;
+                        ++idea.keywords;
+                    }
+                }
             }
+            return;
         }
-    }
-
-    // Videos and views first; the text only where those tie.
-    std::sort(ranked.begin(), ranked.end(), [&](uint32_t a, uint32_t b) {
-        if (figures[a].videos != figures[b].videos)
-            return figures[a].videos > figures[b].videos;
-        if (figures[a].views != figures[b].views)
-            return figures[a].views > figures[b].views;
-        return a < b;
+        // Videos and views first; the text only where those tie. The keys are sorted by
+        // value, not through the figures.
+        struct RankKey
+        {
+            int videos;
+            qint64 views;
+            uint32_t idea;
+        };
+        Array<RankKey> keys;
+        for (uint32_t idea = 0; idea < ideaCount; ++idea) {
+            if (figures[idea].kept)
+                keys.push_back({figures[idea].videos, figures[idea].views, idea});
+        }
+        std::sort(keys.begin(), keys.end(), [](const RankKey& a, const RankKey& b) {
+            if (a.videos != b.videos)
+                return a.videos > b.videos;
+            if (a.views != b.views)
+                return a.views > b.views;
+            return a.idea < b.idea;
+        });
+        ranked.resize(keys.size());
+        for (size_t k = 0; k < keys.size(); ++k)
+            ranked[k] = keys[k].idea;
+        shown = options.top > 0 ? std::min(ranked.size(), size_t(options.top)) : ranked.size();
+        struct Tied
+        {
+            size_t start;
+            size_t length;
+            uint32_t idea;
+        };
+        Array<Tied> tied;
+        std::u16string tiedText;
+        for (size_t first = 0; first < shown;) {
+            size_t end = first + 1;
+            while (end < keys.size() && keys[end].videos == keys[first].videos &&
+                   keys[end].views == keys[first].views)
+                ++end;
+            if (end - first > 1) {
+                tiedText.clear();
+                tied.clear();
+                for (size_t k = first; k < end; ++k) {
+                    const size_t start = tiedText.size();
+                    index.AppendFoldedText(ranked[k], tiedText);
+                    tied.push_back({start, tiedText.size() - start, ranked[k]});
+                }
+                const auto view = [&](const Tied& t) { return View(tiedText, t.start, t.length); };
+                std::sort(tied.begin(), tied.end(), [&](const Tied& a, const Tied& b) {
+                    return view(a).compare(view(b), Qt::CaseSensitive) < 0;
+                });
+                for (size_t k = first; k < end; ++k)
+                    ranked[k] = tied[k - first].idea;
+            }
+            first = end;
+        }
     });
-    const size_t shown =
-        options.top > 0 ? std::min(ranked.size(), size_t(options.top)) : ranked.size();
-    struct Tied
-    {
-        size_t start;
-        size_t length;
-        uint32_t idea;
-    };
-    Array<Tied> tied;
-    std::u16string tiedText;
-    for (size_t first = 0; first < shown;) {
-        const IdeaFigures& head = figures[ranked[first]];
-        size_t end = first + 1;
-        while (end < ranked.size() && figures[ranked[end]].videos == head.videos &&
-               figures[ranked[end]].views == head.views)
-            ++end;
-        if (end - first > 1) {
-            tiedText.clear();
-            tied.clear();
-            for (size_t k = first; k < end; ++k) {
-                const size_t start = tiedText.size();
-                index.AppendFoldedText(ranked[k], tiedText);
-                tied.push_back({start, tiedText.size() - start, ranked[k]});
-            }
-            const auto view = [&](const Tied& t) { return View(tiedText, t.start, t.length); };
-            std::sort(tied.begin(), tied.end(), [&](const Tied& a, const Tied& b) {
-                return view(a).compare(view(b), Qt::CaseSensitive) < 0;
-            });
-            for (size_t k = first; k < end; ++k)
-                ranked[k] = tied[k - first].idea;
-        }
-        first = end;
-    }
     ranked.resize(shown);
 
     // The forms of the ideas shown, each counted once per video, and their texts. Most ideas

@@ -807,6 +807,8 @@ public:
     }
 
     size_t IdeaCount() const { return m_nodeOfIdea.size(); }
+    // At least as many as there will be ideas.
+    size_t NodeCount() const { return m_nodes.size(); }
 
     // The occurrences: the idea (with FromTag when a tag) and its form; those of row r are
     // RowFirst()[r] up to RowEnd()[r].
@@ -1447,6 +1449,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     // keywords), which only read the phrases, and the rows by keyword for later.
     const Array<uint32_t> byVideo = OrderByGroup(videoOfRow, videoViews.size());
     Array<IdeaFigures> figures;
+    figures.reserve(index.NodeCount());
     Array<uint32_t> byKeyword, excludedNodes;
     RunTwo(parallel, [&](int part) {
         if (part == 1) {
@@ -1635,6 +1638,9 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
             best.videos = tally.videos;
         }
         for (uint32_t rank = firstRank; rank < endRank; ++rank) {
+            // The figures are in the order ideas were met, not ranked.
+            if (rank + 8 < endRank)
+                __builtin_prefetch(&figures[ranked[rank + 8]]);
             const IdeaFigures& idea = figures[ranked[rank]];
             KeywordIdea& made = ideas[rank];
             bestText.clear();

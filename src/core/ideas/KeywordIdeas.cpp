@@ -593,11 +593,13 @@ struct TallyHash
 // phrase is in at least the videos of its start). Only what is in two videos or more becomes an
 // idea.
 //
-// The first pass has two halves that share nothing but their hand-over: reading the rows'
-// texts (splitting, hashing, words by their text, tags by their text) and adding what they
-// hold to the phrases. On a machine with two cores or more the reading runs on a second thread,
-// a few hundred rows ahead; both halves go through the rows in order, so the numbering and the
-// result are the same either way.
+// The first pass has three steps that share nothing but their hand-over: preparing what
+// depends on a row alone (its tags' hashes), reading the rows' texts (splitting, hashing, words
+// by their text, tags by their text) and adding what they hold to the phrases. On a machine with
+// two cores or more the reading runs on a second thread, a few hundred rows ahead of the adding,
+// and the adding side prepares a few hundred rows ahead of the reading, as the reading is the
+// longest step; each step goes through the rows in order, so the numbering and the result are the
+// same either way.
 class IdeaIndex
 {
 public:
@@ -625,7 +627,7 @@ public:
 
     // Reads the rows' title words, their two-word phrases and their tags. numberRow(r) is
     // called on the adding side for each row in order, before the row is added: it sets
-    // videoOfRow[r], the row's video. The reading is the longer half, so the adding takes it.
+    // videoOfRow[r], the row's video (on the adding side, as the reading is the longest step).
     template <typename NumberRow>
     void AddRows(const std::vector<IdeaSourceRow>& rows, const Array<uint32_t>& videoOfRow,
                  bool parallel, NumberRow numberRow)
@@ -633,7 +635,8 @@ public:
         const size_t chunkCount = (rows.size() + ChunkRows - 1) / ChunkRows;
         if (!parallel || chunkCount < 2) {
             for (size_t c = 0; c < chunkCount; ++c) {
-                ReadChunk(rows, c, m_chunks[0]);
+                PrepareChunk(rows, c, m_chunks[0]);
+                ReadChunk(rows, m_chunks[0]);
                 AddChunk(m_chunks[0], videoOfRow, numberRow);
             }
             return;
@@ -641,7 +644,7 @@ public:
 
         std::mutex mutex;
         std::condition_variable changed;
-        size_t read = 0, added = 0;
+        size_t prepared = 0, read = 0;
         bool stop = false;
         std::exception_ptr error;
         std::thread reader([&] {
@@ -649,11 +652,11 @@ public:
                 for (size_t c = 0; c < chunkCount; ++c) {
                     {
                         std::unique_lock lock(mutex);
-                        changed.wait(lock, [&] { return stop || c - added < ChunkRing; });
+                        changed.wait(lock, [&] { return stop || prepared > c; });
                         if (stop)
                             return;
                     }
-                    ReadChunk(rows, c, m_chunks[c % ChunkRing]);
+                    ReadChunk(rows, m_chunks[c % ChunkRing]);
                     {
                         std::lock_guard lock(mutex);
                         read = c + 1;
@@ -675,7 +678,19 @@ public:
             changed.notify_all();
             reader.join();
         });
+        // Preparing a chunk needs it free: every chunk before it in the ring added.
+        const auto prepareUpTo = [&](size_t end) {
+            for (size_t p = prepared; p < std::min(end, chunkCount); ++p) {
+                PrepareChunk(rows, p, m_chunks[p % ChunkRing]);
+                {
+                    std::lock_guard lock(mutex);
+                    prepared = p + 1;
+                }
+                changed.notify_all();
+            }
+        };
         for (size_t c = 0; c < chunkCount; ++c) {
+            prepareUpTo(c + PreparedAhead);
             {
                 std::unique_lock lock(mutex);
                 changed.wait(lock, [&] { return error || read > c; });
@@ -683,11 +698,6 @@ public:
                     std::rethrow_exception(error);
             }
             AddChunk(m_chunks[c % ChunkRing], videoOfRow, numberRow);
-            {
-                std::lock_guard lock(mutex);
-                added = c + 1;
-            }
-            changed.notify_all();
         }
     }
 
@@ -932,9 +942,16 @@ private:
         Array<ReadTag> tags;
         Array<uint32_t> tagEnds;
         Array<uint32_t> tagWords;
+        // Made before the reading, by the adding side: the hashes of the tags as given, and the
+        // end of each row's.
+        Array<uint64_t> tagHashes;
+        Array<uint32_t> tagHashEnds;
     };
     static constexpr size_t ChunkRows = 256;
     static constexpr size_t ChunkRing = 16;
+    // How many chunks the adding side prepares ahead of the one it adds: at most the ring, so
+    // that it never prepares into a chunk not yet added.
+    static constexpr size_t PreparedAhead = ChunkRing / 2;
 
     // What a tag adds: the nodes it marks (in the tag nodes), the last being the tag's own, and
     // its form.
@@ -949,23 +966,38 @@ private:
     static Edge EdgeKey(uint32_t node, uint32_t word) { return {node, word}; }
 
     // Reading: the rows of chunk c, their words numbered, their tags by their text.
-    void ReadChunk(const std::vector<IdeaSourceRow>& rows, size_t c, Chunk& chunk)
+    // Preparing: the hashes of the tags of the rows of chunk c.
+    void PrepareChunk(const std::vector<IdeaSourceRow>& rows, size_t c, Chunk& chunk)
     {
         chunk.firstRow = c * ChunkRows;
         chunk.rowCount = std::min(ChunkRows, rows.size() - chunk.firstRow);
+        chunk.tagHashes.clear();
+        chunk.tagHashEnds.clear();
+        for (size_t r = chunk.firstRow; r < chunk.firstRow + chunk.rowCount; ++r) {
+            if (rows[r].tags) {
+                for (const QString& tag : *rows[r].tags)
+                    chunk.tagHashes.push_back(TextHash(tag));
+            }
+            chunk.tagHashEnds.push_back(uint32_t(chunk.tagHashes.size()));
+        }
+    }
+
+    // Reading: the rows of a prepared chunk, their words numbered, their tags by their text.
+    void ReadChunk(const std::vector<IdeaSourceRow>& rows, Chunk& chunk)
+    {
         chunk.newWords.clear();
         chunk.titleWords.clear();
         chunk.titleEnds.clear();
         chunk.tags.clear();
         chunk.tagEnds.clear();
         chunk.tagWords.clear();
-        for (size_t r = chunk.firstRow; r < chunk.firstRow + chunk.rowCount; ++r)
-            ReadRow(rows[r], chunk);
+        for (size_t k = 0; k < chunk.rowCount; ++k)
+            ReadRow(rows[chunk.firstRow + k], k, chunk);
     }
 
     // The row's words are hashed and their slots fetched first; only then is anything looked
     // up, as the tables are too large for the processor's cache.
-    void ReadRow(const IdeaSourceRow& row, Chunk& chunk)
+    void ReadRow(const IdeaSourceRow& row, size_t k, Chunk& chunk)
     {
         m_batch.clear();
         m_batchTags.clear();
@@ -975,14 +1007,13 @@ private:
             QueueWord(QStringView(row.title).mid(span.start, span.length), span.joined);
         const size_t titleWords = m_batch.size();
         if (row.tags) {
-            m_tagHashes.clear();
-            for (const QString& tag : *row.tags) {
-                m_tagHashes.push_back(TextHash(tag));
-                __builtin_prefetch(&m_recentTags[m_tagHashes.back() & (RecentTagCount - 1)]);
-            }
+            const uint64_t* hashes =
+                chunk.tagHashes.data() + (k == 0 ? 0 : chunk.tagHashEnds[k - 1]);
+            for (qsizetype t = 0; t < row.tags->size(); ++t)
+                __builtin_prefetch(&m_recentTags[hashes[t] & (RecentTagCount - 1)]);
             for (qsizetype t = 0; t < row.tags->size(); ++t) {
                 const QString& tag = row.tags->at(t);
-                const uint64_t hash = m_tagHashes[size_t(t)];
+                const uint64_t hash = hashes[t];
                 const RecentTag& recent = m_recentTags[hash & (RecentTagCount - 1)];
                 if (recent.hash == hash && recent.length == size_t(tag.size()) &&
                     std::memcmp(recent.text, tag.utf16(), recent.length * sizeof(char16_t)) == 0)
@@ -1308,7 +1339,6 @@ private:
     std::vector<WordSpan> m_spans;
     Array<BatchWord> m_batch;
     Array<BatchTag> m_batchTags;
-    Array<uint64_t> m_tagHashes;
     Array<QString> m_keptTexts;
 
     // Handed over from the reading to the phrases.

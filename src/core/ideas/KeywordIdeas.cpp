@@ -337,6 +337,9 @@ public:
         m_mask = size - 1;
     }
 
+    // Starts reading the slot where a lookup of the hash begins.
+    void Prefetch(uint64_t hash) const { __builtin_prefetch(&m_slots[hash & m_mask]); }
+
     // The number whose text same(number) says is the one hashed; when none is, number is
     // stored for it and returned. At most the count given to the constructor are stored.
     template <typename Same> uint32_t FindOrInsert(uint64_t hash, uint32_t number, Same same)
@@ -625,19 +628,20 @@ public:
         m_ideaOfNode.reserve(rows * 6);
     }
 
-    // Reads the rows' title words, their two-word phrases and their tags. numberRow(r) is
-    // called on the adding side for each row in order, before the row is added: it sets
-    // videoOfRow[r], the row's video (on the adding side, as the reading is the longest step).
-    template <typename NumberRow>
+    // Reads the rows' title words, their two-word phrases and their tags. numberRow(r, idHash)
+    // is called on the adding side for each row in order, before the row is added, with the hash
+    // of the row's video id: it sets videoOfRow[r], the row's video (on the adding side, as the
+    // reading is the longest step). prefetchVideo(idHash) is called for a run of rows first.
+    template <typename PrefetchVideo, typename NumberRow>
     void AddRows(const std::vector<IdeaSourceRow>& rows, const Array<uint32_t>& videoOfRow,
-                 bool parallel, NumberRow numberRow)
+                 bool parallel, PrefetchVideo prefetchVideo, NumberRow numberRow)
     {
         const size_t chunkCount = (rows.size() + ChunkRows - 1) / ChunkRows;
         if (!parallel || chunkCount < 2) {
             for (size_t c = 0; c < chunkCount; ++c) {
                 PrepareChunk(rows, c, m_chunks[0]);
                 ReadChunk(rows, m_chunks[0]);
-                AddChunk(m_chunks[0], videoOfRow, numberRow);
+                AddChunk(m_chunks[0], videoOfRow, prefetchVideo, numberRow);
             }
             return;
         }
@@ -697,7 +701,7 @@ public:
                 if (read <= c)
                     std::rethrow_exception(error);
             }
-            AddChunk(m_chunks[c % ChunkRing], videoOfRow, numberRow);
+            AddChunk(m_chunks[c % ChunkRing], videoOfRow, prefetchVideo, numberRow);
         }
     }
 
@@ -942,8 +946,9 @@ private:
         Array<ReadTag> tags;
         Array<uint32_t> tagEnds;
         Array<uint32_t> tagWords;
-        // Made before the reading, by the adding side: the hashes of the tags as given, and the
-        // end of each row's.
+        // Made before the reading, by the adding side: the hashes of the rows' video ids and of
+        // the tags as given, with the end of each row's tags.
+        Array<uint64_t> videoHashes;
         Array<uint64_t> tagHashes;
         Array<uint32_t> tagHashEnds;
     };
@@ -966,14 +971,16 @@ private:
     static Edge EdgeKey(uint32_t node, uint32_t word) { return {node, word}; }
 
     // Reading: the rows of chunk c, their words numbered, their tags by their text.
-    // Preparing: the hashes of the tags of the rows of chunk c.
+    // Preparing: the hashes of the video ids and tags of the rows of chunk c.
     void PrepareChunk(const std::vector<IdeaSourceRow>& rows, size_t c, Chunk& chunk)
     {
         chunk.firstRow = c * ChunkRows;
         chunk.rowCount = std::min(ChunkRows, rows.size() - chunk.firstRow);
         chunk.tagHashes.clear();
         chunk.tagHashEnds.clear();
+        chunk.videoHashes.clear();
         for (size_t r = chunk.firstRow; r < chunk.firstRow + chunk.rowCount; ++r) {
+            chunk.videoHashes.push_back(TextHash(rows[r].videoId));
             if (rows[r].tags) {
                 for (const QString& tag : *rows[r].tags)
                     chunk.tagHashes.push_back(TextHash(tag));
@@ -1074,11 +1081,14 @@ private:
     }
 
     // Phrases: the words, two-word phrases and tags of the rows of a chunk.
-    template <typename NumberRow>
-    void AddChunk(const Chunk& chunk, const Array<uint32_t>& videoOfRow, NumberRow& numberRow)
+    template <typename PrefetchVideo, typename NumberRow>
+    void AddChunk(const Chunk& chunk, const Array<uint32_t>& videoOfRow,
+                  PrefetchVideo& prefetchVideo, NumberRow& numberRow)
     {
-        for (size_t r = chunk.firstRow; r < chunk.firstRow + chunk.rowCount; ++r)
-            numberRow(r);
+        for (size_t k = 0; k < chunk.rowCount; ++k)
+            prefetchVideo(chunk.videoHashes[k]);
+        for (size_t k = 0; k < chunk.rowCount; ++k)
+            numberRow(chunk.firstRow + k, chunk.videoHashes[k]);
         for (const WordTraits& word : chunk.newWords) {
             const auto index = uint32_t(m_wordTraits.size());
             m_wordTraits.push_back(word);
@@ -1443,11 +1453,11 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     // The first row of each video, whose id the video's number stands for.
     Array<uint32_t> videoRow;
     uint32_t keyword = None;
-    const auto numberRow = [&](size_t r) {
+    const auto numberRow = [&](size_t r, uint64_t idHash) {
         const IdeaSourceRow& row = rows[r];
         uint32_t video = uint32_t(videoViews.size());
         if (!row.videoId.isEmpty()) {
-            video = videoIds.FindOrInsert(TextHash(row.videoId), video, [&](uint32_t v) {
+            video = videoIds.FindOrInsert(idHash, video, [&](uint32_t v) {
                 return rows[videoRow[v]].videoId == row.videoId;
             });
         }
@@ -1470,7 +1480,8 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
 
     const bool parallel = options.parallel && QThread::idealThreadCount() > 1;
     IdeaIndex index(rowCount);
-    index.AddRows(rows, videoOfRow, parallel, numberRow);
+    const auto prefetchVideo = [&](uint64_t idHash) { videoIds.Prefetch(idHash); };
+    index.AddRows(rows, videoOfRow, parallel, prefetchVideo, numberRow);
     index.ExtendPhrases(videoOfRow);
 
     // Videos, views and sources, counted as the occurrences are made, each video's rows

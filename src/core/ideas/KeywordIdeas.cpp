@@ -707,21 +707,42 @@ public:
 
     // Reads the longer phrases whose start is in two videos or more; videoOfRow as given to
     // AddRows.
+    // As when adding, the slots of a run of phrases are fetched first; a pass reads nodes one
+    // word shorter than those it adds and marks, so the order within it stays the same.
     void ExtendPhrases(const Array<uint32_t>& videoOfRow)
     {
+        struct Extension
+        {
+            size_t position;
+            uint32_t video;
+        };
+        std::vector<Extension> run;
         for (int length = 1; length < MaxPhraseWords - 1; ++length) {
+            const auto extend = [&] {
+                for (const Extension& e : run)
+                    m_edges.Prefetch(EdgeKey(m_positions[e.position].node[length - 1],
+                                             m_positions[e.position + length + 1].word));
+                for (const Extension& e : run) {
+                    Position& start = m_positions[e.position];
+                    start.node[length] =
+                        Child(start.node[length - 1], m_positions[e.position + length + 1].word);
+                    Mark(start.node[length], e.video);
+                }
+                run.clear();
+            };
             for (size_t r = 0; r + 1 < m_rowPositions.size(); ++r) {
                 const size_t end = m_rowPositions[r + 1];
                 for (size_t i = m_rowPositions[r]; i + length + 1 < end; ++i) {
-                    Position& start = m_positions[i];
-                    const uint32_t shorter = start.node[length - 1];
+                    const uint32_t shorter = m_positions[i].node[length - 1];
                     if (shorter == None || m_nodeVideo[shorter] != InSeveral ||
                         !Continues(i + length + 1))
                         continue;
-                    start.node[length] = Child(shorter, m_positions[i + length + 1].word);
-                    Mark(start.node[length], videoOfRow[r]);
+                    run.push_back({i, videoOfRow[r]});
+                    if (run.size() == 32)
+                        extend();
                 }
             }
+            extend();
         }
     }
 

@@ -576,16 +576,16 @@ constexpr uint32_t FromTag = 1u << 31;
 struct TallyKey
 {
     uint64_t form = 0;
-    uint32_t rank = 0;
+    uint32_t idea = 0;
     bool operator==(const TallyKey& other) const
     {
-        return form == other.form && rank == other.rank;
+        return form == other.form && idea == other.idea;
     }
 };
 
 struct TallyHash
 {
-    size_t operator()(const TallyKey& key) const { return size_t(Mix(key.form ^ Mix(key.rank))); }
+    size_t operator()(const TallyKey& key) const { return size_t(Mix(key.form ^ Mix(key.idea))); }
 };
 
 // Everything the rows' sources map to: words, phrases as paths of words, other texts as wholes.
@@ -1561,21 +1561,66 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
             figures[idea].kept = false;
     }
 
-    // Ranking needs only videos and views, so the keywords are counted beside it.
+    // The ranking needs only videos and views; beside it, the forms of the ideas kept are
+    // counted, each once per video, and the one most videos use chosen. Most ideas have one
+    // form: the first form of each is counted in place, the others in a map.
+    struct Tally
+    {
+        uint64_t form = 0;
+        int videos = 0;
+        uint32_t lastVideo = None;
+    };
+    Array<Tally> bestForms(ideaCount);
     Array<uint32_t> ranked;
     size_t shown = 0;
     RunTwo(parallel, [&](int part) {
         if (part == 1) {
-            // Keywords, visiting each keyword's rows together, for the ideas kept only.
-            for (uint32_t r : byKeyword) {
-                const uint32_t kw = keywordOfRow[r];
-                for (size_t at = rowFirst[r]; at < rowEnd[r]; ++at) {
-                    IdeaFigures& idea = figures[occurrenceIdeas[at] & ~FromTag];
-                    if (idea.kept && idea.lastKeyword != kw) {
-                        idea.lastKeyword = kw;
-                        ++idea.keywords;
-                    }
+            const Array<uint64_t>& occurrenceForms = index.OccurrenceForms();
+            Array<std::pair<uint32_t, Tally>> otherForms;
+            IndexMap<TallyKey, TallyHash> otherIndex;
+            const auto count = [](Tally& tally, uint32_t video) {
+                if (tally.lastVideo != video) {
+                    tally.lastVideo = video;
+                    ++tally.videos;
                 }
+            };
+            for (uint32_t r : byVideo) {
+                const uint32_t video = videoOfRow[r];
+                for (size_t at = rowFirst[r]; at < rowEnd[r]; ++at) {
+                    const uint32_t idea = occurrenceIdeas[at] & ~FromTag;
+                    if (!figures[idea].kept)
+                        continue;
+                    const uint64_t form = occurrenceForms[at];
+                    Tally& first = bestForms[idea];
+                    if (first.videos == 0)
+                        first.form = form;
+                    if (first.form == form) {
+                        count(first, video);
+                        continue;
+                    }
+                    const uint32_t t =
+                        otherIndex.FindOrInsert({form, idea}, uint32_t(otherForms.size()));
+                    if (t == otherForms.size())
+                        otherForms.push_back({idea, Tally{form}});
+                    count(otherForms[t].second, video);
+                }
+            }
+            std::u16string bestText, otherText;
+            for (const auto& [idea, tally] : otherForms) {
+                Tally& best = bestForms[idea];
+                if (tally.videos < best.videos)
+                    continue;
+                if (tally.videos == best.videos) {
+                    // Ties go to the form first in code-unit order.
+                    bestText.clear();
+                    index.AppendFormText(idea, best.form, bestText);
+                    otherText.clear();
+                    index.AppendFormText(idea, tally.form, otherText);
+                    if (View(otherText).compare(View(bestText), Qt::CaseSensitive) >= 0)
+                        continue;
+                }
+                best.form = tally.form;
+                best.videos = tally.videos;
             }
             return;
         }
@@ -1633,81 +1678,36 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
             }
             first = end;
         }
+
+        // Keywords, visiting each keyword's rows together, for the ideas kept only. Only the
+        // keywords' own fields of the figures are written: the forms' counting reads others.
+        for (uint32_t r : byKeyword) {
+            const uint32_t kw = keywordOfRow[r];
+            for (size_t at = rowFirst[r]; at < rowEnd[r]; ++at) {
+                IdeaFigures& idea = figures[occurrenceIdeas[at] & ~FromTag];
+                if (idea.kept && idea.lastKeyword != kw) {
+                    idea.lastKeyword = kw;
+                    ++idea.keywords;
+                }
+            }
+        }
     });
     ranked.resize(shown);
 
-    // The forms of the ideas shown, each counted once per video, and their texts. Most ideas
-    // have one form: the first form of each is counted in place, the others in a map. Ideas
-    // share nothing here: the ranks are split in two parts of about equal work, one per core.
-    Array<uint32_t> rankOf(ideaCount, None);
-    for (uint32_t rank = 0; rank < ranked.size(); ++rank)
-        rankOf[ranked[rank]] = rank;
-    const Array<uint64_t>& occurrenceForms = index.OccurrenceForms();
+    // The texts of the ideas shown, half on each core.
     std::vector<KeywordIdea> ideas(ranked.size());
-    const auto makeIdeas = [&](uint32_t firstRank, uint32_t endRank) {
-        struct Tally
-        {
-            uint64_t form = 0;
-            int videos = 0;
-            uint32_t lastVideo = None;
-        };
-        Array<Tally> firstForms(endRank - firstRank);
-        Array<std::pair<uint32_t, Tally>> otherForms;
-        IndexMap<TallyKey, TallyHash> otherIndex;
-        const auto count = [](Tally& tally, uint32_t video) {
-            if (tally.lastVideo != video) {
-                tally.lastVideo = video;
-                ++tally.videos;
-            }
-        };
-        for (uint32_t r : byVideo) {
-            const uint32_t video = videoOfRow[r];
-            for (size_t at = rowFirst[r]; at < rowEnd[r]; ++at) {
-                // Unsigned: ranks before the first wrap round, and None is past the end.
-                const uint32_t rank = rankOf[occurrenceIdeas[at] & ~FromTag] - firstRank;
-                if (rank >= endRank - firstRank)
-                    continue;
-                const uint64_t form = occurrenceForms[at];
-                Tally& first = firstForms[rank];
-                if (first.videos == 0)
-                    first.form = form;
-                if (first.form == form) {
-                    count(first, video);
-                    continue;
-                }
-                const uint32_t t =
-                    otherIndex.FindOrInsert({form, rank}, uint32_t(otherForms.size()));
-                if (t == otherForms.size())
-                    otherForms.push_back({rank, Tally{form}});
-                count(otherForms[t].second, video);
-            }
-        }
-        std::u16string bestText, otherText;
-        for (const auto& [rank, tally] : otherForms) {
-            Tally& best = firstForms[rank];
-            if (tally.videos < best.videos)
-                continue;
-            if (tally.videos == best.videos) {
-                // Ties go to the form first in code-unit order.
-                bestText.clear();
-                index.AppendFormText(ranked[firstRank + rank], best.form, bestText);
-                otherText.clear();
-                index.AppendFormText(ranked[firstRank + rank], tally.form, otherText);
-                if (View(otherText).compare(View(bestText), Qt::CaseSensitive) >= 0)
-                    continue;
-            }
-            best.form = tally.form;
-            best.videos = tally.videos;
-        }
-        for (uint32_t rank = firstRank; rank < endRank; ++rank) {
+    const auto makeIdeas = [&](size_t firstRank, size_t endRank) {
+        std::u16string text;
+        for (size_t rank = firstRank; rank < endRank; ++rank) {
             // The figures are in the order ideas were met, not ranked.
             if (rank + 8 < endRank)
                 __builtin_prefetch(&figures[ranked[rank + 8]]);
-            const IdeaFigures& idea = figures[ranked[rank]];
+            const uint32_t ideaNumber = ranked[rank];
+            const IdeaFigures& idea = figures[ideaNumber];
             KeywordIdea& made = ideas[rank];
-            bestText.clear();
-            index.AppendFormText(ranked[rank], firstForms[rank - firstRank].form, bestText);
-            made.text = View(bestText).toString();
+            text.clear();
+            index.AppendFormText(ideaNumber, bestForms[ideaNumber].form, text);
+            made.text = View(text).toString();
             made.videos = idea.videos;
             made.keywords = idea.keywords;
             made.views = idea.views;
@@ -1716,20 +1716,11 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
                                               : IdeaSource::Both;
         }
     };
-    // An idea's work: its occurrences, about one a video, and its text, which costs about as
-    // much as a dozen occurrences.
-    const auto workOf = [&](uint32_t idea) { return size_t(figures[idea].videos) + 12; };
-    size_t work = 0;
-    for (uint32_t idea : ranked)
-        work += workOf(idea);
-    uint32_t split = 0;
-    for (size_t done = 0; split < ranked.size() && done * 2 < work; ++split)
-        done += workOf(ranked[split]);
     RunTwo(parallel, [&](int part) {
         if (part == 0)
-            makeIdeas(0, split);
+            makeIdeas(0, ranked.size() / 2);
         else
-            makeIdeas(split, uint32_t(ranked.size()));
+            makeIdeas(ranked.size() / 2, ranked.size());
     });
     return ideas;
 }

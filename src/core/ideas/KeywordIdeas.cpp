@@ -758,7 +758,26 @@ public:
         const size_t most = m_positions.size() * (MaxPhraseWords - 1) + m_tags.size();
         m_occurrenceIdeas.reserve(most);
         m_occurrenceForms.reserve(most);
-        for (const uint32_t r : order) {
+        // What a row looks up is spread over tables larger than the processor's cache: it is
+        // fetched while the row before is recorded, the tags' readings a row earlier still.
+        const auto fetchNodes = [&](uint32_t r) {
+            for (size_t i = m_rowPositions[r]; i < m_rowPositions[r + 1]; ++i) {
+                for (int k = 0; k < MaxPhraseWords - 1 && m_positions[i].node[k] != None; ++k)
+                    __builtin_prefetch(&m_nodeVideo[m_positions[i].node[k]]);
+            }
+            for (size_t t = m_rowTags[r]; t < m_rowTags[r + 1]; ++t)
+                __builtin_prefetch(&m_nodeVideo[m_tagReads[m_tags[t]].node]);
+        };
+        const auto fetchReadings = [&](uint32_t r) {
+            for (size_t t = m_rowTags[r]; t < m_rowTags[r + 1]; ++t)
+                __builtin_prefetch(&m_tagReads[m_tags[t]]);
+        };
+        for (size_t j = 0; j < order.size(); ++j) {
+            const uint32_t r = order[j];
+            if (j + 1 < order.size())
+                fetchNodes(order[j + 1]);
+            if (j + 2 < order.size())
+                fetchReadings(order[j + 2]);
             m_rowFirst[r] = m_occurrenceIdeas.size();
             for (size_t i = m_rowPositions[r]; i < m_rowPositions[r + 1]; ++i) {
                 for (int k = 0; k < MaxPhraseWords - 1; ++k) {

@@ -751,6 +751,7 @@ public:
     // pass over them. Ideas are numbered as first met.
     template <typename Occurred> void Record(const Array<uint32_t>& order, Occurred occurred)
     {
+        FlattenVariants();
         const size_t rowCount = m_rowPositions.size() - 1;
         m_rowFirst.resize(rowCount);
         m_rowEnd.resize(rowCount);
@@ -1257,13 +1258,27 @@ private:
         return words;
     }
 
-    // A folded word's letter-case variant as written.
+    // A folded word's letter-case variant as written; after FlattenVariants.
     QStringView SurfaceText(uint32_t word, uint32_t variant) const
     {
-        uint32_t surface = m_words[word].firstSurface;
-        for (uint32_t v = 0; v < variant; ++v)
-            surface = m_nextVariant[surface];
-        return m_surfaceWords.Text(surface);
+        return m_surfaceWords.Text(m_variantSurfaces[m_firstVariant[word] + variant]);
+    }
+
+    // Lays the letter-case variants of each folded word out one after the other, once the
+    // reading is done: texts are then found without following a chain.
+    void FlattenVariants()
+    {
+        m_firstVariant.assign(m_words.size() + 1, 0);
+        for (size_t w = 0; w < m_words.size(); ++w)
+            m_firstVariant[w + 1] = m_firstVariant[w] + m_words[w].variants;
+        m_variantSurfaces.resize(m_firstVariant.back());
+        for (size_t w = 0; w < m_words.size(); ++w) {
+            uint32_t surface = m_words[w].firstSurface;
+            for (uint32_t v = m_firstVariant[w]; v < m_firstVariant[w + 1]; ++v) {
+                m_variantSurfaces[v] = surface;
+                surface = m_nextVariant[surface];
+            }
+        }
     }
 
     // The surface word's folded word and variant, added (with its folded word) when new; a
@@ -1380,6 +1395,9 @@ private:
     TextTable<SurfaceWord, 48> m_surfaceWords;
     // The next letter-case variant of the same folded word, by surface word.
     Array<uint32_t> m_nextVariant;
+    // By folded word, the first of its variants in the surface words of the variants.
+    Array<uint32_t> m_firstVariant;
+    Array<uint32_t> m_variantSurfaces;
     TextTable<> m_foldedWords;
     Array<FoldedWord> m_words;
     TextTable<> m_wholeTexts;

@@ -1607,7 +1607,12 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
         int videos = 0;
         uint32_t lastVideo = None;
     };
+    // An idea left out is marked in its tally, so that counting reads the tally only.
     Array<Tally> bestForms(ideaCount);
+    for (uint32_t idea = 0; idea < ideaCount; ++idea) {
+        if (!figures[idea].kept)
+            bestForms[idea].videos = -1;
+    }
     Array<uint32_t> ranked;
     size_t shown = 0;
     RunTwo(parallel, [&](int part) {
@@ -1623,12 +1628,14 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
             };
             for (uint32_t r : byVideo) {
                 const uint32_t video = videoOfRow[r];
+                for (size_t at = rowFirst[r]; at < rowEnd[r]; ++at)
+                    __builtin_prefetch(&bestForms[occurrenceIdeas[at] & ~FromTag]);
                 for (size_t at = rowFirst[r]; at < rowEnd[r]; ++at) {
                     const uint32_t idea = occurrenceIdeas[at] & ~FromTag;
-                    if (!figures[idea].kept)
+                    Tally& first = bestForms[idea];
+                    if (first.videos < 0)
                         continue;
                     const uint64_t form = occurrenceForms[at];
-                    Tally& first = bestForms[idea];
                     if (first.videos == 0)
                         first.form = form;
                     if (first.form == form) {

@@ -747,9 +747,11 @@ public:
     }
 
     // Makes the occurrences of what is in two videos or more, visiting the rows in the order
-    // given, and calls occurred(r, idea, tag) for each as it is made: counting needs no second
-    // pass over them. Ideas are numbered as first met.
-    template <typename Occurred> void Record(const Array<uint32_t>& order, Occurred occurred)
+    // given, and calls occurred(r, idea, tag) for each once its row's are made, in the order
+    // made, after fetch(idea) for each of the row's: counting needs no second pass over them.
+    // Ideas are numbered as first met.
+    template <typename Fetch, typename Occurred>
+    void Record(const Array<uint32_t>& order, Fetch fetch, Occurred occurred)
     {
         FlattenVariants();
         const size_t rowCount = m_rowPositions.size() - 1;
@@ -788,15 +790,22 @@ public:
                     if (m_nodeVideo[node] != InSeveral ||
                         m_wordTraits[m_positions[i + k + 1].word].filler)
                         continue;
-                    occurred(r, Occur(node, TitleForm(i, i + k + 1), false), false);
+                    Occur(node, TitleForm(i, i + k + 1), false);
                 }
             }
             for (size_t t = m_rowTags[r]; t < m_rowTags[r + 1]; ++t) {
                 const TagRead& read = m_tagReads[m_tags[t]];
                 if (m_nodeVideo[read.node] == InSeveral)
-                    occurred(r, Occur(read.node, read.form, true), true);
+                    Occur(read.node, read.form, true);
             }
             m_rowEnd[r] = m_occurrenceIdeas.size();
+            // The row's ideas are known before they are counted: their figures are fetched
+            // first.
+            for (size_t at = m_rowFirst[r]; at < m_rowEnd[r]; ++at)
+                fetch(m_occurrenceIdeas[at] & ~FromTag);
+            for (size_t at = m_rowFirst[r]; at < m_rowEnd[r]; ++at)
+                occurred(r, m_occurrenceIdeas[at] & ~FromTag,
+                         (m_occurrenceIdeas[at] & FromTag) != 0);
         }
     }
 
@@ -1339,7 +1348,7 @@ private:
         return form;
     }
 
-    uint32_t Occur(uint32_t node, uint64_t form, bool tag)
+    void Occur(uint32_t node, uint64_t form, bool tag)
     {
         uint32_t& idea = m_ideaOfNode[node];
         if (idea == None) {
@@ -1348,7 +1357,6 @@ private:
         }
         m_occurrenceIdeas.push_back(idea | (tag ? FromTag : 0));
         m_occurrenceForms.push_back(form);
-        return idea;
     }
 
     void QueueWord(QStringView text, bool joined)
@@ -1571,7 +1579,11 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
             byKeyword = OrderByGroup(keywordOfRow, keywordIds.Count());
             return;
         }
-        index.Record(byVideo, [&](uint32_t r, uint32_t ideaNumber, bool tag) {
+        const auto fetch = [&](uint32_t ideaNumber) {
+            if (ideaNumber < figures.size())
+                __builtin_prefetch(&figures[ideaNumber]);
+        };
+        index.Record(byVideo, fetch, [&](uint32_t r, uint32_t ideaNumber, bool tag) {
             if (ideaNumber == figures.size())
                 figures.emplace_back();
             IdeaFigures& idea = figures[ideaNumber];

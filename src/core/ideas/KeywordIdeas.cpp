@@ -749,9 +749,11 @@ public:
     // Makes the occurrences of what is in two videos or more, visiting the rows in the order
     // given, and calls occurred(r, idea, tag) for each once its row's are made, in the order
     // made, after fetch(idea) for each of the row's: counting needs no second pass over them.
-    // Ideas are numbered as first met.
-    template <typename Fetch, typename Occurred>
-    void Record(const Array<uint32_t>& order, Fetch fetch, Occurred occurred)
+    // Ideas are numbered as first met. recorded(n) says the first n rows of the order are done,
+    // every few hundred rows and at the end: their occurrences may then be read (the
+    // occurrences' room is taken first, so they do not move), while later ones are made.
+    template <typename Fetch, typename Occurred, typename Recorded>
+    void Record(const Array<uint32_t>& order, Fetch fetch, Occurred occurred, Recorded recorded)
     {
         FlattenVariants();
         const size_t rowCount = m_rowPositions.size() - 1;
@@ -806,7 +808,10 @@ public:
             for (size_t at = m_rowFirst[r]; at < m_rowEnd[r]; ++at)
                 occurred(r, m_occurrenceIdeas[at] & ~FromTag,
                          (m_occurrenceIdeas[at] & FromTag) != 0);
+            if ((j + 1) % RecordedRun == 0)
+                recorded(j + 1);
         }
+        recorded(order.size());
     }
 
     // The node a text stands for, without adding anything; None when no source had it. Reads
@@ -884,6 +889,7 @@ public:
 private:
     // A node's video when it has been seen in one only.
     static constexpr uint32_t InSeveral = None - 1;
+    static constexpr size_t RecordedRun = 256;
 
     struct Node
     {
@@ -1551,13 +1557,29 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     index.ExtendPhrases(videoOfRow);
 
     // Videos, views and sources, counted as the occurrences are made, each video's rows
-    // together.
-    // Beside it, the nodes of the texts that are not new (the keyword lines and the rows'
-    // keywords), which only read the phrases, and the rows by keyword for later.
+    // together. Beside it, the nodes of the texts that are not new (the keyword lines and the
+    // rows' keywords), which only read the phrases, and the rows by keyword for later; then the
+    // forms of the ideas, counted each once per video, following the recording a few hundred
+    // rows behind. Most ideas have one form: the first form of each is counted in place, the
+    // others in a map.
     const Array<uint32_t> byVideo = OrderByGroup(videoOfRow, videoViews.size());
     Array<IdeaFigures> figures;
     figures.reserve(index.NodeCount());
     Array<uint32_t> byKeyword, excludedNodes;
+    struct Tally
+    {
+        uint64_t form = 0;
+        int videos = 0;
+        uint32_t lastVideo = None;
+    };
+    // By idea, grown as ideas are met; there are at most as many as nodes.
+    Array<Tally> bestForms;
+    bestForms.reserve(index.NodeCount());
+    Array<std::pair<uint32_t, Tally>> otherForms;
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t recordedRows = 0;
+    bool recordingEnded = false;
     RunTwo(parallel, [&](int part) {
         if (part == 1) {
             QSet<QString> lines;
@@ -1577,13 +1599,70 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
                     exclude(text);
             }
             byKeyword = OrderByGroup(keywordOfRow, keywordIds.Count());
-            return;
+
+            IndexMap<TallyKey, TallyHash> otherIndex;
+            const auto count = [](Tally& tally, uint32_t video) {
+                if (tally.lastVideo != video) {
+                    tally.lastVideo = video;
+                    ++tally.videos;
+                }
+            };
+            for (size_t done = 0;;) {
+                size_t until = 0;
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return recordedRows > done || recordingEnded; });
+                    until = recordedRows;
+                    if (until == done)
+                        return;
+                }
+                // Rows recorded: their occurrences stay where they are.
+                const uint32_t* occurrenceIdeas = index.OccurrenceIdeas().data();
+                const uint64_t* occurrenceForms = index.OccurrenceForms().data();
+                const size_t* rowFirst = index.RowFirst().data();
+                const size_t* rowEnd = index.RowEnd().data();
+                for (; done < until; ++done) {
+                    const uint32_t r = byVideo[done];
+                    const uint32_t video = videoOfRow[r];
+                    for (size_t at = rowFirst[r]; at < rowEnd[r]; ++at) {
+                        const uint32_t idea = occurrenceIdeas[at] & ~FromTag;
+                        if (idea < bestForms.size())
+                            __builtin_prefetch(&bestForms[idea]);
+                        else
+                            bestForms.resize(idea + 1);
+                    }
+                    for (size_t at = rowFirst[r]; at < rowEnd[r]; ++at) {
+                        const uint32_t idea = occurrenceIdeas[at] & ~FromTag;
+                        const uint64_t form = occurrenceForms[at];
+                        Tally& first = bestForms[idea];
+                        if (first.videos == 0)
+                            first.form = form;
+                        if (first.form == form) {
+                            count(first, video);
+                            continue;
+                        }
+                        const uint32_t t =
+                            otherIndex.FindOrInsert({form, idea}, uint32_t(otherForms.size()));
+                        if (t == otherForms.size())
+                            otherForms.push_back({idea, Tally{form}});
+                        count(otherForms[t].second, video);
+                    }
+                }
+            }
         }
+        // Also when recording throws: the counting must not wait for ever.
+        const auto ended = qScopeGuard([&] {
+            {
+                std::lock_guard lock(mutex);
+                recordingEnded = true;
+            }
+            changed.notify_all();
+        });
         const auto fetch = [&](uint32_t ideaNumber) {
             if (ideaNumber < figures.size())
                 __builtin_prefetch(&figures[ideaNumber]);
         };
-        index.Record(byVideo, fetch, [&](uint32_t r, uint32_t ideaNumber, bool tag) {
+        const auto occurred = [&](uint32_t r, uint32_t ideaNumber, bool tag) {
             if (ideaNumber == figures.size())
                 figures.emplace_back();
             IdeaFigures& idea = figures[ideaNumber];
@@ -1594,6 +1673,13 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
                 ++idea.videos;
                 idea.views = SaturatingAdd(idea.views, videoViews[video]);
             }
+        };
+        index.Record(byVideo, fetch, occurred, [&](size_t rows) {
+            {
+                std::lock_guard lock(mutex);
+                recordedRows = rows;
+            }
+            changed.notify_all();
         });
     });
     const Array<uint32_t>& occurrenceIdeas = index.OccurrenceIdeas();
@@ -1610,61 +1696,16 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
             figures[idea].kept = false;
     }
 
-    // The ranking needs only videos and views; beside it, the forms of the ideas kept are
-    // counted, each once per video, and the one most videos use chosen. Most ideas have one
-    // form: the first form of each is counted in place, the others in a map.
-    struct Tally
-    {
-        uint64_t form = 0;
-        int videos = 0;
-        uint32_t lastVideo = None;
-    };
-    // An idea left out is marked in its tally, so that counting reads the tally only.
-    Array<Tally> bestForms(ideaCount);
-    for (uint32_t idea = 0; idea < ideaCount; ++idea) {
-        if (!figures[idea].kept)
-            bestForms[idea].videos = -1;
-    }
+    // The ranking needs only videos and views; beside it, the form most videos use is chosen
+    // for each idea kept.
     Array<uint32_t> ranked;
     size_t shown = 0;
     RunTwo(parallel, [&](int part) {
         if (part == 1) {
-            const Array<uint64_t>& occurrenceForms = index.OccurrenceForms();
-            Array<std::pair<uint32_t, Tally>> otherForms;
-            IndexMap<TallyKey, TallyHash> otherIndex;
-            const auto count = [](Tally& tally, uint32_t video) {
-                if (tally.lastVideo != video) {
-                    tally.lastVideo = video;
-                    ++tally.videos;
-                }
-            };
-            for (uint32_t r : byVideo) {
-                const uint32_t video = videoOfRow[r];
-                for (size_t at = rowFirst[r]; at < rowEnd[r]; ++at)
-                    __builtin_prefetch(&bestForms[occurrenceIdeas[at] & ~FromTag]);
-                for (size_t at = rowFirst[r]; at < rowEnd[r]; ++at) {
-                    const uint32_t idea = occurrenceIdeas[at] & ~FromTag;
-                    Tally& first = bestForms[idea];
-                    if (first.videos < 0)
-                        continue;
-                    const uint64_t form = occurrenceForms[at];
-                    if (first.videos == 0)
-                        first.form = form;
-                    if (first.form == form) {
-                        count(first, video);
-                        continue;
-                    }
-                    const uint32_t t =
-                        otherIndex.FindOrInsert({form, idea}, uint32_t(otherForms.size()));
-                    if (t == otherForms.size())
-                        otherForms.push_back({idea, Tally{form}});
-                    count(otherForms[t].second, video);
-                }
-            }
             std::u16string bestText, otherText;
             for (const auto& [idea, tally] : otherForms) {
                 Tally& best = bestForms[idea];
-                if (tally.videos < best.videos)
+                if (tally.videos < best.videos || !figures[idea].kept)
                     continue;
                 if (tally.videos == best.videos) {
                     // Ties go to the form first in code-unit order.

@@ -706,9 +706,8 @@ public:
     }
 
     // Reads the longer phrases whose start is in two videos or more; videoOfRow as given to
-    // AddRows.
-    // As when adding, the slots of a run of phrases are fetched first; a pass reads nodes one
-    // word shorter than those it adds and marks, so the order within it stays the same.
+    // AddRows. As when adding, the slots of a run of phrases are fetched first (a pass reads
+    // nodes one word shorter than those it adds and marks, so nothing it reads changes).
     void ExtendPhrases(const Array<uint32_t>& videoOfRow)
     {
         struct Extension
@@ -1026,7 +1025,6 @@ private:
 
     static Edge EdgeKey(uint32_t node, uint32_t word) { return {node, word}; }
 
-    // Reading: the rows of chunk c, their words numbered, their tags by their text.
     // Preparing: the hashes of the video ids and tags of the rows of chunk c.
     void PrepareChunk(const std::vector<IdeaSourceRow>& rows, size_t c, Chunk& chunk)
     {

@@ -10,6 +10,10 @@
 #include <QThread>
 #include <QVarLengthArray>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <condition_variable>
@@ -17,6 +21,7 @@
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -25,6 +30,73 @@
 namespace {
 
 constexpr uint32_t None = std::numeric_limits<uint32_t>::max();
+
+// The working arrays of a hundred thousand rows take tens of megabytes, fresh on every call, and
+// the system fills fresh memory a page at a time: in 4 KB pages that costs as much as the work
+// itself. So on Linux an array of 2 MB or more is mapped on its own, aligned to and asked
+// for in 2 MB pages (a hint; without them it works the same, only slower). Smaller arrays, and
+// every array elsewhere, come from the usual heap.
+template <typename T> struct LargePageAllocator
+{
+    using value_type = T;
+
+    LargePageAllocator() = default;
+    template <typename U> LargePageAllocator(const LargePageAllocator<U>&) {}
+
+    T* allocate(size_t count)
+    {
+#ifdef __linux__
+        const size_t bytes = MappedBytes(count);
+        if (bytes != 0) {
+            // Mapped with room to spare, then cut down to a block starting on a page boundary.
+            const size_t spare = bytes + LargePage;
+            void* mapped =
+                mmap(nullptr, spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped == MAP_FAILED)
+                throw std::bad_alloc();
+            const auto start = reinterpret_cast<uintptr_t>(mapped);
+            const uintptr_t aligned = (start + LargePage - 1) & ~uintptr_t(LargePage - 1);
+            if (aligned > start)
+                munmap(mapped, aligned - start);
+            if (aligned + bytes < start + spare)
+                munmap(reinterpret_cast<void*>(aligned + bytes), start + spare - aligned - bytes);
+            madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+            return reinterpret_cast<T*>(aligned);
+        }
+#endif
+        return std::allocator<T>().allocate(count);
+    }
+
+    void deallocate(T* pointer, size_t count)
+    {
+#ifdef __linux__
+        if (const size_t bytes = MappedBytes(count)) {
+            munmap(pointer, bytes);
+            return;
+        }
+#endif
+        std::allocator<T>().deallocate(pointer, count);
+    }
+
+    template <typename U> bool operator==(const LargePageAllocator<U>&) const
+    {
+        return true;
+    }
+
+private:
+    static constexpr size_t LargePage = size_t(2) << 20;
+
+    // The size of the mapping for count elements; 0 for the heap.
+    static size_t MappedBytes(size_t count)
+    {
+        if (count > std::numeric_limits<size_t>::max() / sizeof(T) / 2)
+            return 0;
+        const size_t bytes = count * sizeof(T);
+        return bytes < LargePage ? 0 : (bytes + LargePage - 1) & ~(LargePage - 1);
+    }
+};
+
+template <typename T> using Array = std::vector<T, LargePageAllocator<T>>;
 
 uint64_t Mix(uint64_t x)
 {
@@ -62,12 +134,12 @@ struct NoExtra
 // would be fresh memory to fill. A slot is taken when its index member is not None; hashOf gives
 // the hash that places a taken slot.
 template <typename Slot, uint32_t Slot::*Index, typename HashOf>
-void GrowSlots(std::vector<Slot>& table, size_t& mask, size_t atLeast, HashOf hashOf)
+void GrowSlots(Array<Slot>& table, size_t& mask, size_t atLeast, HashOf hashOf)
 {
     size_t size = table.empty() ? 64 : table.size() * 2;
     while (size < atLeast)
         size *= 2;
-    std::vector<Slot> grown(size);
+    Array<Slot> grown(size);
     mask = size - 1;
     for (const Slot& old : table) {
         if (old.*Index == None)
@@ -181,9 +253,9 @@ private:
                                       [](const Slot& slot) { return size_t(slot.hash); });
     }
 
-    std::vector<char16_t> m_chars;
-    std::vector<size_t> m_offsets;
-    std::vector<Slot> m_slots;
+    Array<char16_t> m_chars;
+    Array<size_t> m_offsets;
+    Array<Slot> m_slots;
     size_t m_mask = 0;
 };
 
@@ -245,8 +317,50 @@ private:
                                       [](const Slot& slot) { return Hash()(slot.key); });
     }
 
-    std::vector<Slot> m_slots;
+    Array<Slot> m_slots;
     size_t m_count = 0;
+    size_t m_mask = 0;
+};
+
+// Numbers texts found elsewhere (in the rows), by their hash: a slot holds 8 bytes, not the
+// text, so a table for every row of a large table stays small. Equal hashes of unequal texts are
+// told apart by the caller's comparison.
+class NumberTable
+{
+public:
+    explicit NumberTable(size_t count)
+    {
+        size_t size = 64;
+        while (size < count * 2)
+            size *= 2;
+        m_slots.resize(size);
+        m_mask = size - 1;
+    }
+
+    // Starts reading the slot where a lookup of the hash begins.
+    void Prefetch(uint64_t hash) const { __builtin_prefetch(&m_slots[hash & m_mask]); }
+
+    // The number whose text same(number) says is the one hashed; when none is, number is
+    // stored for it and returned. At most the count given to the constructor are stored.
+    template <typename Same> uint32_t FindOrInsert(uint64_t hash, uint32_t number, Same same)
+    {
+        const auto check = uint32_t(hash >> 32);
+        size_t slot = hash & m_mask;
+        for (; m_slots[slot].number != None; slot = (slot + 1) & m_mask) {
+            if (m_slots[slot].check == check && same(m_slots[slot].number))
+                return m_slots[slot].number;
+        }
+        m_slots[slot] = {check, number};
+        return number;
+    }
+
+private:
+    struct Slot
+    {
+        uint32_t check = 0;
+        uint32_t number = None;
+    };
+    Array<Slot> m_slots;
     size_t m_mask = 0;
 };
 
@@ -462,16 +576,16 @@ constexpr uint32_t FromTag = 1u << 31;
 struct TallyKey
 {
     uint64_t form = 0;
-    uint32_t rank = 0;
+    uint32_t idea = 0;
     bool operator==(const TallyKey& other) const
     {
-        return form == other.form && rank == other.rank;
+        return form == other.form && idea == other.idea;
     }
 };
 
 struct TallyHash
 {
-    size_t operator()(const TallyKey& key) const { return size_t(Mix(key.form ^ Mix(key.rank))); }
+    size_t operator()(const TallyKey& key) const { return size_t(Mix(key.form ^ Mix(key.idea))); }
 };
 
 // Everything the rows' sources map to: words, phrases as paths of words, other texts as wholes.
@@ -482,11 +596,13 @@ struct TallyHash
 // phrase is in at least the videos of its start). Only what is in two videos or more becomes an
 // idea.
 //
-// The first pass has two halves that share nothing but their hand-over: reading the rows'
-// texts (splitting, hashing, words by their text, tags by their text) and adding what they
-// hold to the phrases. On a machine with two cores or more the reading runs on a second thread,
-// a few hundred rows ahead; both halves go through the rows in order, so the numbering and the
-// result are the same either way.
+// The first pass has three steps that share nothing but their hand-over: preparing what
+// depends on a row alone (its tags' hashes), reading the rows' texts (splitting, hashing, words
+// by their text, tags by their text) and adding what they hold to the phrases. On a machine with
+// two cores or more the reading runs on a second thread, a few hundred rows ahead of the adding,
+// and the adding side prepares a few hundred rows ahead of the reading, as the reading is the
+// longest step; each step goes through the rows in order, so the numbering and the result are the
+// same either way.
 class IdeaIndex
 {
 public:
@@ -512,25 +628,27 @@ public:
         m_ideaOfNode.reserve(rows * 6);
     }
 
-    // Reads the rows' title words, their two-word phrases and their tags. numberRow(r) is
-    // called on the reading side for each row in order, before the row is read: it sets
-    // videoOfRow[r], the row's video.
-    template <typename NumberRow>
-    void AddRows(const std::vector<IdeaSourceRow>& rows, const std::vector<uint32_t>& videoOfRow,
-                 bool parallel, NumberRow numberRow)
+    // Reads the rows' title words, their two-word phrases and their tags. numberRow(r, idHash)
+    // is called on the adding side for each row in order, before the row is added, with the hash
+    // of the row's video id: it sets videoOfRow[r], the row's video (on the adding side, as the
+    // reading is the longest step). prefetchVideo(idHash) is called for a run of rows first.
+    template <typename PrefetchVideo, typename NumberRow>
+    void AddRows(const std::vector<IdeaSourceRow>& rows, const Array<uint32_t>& videoOfRow,
+                 bool parallel, PrefetchVideo prefetchVideo, NumberRow numberRow)
     {
         const size_t chunkCount = (rows.size() + ChunkRows - 1) / ChunkRows;
         if (!parallel || chunkCount < 2) {
             for (size_t c = 0; c < chunkCount; ++c) {
-                ReadChunk(rows, c, m_chunks[0], numberRow);
-                AddChunk(m_chunks[0], videoOfRow);
+                PrepareChunk(rows, c, m_chunks[0]);
+                ReadChunk(rows, m_chunks[0]);
+                AddChunk(m_chunks[0], videoOfRow, prefetchVideo, numberRow);
             }
             return;
         }
 
         std::mutex mutex;
         std::condition_variable changed;
-        size_t read = 0, added = 0;
+        size_t prepared = 0, read = 0;
         bool stop = false;
         std::exception_ptr error;
         std::thread reader([&] {
@@ -538,11 +656,11 @@ public:
                 for (size_t c = 0; c < chunkCount; ++c) {
                     {
                         std::unique_lock lock(mutex);
-                        changed.wait(lock, [&] { return stop || c - added < ChunkRing; });
+                        changed.wait(lock, [&] { return stop || prepared > c; });
                         if (stop)
                             return;
                     }
-                    ReadChunk(rows, c, m_chunks[c % ChunkRing], numberRow);
+                    ReadChunk(rows, m_chunks[c % ChunkRing]);
                     {
                         std::lock_guard lock(mutex);
                         read = c + 1;
@@ -564,53 +682,107 @@ public:
             changed.notify_all();
             reader.join();
         });
+        // Preparing a chunk needs it free: every chunk before it in the ring added.
+        const auto prepareUpTo = [&](size_t end) {
+            for (size_t p = prepared; p < std::min(end, chunkCount); ++p) {
+                PrepareChunk(rows, p, m_chunks[p % ChunkRing]);
+                {
+                    std::lock_guard lock(mutex);
+                    prepared = p + 1;
+                }
+                changed.notify_all();
+            }
+        };
         for (size_t c = 0; c < chunkCount; ++c) {
+            prepareUpTo(c + PreparedAhead);
             {
                 std::unique_lock lock(mutex);
                 changed.wait(lock, [&] { return error || read > c; });
                 if (read <= c)
                     std::rethrow_exception(error);
             }
-            AddChunk(m_chunks[c % ChunkRing], videoOfRow);
-            {
-                std::lock_guard lock(mutex);
-                added = c + 1;
-            }
-            changed.notify_all();
+            AddChunk(m_chunks[c % ChunkRing], videoOfRow, prefetchVideo, numberRow);
         }
     }
 
     // Reads the longer phrases whose start is in two videos or more; videoOfRow as given to
-    // AddRows.
-    void ExtendPhrases(const std::vector<uint32_t>& videoOfRow)
+    // AddRows. As when adding, the slots of a run of phrases are fetched first (a pass reads
+    // nodes one word shorter than those it adds and marks, so nothing it reads changes).
+    void ExtendPhrases(const Array<uint32_t>& videoOfRow)
     {
+        struct Extension
+        {
+            size_t position;
+            uint32_t video;
+        };
+        std::vector<Extension> run;
         for (int length = 1; length < MaxPhraseWords - 1; ++length) {
+            const auto extend = [&] {
+                for (const Extension& e : run)
+                    m_edges.Prefetch(EdgeKey(m_positions[e.position].node[length - 1],
+                                             m_positions[e.position + length + 1].word));
+                for (const Extension& e : run) {
+                    Position& start = m_positions[e.position];
+                    start.node[length] =
+                        Child(start.node[length - 1], m_positions[e.position + length + 1].word);
+                    Mark(start.node[length], e.video);
+                }
+                run.clear();
+            };
             for (size_t r = 0; r + 1 < m_rowPositions.size(); ++r) {
                 const size_t end = m_rowPositions[r + 1];
                 for (size_t i = m_rowPositions[r]; i + length + 1 < end; ++i) {
-                    Position& start = m_positions[i];
-                    const uint32_t shorter = start.node[length - 1];
+                    const uint32_t shorter = m_positions[i].node[length - 1];
                     if (shorter == None || m_nodeVideo[shorter] != InSeveral ||
                         !Continues(i + length + 1))
                         continue;
-                    start.node[length] = Child(shorter, m_positions[i + length + 1].word);
-                    Mark(start.node[length], videoOfRow[r]);
+                    run.push_back({i, videoOfRow[r]});
+                    if (run.size() == 32)
+                        extend();
                 }
             }
+            extend();
         }
     }
 
-    // Makes the occurrences of what is in two videos or more, row by row.
-    void Record()
+    // Makes the occurrences of what is in two videos or more, visiting the rows in the order
+    // given, and calls occurred(r, idea, tag) for each once its row's are made, in the order
+    // made, after fetch(idea) for each of the row's: counting needs no second pass over them.
+    // Ideas are numbered as first met. recorded(n) says the first n rows of the order are done,
+    // every few hundred rows and at the end: their occurrences may then be read (the
+    // occurrences' room is taken first, so they do not move), while later ones are made.
+    template <typename Fetch, typename Occurred, typename Recorded>
+    void Record(const Array<uint32_t>& order, Fetch fetch, Occurred occurred, Recorded recorded)
     {
+        FlattenVariants();
         const size_t rowCount = m_rowPositions.size() - 1;
-        m_rowOccurrences.assign(1, 0);
-        m_rowOccurrences.reserve(rowCount + 1);
+        m_rowFirst.resize(rowCount);
+        m_rowEnd.resize(rowCount);
         // At most a phrase of each length at each title word, and each tag.
         const size_t most = m_positions.size() * (MaxPhraseWords - 1) + m_tags.size();
         m_occurrenceIdeas.reserve(most);
         m_occurrenceForms.reserve(most);
-        for (size_t r = 0; r < rowCount; ++r) {
+        // What a row looks up is spread over tables larger than the processor's cache: it is
+        // fetched while the row before is recorded, the tags' readings a row earlier still.
+        const auto fetchNodes = [&](uint32_t r) {
+            for (size_t i = m_rowPositions[r]; i < m_rowPositions[r + 1]; ++i) {
+                for (int k = 0; k < MaxPhraseWords - 1 && m_positions[i].node[k] != None; ++k)
+                    __builtin_prefetch(&m_nodeVideo[m_positions[i].node[k]]);
+            }
+            for (size_t t = m_rowTags[r]; t < m_rowTags[r + 1]; ++t)
+                __builtin_prefetch(&m_nodeVideo[m_tagReads[m_tags[t]].node]);
+        };
+        const auto fetchReadings = [&](uint32_t r) {
+            for (size_t t = m_rowTags[r]; t < m_rowTags[r + 1]; ++t)
+                __builtin_prefetch(&m_tagReads[m_tags[t]]);
+        };
+        for (size_t j = 0; j < order.size(); ++j) {
+            const uint32_t r = order[j];
+            if (j + 1 < order.size())
+                fetchNodes(order[j + 1]);
+            if (j + 2 < order.size())
+                fetchReadings(order[j + 2]);
+            m_rowFirst[r] = m_occurrenceIdeas.size();
             for (size_t i = m_rowPositions[r]; i < m_rowPositions[r + 1]; ++i) {
                 for (int k = 0; k < MaxPhraseWords - 1; ++k) {
                     const uint32_t node = m_positions[i].node[k];
@@ -623,15 +795,27 @@ public:
                 }
             }
             for (size_t t = m_rowTags[r]; t < m_rowTags[r + 1]; ++t) {
-                if (m_nodeVideo[m_tags[t].node] == InSeveral)
-                    Occur(m_tags[t].node, m_tags[t].form, true);
+                const TagRead& read = m_tagReads[m_tags[t]];
+                if (m_nodeVideo[read.node] == InSeveral)
+                    Occur(read.node, read.form, true);
             }
-            m_rowOccurrences.push_back(m_occurrenceIdeas.size());
+            m_rowEnd[r] = m_occurrenceIdeas.size();
+            // The row's ideas are known before they are counted: their figures are fetched
+            // first.
+            for (size_t at = m_rowFirst[r]; at < m_rowEnd[r]; ++at)
+                fetch(m_occurrenceIdeas[at] & ~FromTag);
+            for (size_t at = m_rowFirst[r]; at < m_rowEnd[r]; ++at)
+                occurred(r, m_occurrenceIdeas[at] & ~FromTag,
+                         (m_occurrenceIdeas[at] & FromTag) != 0);
+            if ((j + 1) % RecordedRun == 0)
+                recorded(j + 1);
         }
+        recorded(order.size());
     }
 
-    // The idea a text stands for, without adding anything; None when no source had it.
-    uint32_t FindIdea(const QString& text) const
+    // The node a text stands for, without adding anything; None when no source had it. Reads
+    // only what the reading and the phrases made, so it may run beside Record.
+    uint32_t FindNode(const QString& text) const
     {
         const QString simple = text.simplified();
         std::vector<WordSpan> words;
@@ -654,8 +838,11 @@ public:
                 return None;
             node = m_wholeNodes[whole];
         }
-        return m_ideaOfNode[node];
+        return node;
     }
+
+    // The idea of a node found by FindNode, once recorded; None when it is none.
+    uint32_t IdeaOfNode(uint32_t node) const { return node == None ? None : m_ideaOfNode[node]; }
 
     // Appends the case-folded text of an idea. Ranking and showing build many texts: they go
     // to a buffer the caller reuses, not to a string each.
@@ -688,16 +875,20 @@ public:
     }
 
     size_t IdeaCount() const { return m_nodeOfIdea.size(); }
+    // At least as many as there will be ideas.
+    size_t NodeCount() const { return m_nodes.size(); }
 
     // The occurrences: the idea (with FromTag when a tag) and its form; those of row r are
-    // RowOccurrences()[r] up to RowOccurrences()[r + 1].
-    const std::vector<uint32_t>& OccurrenceIdeas() const { return m_occurrenceIdeas; }
-    const std::vector<uint64_t>& OccurrenceForms() const { return m_occurrenceForms; }
-    const std::vector<size_t>& RowOccurrences() const { return m_rowOccurrences; }
+    // RowFirst()[r] up to RowEnd()[r].
+    const Array<uint32_t>& OccurrenceIdeas() const { return m_occurrenceIdeas; }
+    const Array<uint64_t>& OccurrenceForms() const { return m_occurrenceForms; }
+    const Array<size_t>& RowFirst() const { return m_rowFirst; }
+    const Array<size_t>& RowEnd() const { return m_rowEnd; }
 
 private:
     // A node's video when it has been seen in one only.
     static constexpr uint32_t InSeveral = None - 1;
+    static constexpr size_t RecordedRun = 256;
 
     struct Node
     {
@@ -804,55 +995,70 @@ private:
         size_t firstRow = 0;
         size_t rowCount = 0;
         // The folded words first met in these rows, in the order they were numbered.
-        std::vector<WordTraits> newWords;
-        std::vector<ReadWord> titleWords;
-        std::vector<uint32_t> titleEnds;
-        std::vector<ReadTag> tags;
-        std::vector<uint32_t> tagEnds;
-        std::vector<uint32_t> tagWords;
+        Array<WordTraits> newWords;
+        Array<ReadWord> titleWords;
+        Array<uint32_t> titleEnds;
+        Array<ReadTag> tags;
+        Array<uint32_t> tagEnds;
+        Array<uint32_t> tagWords;
+        // Made before the reading, by the adding side: the hashes of the rows' video ids and of
+        // the tags as given, with the end of each row's tags.
+        Array<uint64_t> videoHashes;
+        Array<uint64_t> tagHashes;
+        Array<uint32_t> tagHashEnds;
     };
     static constexpr size_t ChunkRows = 256;
     static constexpr size_t ChunkRing = 16;
+    // How many chunks the adding side prepares ahead of the one it adds: at most the ring, so
+    // that it never prepares into a chunk not yet added.
+    static constexpr size_t PreparedAhead = ChunkRing / 2;
 
-    // What a tag adds: the nodes it marks (in the tag nodes), the last being the tag's, and its
-    // form.
+    // What a tag adds: the nodes it marks (in the tag nodes), the last being the tag's own, and
+    // its form.
     struct TagRead
     {
         uint32_t firstNode = 0;
         uint32_t nodes = 0;
+        uint32_t node = None;
         uint64_t form = 0;
-    };
-
-    struct TagSource
-    {
-        uint32_t node;
-        uint64_t form;
     };
 
     static Edge EdgeKey(uint32_t node, uint32_t word) { return {node, word}; }
 
-    // Reading: the rows of chunk c, their words numbered, their tags by their text.
-    template <typename NumberRow>
-    void ReadChunk(const std::vector<IdeaSourceRow>& rows, size_t c, Chunk& chunk,
-                   NumberRow& numberRow)
+    // Preparing: the hashes of the video ids and tags of the rows of chunk c.
+    void PrepareChunk(const std::vector<IdeaSourceRow>& rows, size_t c, Chunk& chunk)
     {
         chunk.firstRow = c * ChunkRows;
         chunk.rowCount = std::min(ChunkRows, rows.size() - chunk.firstRow);
+        chunk.tagHashes.clear();
+        chunk.tagHashEnds.clear();
+        chunk.videoHashes.clear();
+        for (size_t r = chunk.firstRow; r < chunk.firstRow + chunk.rowCount; ++r) {
+            chunk.videoHashes.push_back(TextHash(rows[r].videoId));
+            if (rows[r].tags) {
+                for (const QString& tag : *rows[r].tags)
+                    chunk.tagHashes.push_back(TextHash(tag));
+            }
+            chunk.tagHashEnds.push_back(uint32_t(chunk.tagHashes.size()));
+        }
+    }
+
+    // Reading: the rows of a prepared chunk, their words numbered, their tags by their text.
+    void ReadChunk(const std::vector<IdeaSourceRow>& rows, Chunk& chunk)
+    {
         chunk.newWords.clear();
         chunk.titleWords.clear();
         chunk.titleEnds.clear();
         chunk.tags.clear();
         chunk.tagEnds.clear();
         chunk.tagWords.clear();
-        for (size_t r = chunk.firstRow; r < chunk.firstRow + chunk.rowCount; ++r) {
-            numberRow(r);
-            ReadRow(rows[r], chunk);
-        }
+        for (size_t k = 0; k < chunk.rowCount; ++k)
+            ReadRow(rows[chunk.firstRow + k], k, chunk);
     }
 
     // The row's words are hashed and their slots fetched first; only then is anything looked
     // up, as the tables are too large for the processor's cache.
-    void ReadRow(const IdeaSourceRow& row, Chunk& chunk)
+    void ReadRow(const IdeaSourceRow& row, size_t k, Chunk& chunk)
     {
         m_batch.clear();
         m_batchTags.clear();
@@ -862,14 +1068,13 @@ private:
             QueueWord(QStringView(row.title).mid(span.start, span.length), span.joined);
         const size_t titleWords = m_batch.size();
         if (row.tags) {
-            m_tagHashes.clear();
-            for (const QString& tag : *row.tags) {
-                m_tagHashes.push_back(TextHash(tag));
-                __builtin_prefetch(&m_recentTags[m_tagHashes.back() & (RecentTagCount - 1)]);
-            }
+            const uint64_t* hashes =
+                chunk.tagHashes.data() + (k == 0 ? 0 : chunk.tagHashEnds[k - 1]);
+            for (qsizetype t = 0; t < row.tags->size(); ++t)
+                __builtin_prefetch(&m_recentTags[hashes[t] & (RecentTagCount - 1)]);
             for (qsizetype t = 0; t < row.tags->size(); ++t) {
                 const QString& tag = row.tags->at(t);
-                const uint64_t hash = m_tagHashes[size_t(t)];
+                const uint64_t hash = hashes[t];
                 const RecentTag& recent = m_recentTags[hash & (RecentTagCount - 1)];
                 if (recent.hash == hash && recent.length == size_t(tag.size()) &&
                     std::memcmp(recent.text, tag.utf16(), recent.length * sizeof(char16_t)) == 0)
@@ -930,8 +1135,14 @@ private:
     }
 
     // Phrases: the words, two-word phrases and tags of the rows of a chunk.
-    void AddChunk(const Chunk& chunk, const std::vector<uint32_t>& videoOfRow)
+    template <typename PrefetchVideo, typename NumberRow>
+    void AddChunk(const Chunk& chunk, const Array<uint32_t>& videoOfRow,
+                  PrefetchVideo& prefetchVideo, NumberRow& numberRow)
     {
+        for (size_t k = 0; k < chunk.rowCount; ++k)
+            prefetchVideo(chunk.videoHashes[k]);
+        for (size_t k = 0; k < chunk.rowCount; ++k)
+            numberRow(chunk.firstRow + k, chunk.videoHashes[k]);
         for (const WordTraits& word : chunk.newWords) {
             const auto index = uint32_t(m_wordTraits.size());
             m_wordTraits.push_back(word);
@@ -989,11 +1200,11 @@ private:
     {
         if (tag.fresh)
             m_tagReads.push_back(TagNodes(chunk, tag));
-        const TagRead read = m_tagReads[tag.reading];
+        const TagRead& read = m_tagReads[tag.reading];
         const uint32_t end = read.firstNode + read.nodes;
         for (uint32_t k = read.firstNode; k < end; ++k)
             Mark(m_tagNodes[k], video);
-        m_tags.push_back({m_tagNodes[end - 1], read.form});
+        m_tags.push_back(tag.reading);
     }
 
     // The nodes of a tag read anew.
@@ -1015,6 +1226,7 @@ private:
             m_tagNodes.push_back(m_wholeNodes[tag.whole]);
         }
         made.nodes = uint32_t(m_tagNodes.size()) - made.firstNode;
+        made.node = m_tagNodes.back();
         return made;
     }
 
@@ -1059,13 +1271,27 @@ private:
         return words;
     }
 
-    // A folded word's letter-case variant as written.
+    // A folded word's letter-case variant as written; after FlattenVariants.
     QStringView SurfaceText(uint32_t word, uint32_t variant) const
     {
-        uint32_t surface = m_words[word].firstSurface;
-        for (uint32_t v = 0; v < variant; ++v)
-            surface = m_nextVariant[surface];
-        return m_surfaceWords.Text(surface);
+        return m_surfaceWords.Text(m_variantSurfaces[m_firstVariant[word] + variant]);
+    }
+
+    // Lays the letter-case variants of each folded word out one after the other, once the
+    // reading is done: texts are then found without following a chain.
+    void FlattenVariants()
+    {
+        m_firstVariant.assign(m_words.size() + 1, 0);
+        for (size_t w = 0; w < m_words.size(); ++w)
+            m_firstVariant[w + 1] = m_firstVariant[w] + m_words[w].variants;
+        m_variantSurfaces.resize(m_firstVariant.back());
+        for (size_t w = 0; w < m_words.size(); ++w) {
+            uint32_t surface = m_words[w].firstSurface;
+            for (uint32_t v = m_firstVariant[w]; v < m_firstVariant[w + 1]; ++v) {
+                m_variantSurfaces[v] = surface;
+                surface = m_nextVariant[surface];
+            }
+        }
     }
 
     // The surface word's folded word and variant, added (with its folded word) when new; a
@@ -1180,55 +1406,59 @@ private:
     // Most words fit in the slot whole.
     TextTable<SurfaceWord, 48> m_surfaceWords;
     // The next letter-case variant of the same folded word, by surface word.
-    std::vector<uint32_t> m_nextVariant;
+    Array<uint32_t> m_nextVariant;
+    // By folded word, the first of its variants in the surface words of the variants.
+    Array<uint32_t> m_firstVariant;
+    Array<uint32_t> m_variantSurfaces;
     TextTable<> m_foldedWords;
-    std::vector<FoldedWord> m_words;
+    Array<FoldedWord> m_words;
     TextTable<> m_wholeTexts;
     TextTable<> m_formTexts;
-    std::vector<RecentTag> m_recentTags = std::vector<RecentTag>(RecentTagCount);
+    Array<RecentTag> m_recentTags = Array<RecentTag>(RecentTagCount);
     uint32_t m_readings = 0;
     std::vector<WordSpan> m_spans;
-    std::vector<BatchWord> m_batch;
-    std::vector<BatchTag> m_batchTags;
-    std::vector<uint64_t> m_tagHashes;
-    std::vector<QString> m_keptTexts;
+    Array<BatchWord> m_batch;
+    Array<BatchTag> m_batchTags;
+    Array<QString> m_keptTexts;
 
     // Handed over from the reading to the phrases.
     std::array<Chunk, ChunkRing> m_chunks;
 
     // The phrases' own.
-    std::vector<WordTraits> m_wordTraits;
-    std::vector<uint32_t> m_wholeNodes;
+    Array<WordTraits> m_wordTraits;
+    Array<uint32_t> m_wholeNodes;
     // By the number of a tag's reading.
-    std::vector<TagRead> m_tagReads;
-    std::vector<uint32_t> m_tagNodes;
+    Array<TagRead> m_tagReads;
+    Array<uint32_t> m_tagNodes;
 
-    std::vector<Node> m_nodes;
-    std::vector<uint32_t> m_nodeVideo;
+    Array<Node> m_nodes;
+    Array<uint32_t> m_nodeVideo;
     IndexMap<Edge, EdgeHash> m_edges;
-    std::vector<uint32_t> m_ideaOfNode;
-    std::vector<uint32_t> m_nodeOfIdea;
+    Array<uint32_t> m_ideaOfNode;
+    Array<uint32_t> m_nodeOfIdea;
 
-    std::vector<Position> m_positions;
-    std::vector<size_t> m_rowPositions;
-    std::vector<TagSource> m_tags;
-    std::vector<size_t> m_rowTags;
-    std::vector<size_t> m_starts;
+    Array<Position> m_positions;
+    Array<size_t> m_rowPositions;
+    // A row's tags by the number of their reading: four bytes each, as most rows have a dozen.
+    Array<uint32_t> m_tags;
+    Array<size_t> m_rowTags;
+    Array<size_t> m_starts;
 
-    std::vector<uint32_t> m_occurrenceIdeas;
-    std::vector<uint64_t> m_occurrenceForms;
-    std::vector<size_t> m_rowOccurrences;
+    Array<uint32_t> m_occurrenceIdeas;
+    Array<uint64_t> m_occurrenceForms;
+    Array<size_t> m_rowFirst;
+    Array<size_t> m_rowEnd;
 };
 
 // The row indexes ordered by their group (stable), groups numbered 0 .. groupCount - 1.
-std::vector<uint32_t> OrderByGroup(const std::vector<uint32_t>& groupOfRow, size_t groupCount)
+Array<uint32_t> OrderByGroup(const Array<uint32_t>& groupOfRow, size_t groupCount)
 {
-    std::vector<uint32_t> start(groupCount + 1, 0);
+    Array<uint32_t> start(groupCount + 1, 0);
     for (uint32_t group : groupOfRow)
         ++start[group + 1];
     for (size_t g = 0; g < groupCount; ++g)
         start[g + 1] += start[g];
-    std::vector<uint32_t> order(groupOfRow.size());
+    Array<uint32_t> order(groupOfRow.size());
     for (uint32_t row = 0; row < groupOfRow.size(); ++row)
         order[start[groupOfRow[row]]++] = row;
     return order;
@@ -1284,27 +1514,27 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
 {
     const size_t rowCount = rows.size();
 
-    // Videos by id and keywords by text, numbered in row order as the rows are read.
+    // Videos by id and keywords by text, numbered in row order as the rows are added.
     // A row without an id is a video of its own: the table gives each id its video's number.
-    TextTable<uint32_t, 48> videoIds;
-    videoIds.Reserve(rowCount);
+    NumberTable videoIds(rowCount);
     TextTable<NoExtra, 48> keywordIds;
-    std::vector<uint32_t> videoOfRow(rowCount), keywordOfRow(rowCount);
-    std::vector<qint64> videoViews;
+    Array<uint32_t> videoOfRow(rowCount), keywordOfRow(rowCount);
+    Array<qint64> videoViews;
+    // The first row of each video, whose id the video's number stands for.
+    Array<uint32_t> videoRow;
     uint32_t keyword = None;
-    const auto numberRow = [&](size_t r) {
+    const auto numberRow = [&](size_t r, uint64_t idHash) {
         const IdeaSourceRow& row = rows[r];
         uint32_t video = uint32_t(videoViews.size());
         if (!row.videoId.isEmpty()) {
-            const uint64_t hash = TextHash(row.videoId);
-            const auto found = videoIds.Find(row.videoId, hash);
-            if (found.index != None)
-                video = found.extra;
-            else
-                videoIds.Insert(row.videoId, hash, video);
+            video = videoIds.FindOrInsert(idHash, video, [&](uint32_t v) {
+                return rows[videoRow[v]].videoId == row.videoId;
+            });
         }
-        if (video == videoViews.size())
+        if (video == videoViews.size()) {
             videoViews.push_back(0);
+            videoRow.push_back(uint32_t(r));
+        }
         videoViews[video] = std::max(videoViews[video], std::max<qint64>(0, row.views));
         videoOfRow[r] = video;
 
@@ -1320,173 +1550,259 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
 
     const bool parallel = options.parallel && QThread::idealThreadCount() > 1;
     IdeaIndex index(rowCount);
-    index.AddRows(rows, videoOfRow, parallel, numberRow);
+    const auto prefetchVideo = [&](uint64_t idHash) { videoIds.Prefetch(idHash); };
+    index.AddRows(rows, videoOfRow, parallel, prefetchVideo, numberRow);
     index.ExtendPhrases(videoOfRow);
-    index.Record();
 
-    const std::vector<uint32_t>& occurrenceIdeas = index.OccurrenceIdeas();
-    const std::vector<size_t>& rowStart = index.RowOccurrences();
-    const size_t ideaCount = index.IdeaCount();
-    std::vector<IdeaFigures> figures(ideaCount);
+    // Videos, views and sources, counted as the occurrences are made, each video's rows
+    // together. Beside it, the nodes of the texts that are not new (the keyword lines and the
+    // rows' keywords), which only read the phrases, and the rows by keyword for later; then the
+    // forms of the ideas, counted each once per video, following the recording a few hundred
+    // rows behind. Most ideas have one form: the first form of each is counted in place, the
+    // others in a map.
+    const Array<uint32_t> byVideo = OrderByGroup(videoOfRow, videoViews.size());
+    Array<IdeaFigures> figures;
+    figures.reserve(index.NodeCount());
+    Array<uint32_t> byKeyword, excludedNodes;
+    struct Tally
+    {
+        uint64_t form = 0;
+        int videos = 0;
+        uint32_t lastVideo = None;
+    };
+    // By idea, grown as ideas are met; there are at most as many as nodes.
+    Array<Tally> bestForms;
+    bestForms.reserve(index.NodeCount());
+    Array<std::pair<uint32_t, Tally>> otherForms;
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t recordedRows = 0;
+    bool recordingEnded = false;
+    RunTwo(parallel, [&](int part) {
+        if (part == 1) {
+            QSet<QString> lines;
+            const auto exclude = [&](const QString& text) {
+                const uint32_t node = index.FindNode(text);
+                if (node != None)
+                    excludedNodes.push_back(node);
+            };
+            for (const QString& line : keywordLines) {
+                lines.insert(line);
+                exclude(line);
+            }
+            // The keywords are mostly the lines themselves.
+            for (uint32_t k = 0; k < keywordIds.Count(); ++k) {
+                const QString text = keywordIds.Text(k).toString();
+                if (!lines.contains(text))
+                    exclude(text);
+            }
+            byKeyword = OrderByGroup(keywordOfRow, keywordIds.Count());
 
-    // Videos, views and sources, visiting each video's rows together.
-    const std::vector<uint32_t> byVideo = OrderByGroup(videoOfRow, videoViews.size());
-    for (uint32_t r : byVideo) {
-        const uint32_t video = videoOfRow[r];
-        for (size_t at = rowStart[r]; at < rowStart[r + 1]; ++at) {
-            IdeaFigures& idea = figures[occurrenceIdeas[at] & ~FromTag];
-            idea.sources |= (occurrenceIdeas[at] & FromTag) ? 1 : 2;
+            IndexMap<TallyKey, TallyHash> otherIndex;
+            const auto count = [](Tally& tally, uint32_t video) {
+                if (tally.lastVideo != video) {
+                    tally.lastVideo = video;
+                    ++tally.videos;
+                }
+            };
+            for (size_t done = 0;;) {
+                size_t until = 0;
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return recordedRows > done || recordingEnded; });
+                    until = recordedRows;
+                    if (until == done)
+                        return;
+                }
+                // Rows recorded: their occurrences stay where they are.
+                const uint32_t* occurrenceIdeas = index.OccurrenceIdeas().data();
+                const uint64_t* occurrenceForms = index.OccurrenceForms().data();
+                const size_t* rowFirst = index.RowFirst().data();
+                const size_t* rowEnd = index.RowEnd().data();
+                for (; done < until; ++done) {
+                    const uint32_t r = byVideo[done];
+                    const uint32_t video = videoOfRow[r];
+                    for (size_t at = rowFirst[r]; at < rowEnd[r]; ++at) {
+                        const uint32_t idea = occurrenceIdeas[at] & ~FromTag;
+                        if (idea < bestForms.size())
+                            __builtin_prefetch(&bestForms[idea]);
+                        else
+                            bestForms.resize(idea + 1);
+                    }
+                    for (size_t at = rowFirst[r]; at < rowEnd[r]; ++at) {
+                        const uint32_t idea = occurrenceIdeas[at] & ~FromTag;
+                        const uint64_t form = occurrenceForms[at];
+                        Tally& first = bestForms[idea];
+                        if (first.videos == 0)
+                            first.form = form;
+                        if (first.form == form) {
+                            count(first, video);
+                            continue;
+                        }
+                        const uint32_t t =
+                            otherIndex.FindOrInsert({form, idea}, uint32_t(otherForms.size()));
+                        if (t == otherForms.size())
+                            otherForms.push_back({idea, Tally{form}});
+                        count(otherForms[t].second, video);
+                    }
+                }
+            }
+        }
+        // Also when recording throws: the counting must not wait for ever.
+        const auto ended = qScopeGuard([&] {
+            {
+                std::lock_guard lock(mutex);
+                recordingEnded = true;
+            }
+            changed.notify_all();
+        });
+        const auto fetch = [&](uint32_t ideaNumber) {
+            if (ideaNumber < figures.size())
+                __builtin_prefetch(&figures[ideaNumber]);
+        };
+        const auto occurred = [&](uint32_t r, uint32_t ideaNumber, bool tag) {
+            if (ideaNumber == figures.size())
+                figures.emplace_back();
+            IdeaFigures& idea = figures[ideaNumber];
+            idea.sources |= tag ? 1 : 2;
+            const uint32_t video = videoOfRow[r];
             if (idea.lastVideo != video) {
                 idea.lastVideo = video;
                 ++idea.videos;
                 idea.views = SaturatingAdd(idea.views, videoViews[video]);
             }
-        }
-    }
+        };
+        index.Record(byVideo, fetch, occurred, [&](size_t rows) {
+            {
+                std::lock_guard lock(mutex);
+                recordedRows = rows;
+            }
+            changed.notify_all();
+        });
+    });
+    const Array<uint32_t>& occurrenceIdeas = index.OccurrenceIdeas();
+    const Array<size_t>& rowFirst = index.RowFirst();
+    const Array<size_t>& rowEnd = index.RowEnd();
+    const size_t ideaCount = index.IdeaCount();
 
     const int minVideos = std::max(2, options.minVideos);
     for (IdeaFigures& idea : figures)
         idea.kept = idea.videos >= minVideos;
-    auto exclude = [&](const QString& text) {
-        const uint32_t idea = index.FindIdea(text);
+    for (uint32_t node : excludedNodes) {
+        const uint32_t idea = index.IdeaOfNode(node);
         if (idea != None)
             figures[idea].kept = false;
-    };
-    for (const QString& line : keywordLines)
-        exclude(line);
-    for (uint32_t k = 0; k < keywordIds.Count(); ++k)
-        exclude(keywordIds.Text(k).toString());
-    std::vector<uint32_t> ranked;
-    for (uint32_t idea = 0; idea < ideaCount; ++idea) {
-        if (figures[idea].kept)
-            ranked.push_back(idea);
     }
 
-    // Keywords, visiting each keyword's rows together, for the ideas kept only.
-    const std::vector<uint32_t> byKeyword = OrderByGroup(keywordOfRow, keywordIds.Count());
-    for (uint32_t r : byKeyword) {
-        const uint32_t kw = keywordOfRow[r];
-        for (size_t at = rowStart[r]; at < rowStart[r + 1]; ++at) {
-            IdeaFigures& idea = figures[occurrenceIdeas[at] & ~FromTag];
-            if (idea.kept && idea.lastKeyword != kw) {
-                idea.lastKeyword = kw;
-                ++idea.keywords;
+    // The ranking needs only videos and views; beside it, the form most videos use is chosen
+    // for each idea kept.
+    Array<uint32_t> ranked;
+    size_t shown = 0;
+    RunTwo(parallel, [&](int part) {
+        if (part == 1) {
+            std::u16string bestText, otherText;
+            for (const auto& [idea, tally] : otherForms) {
+                Tally& best = bestForms[idea];
+                if (tally.videos < best.videos || !figures[idea].kept)
+                    continue;
+                if (tally.videos == best.videos) {
+                    // Ties go to the form first in code-unit order.
+                    bestText.clear();
+                    index.AppendFormText(idea, best.form, bestText);
+                    otherText.clear();
+                    index.AppendFormText(idea, tally.form, otherText);
+                    if (View(otherText).compare(View(bestText), Qt::CaseSensitive) >= 0)
+                        continue;
+                }
+                best.form = tally.form;
+                best.videos = tally.videos;
+            }
+            return;
+        }
+        // Videos and views first; the text only where those tie. The keys are sorted by
+        // value, not through the figures.
+        struct RankKey
+        {
+            int videos;
+            qint64 views;
+            uint32_t idea;
+        };
+        Array<RankKey> keys;
+        for (uint32_t idea = 0; idea < ideaCount; ++idea) {
+            if (figures[idea].kept)
+                keys.push_back({figures[idea].videos, figures[idea].views, idea});
+        }
+        std::sort(keys.begin(), keys.end(), [](const RankKey& a, const RankKey& b) {
+            if (a.videos != b.videos)
+                return a.videos > b.videos;
+            if (a.views != b.views)
+                return a.views > b.views;
+            return a.idea < b.idea;
+        });
+        ranked.resize(keys.size());
+        for (size_t k = 0; k < keys.size(); ++k)
+            ranked[k] = keys[k].idea;
+        shown = options.top > 0 ? std::min(ranked.size(), size_t(options.top)) : ranked.size();
+        struct Tied
+        {
+            size_t start;
+            size_t length;
+            uint32_t idea;
+        };
+        Array<Tied> tied;
+        std::u16string tiedText;
+        for (size_t first = 0; first < shown;) {
+            size_t end = first + 1;
+            while (end < keys.size() && keys[end].videos == keys[first].videos &&
+                   keys[end].views == keys[first].views)
+                ++end;
+            if (end - first > 1) {
+                tiedText.clear();
+                tied.clear();
+                for (size_t k = first; k < end; ++k) {
+                    const size_t start = tiedText.size();
+                    index.AppendFoldedText(ranked[k], tiedText);
+                    tied.push_back({start, tiedText.size() - start, ranked[k]});
+                }
+                const auto view = [&](const Tied& t) { return View(tiedText, t.start, t.length); };
+                std::sort(tied.begin(), tied.end(), [&](const Tied& a, const Tied& b) {
+                    return view(a).compare(view(b), Qt::CaseSensitive) < 0;
+                });
+                for (size_t k = first; k < end; ++k)
+                    ranked[k] = tied[k - first].idea;
+            }
+            first = end;
+        }
+
+        // Keywords, visiting each keyword's rows together, for the ideas kept only. Only the
+        // keywords' own fields of the figures are written: the forms' counting reads others.
+        for (uint32_t r : byKeyword) {
+            const uint32_t kw = keywordOfRow[r];
+            for (size_t at = rowFirst[r]; at < rowEnd[r]; ++at) {
+                IdeaFigures& idea = figures[occurrenceIdeas[at] & ~FromTag];
+                if (idea.kept && idea.lastKeyword != kw) {
+                    idea.lastKeyword = kw;
+                    ++idea.keywords;
+                }
             }
         }
-    }
-
-    // Videos and views first; the text only where those tie.
-    std::sort(ranked.begin(), ranked.end(), [&](uint32_t a, uint32_t b) {
-        if (figures[a].videos != figures[b].videos)
-            return figures[a].videos > figures[b].videos;
-        if (figures[a].views != figures[b].views)
-            return figures[a].views > figures[b].views;
-        return a < b;
     });
-    const size_t shown =
-        options.top > 0 ? std::min(ranked.size(), size_t(options.top)) : ranked.size();
-    struct Tied
-    {
-        size_t start;
-        size_t length;
-        uint32_t idea;
-    };
-    std::vector<Tied> tied;
-    std::u16string tiedText;
-    for (size_t first = 0; first < shown;) {
-        const IdeaFigures& head = figures[ranked[first]];
-        size_t end = first + 1;
-        while (end < ranked.size() && figures[ranked[end]].videos == head.videos &&
-               figures[ranked[end]].views == head.views)
-            ++end;
-        if (end - first > 1) {
-            tiedText.clear();
-            tied.clear();
-            for (size_t k = first; k < end; ++k) {
-                const size_t start = tiedText.size();
-                index.AppendFoldedText(ranked[k], tiedText);
-                tied.push_back({start, tiedText.size() - start, ranked[k]});
-            }
-            const auto view = [&](const Tied& t) { return View(tiedText, t.start, t.length); };
-            std::sort(tied.begin(), tied.end(), [&](const Tied& a, const Tied& b) {
-                return view(a).compare(view(b), Qt::CaseSensitive) < 0;
-            });
-            for (size_t k = first; k < end; ++k)
-                ranked[k] = tied[k - first].idea;
-        }
-        first = end;
-    }
     ranked.resize(shown);
 
-    // The forms of the ideas shown, each counted once per video, and their texts. Most ideas
-    // have one form: the first form of each is counted in place, the others in a map. Ideas
-    // share nothing here: the ranks are split in two parts of about equal work, one per core.
-    std::vector<uint32_t> rankOf(ideaCount, None);
-    for (uint32_t rank = 0; rank < ranked.size(); ++rank)
-        rankOf[ranked[rank]] = rank;
-    const std::vector<uint64_t>& occurrenceForms = index.OccurrenceForms();
+    // The texts of the ideas shown, half on each core.
     std::vector<KeywordIdea> ideas(ranked.size());
-    const auto makeIdeas = [&](uint32_t firstRank, uint32_t endRank) {
-        struct Tally
-        {
-            uint64_t form = 0;
-            int videos = 0;
-            uint32_t lastVideo = None;
-        };
-        std::vector<Tally> firstForms(endRank - firstRank);
-        std::vector<std::pair<uint32_t, Tally>> otherForms;
-        IndexMap<TallyKey, TallyHash> otherIndex;
-        const auto count = [](Tally& tally, uint32_t video) {
-            if (tally.lastVideo != video) {
-                tally.lastVideo = video;
-                ++tally.videos;
-            }
-        };
-        for (uint32_t r : byVideo) {
-            const uint32_t video = videoOfRow[r];
-            for (size_t at = rowStart[r]; at < rowStart[r + 1]; ++at) {
-                // Unsigned: ranks before the first wrap round, and None is past the end.
-                const uint32_t rank = rankOf[occurrenceIdeas[at] & ~FromTag] - firstRank;
-                if (rank >= endRank - firstRank)
-                    continue;
-                const uint64_t form = occurrenceForms[at];
-                Tally& first = firstForms[rank];
-                if (first.videos == 0)
-                    first.form = form;
-                if (first.form == form) {
-                    count(first, video);
-                    continue;
-                }
-                const uint32_t t =
-                    otherIndex.FindOrInsert({form, rank}, uint32_t(otherForms.size()));
-                if (t == otherForms.size())
-                    otherForms.push_back({rank, Tally{form}});
-                count(otherForms[t].second, video);
-            }
-        }
-        std::u16string bestText, otherText;
-        for (const auto& [rank, tally] : otherForms) {
-            Tally& best = firstForms[rank];
-            if (tally.videos < best.videos)
-                continue;
-            if (tally.videos == best.videos) {
-                // Ties go to the form first in code-unit order.
-                bestText.clear();
-                index.AppendFormText(ranked[firstRank + rank], best.form, bestText);
-                otherText.clear();
-                index.AppendFormText(ranked[firstRank + rank], tally.form, otherText);
-                if (View(otherText).compare(View(bestText), Qt::CaseSensitive) >= 0)
-                    continue;
-            }
-            best.form = tally.form;
-            best.videos = tally.videos;
-        }
-        for (uint32_t rank = firstRank; rank < endRank; ++rank) {
-            const IdeaFigures& idea = figures[ranked[rank]];
+    const auto makeIdeas = [&](size_t firstRank, size_t endRank) {
+        std::u16string text;
+        for (size_t rank = firstRank; rank < endRank; ++rank) {
+            // The figures are in the order ideas were met, not ranked.
+            if (rank + 8 < endRank)
+                __builtin_prefetch(&figures[ranked[rank + 8]]);
+            const uint32_t ideaNumber = ranked[rank];
+            const IdeaFigures& idea = figures[ideaNumber];
             KeywordIdea& made = ideas[rank];
-            bestText.clear();
-            index.AppendFormText(ranked[rank], firstForms[rank - firstRank].form, bestText);
-            made.text = View(bestText).toString();
+            text.clear();
+            index.AppendFormText(ideaNumber, bestForms[ideaNumber].form, text);
+            made.text = View(text).toString();
             made.videos = idea.videos;
             made.keywords = idea.keywords;
             made.views = idea.views;
@@ -1495,20 +1811,11 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
                                               : IdeaSource::Both;
         }
     };
-    // An idea's work: its occurrences, about one a video, and its text, which costs about as
-    // much as a dozen occurrences.
-    const auto workOf = [&](uint32_t idea) { return size_t(figures[idea].videos) + 12; };
-    size_t work = 0;
-    for (uint32_t idea : ranked)
-        work += workOf(idea);
-    uint32_t split = 0;
-    for (size_t done = 0; split < ranked.size() && done * 2 < work; ++split)
-        done += workOf(ranked[split]);
     RunTwo(parallel, [&](int part) {
         if (part == 0)
-            makeIdeas(0, split);
+            makeIdeas(0, ranked.size() / 2);
         else
-            makeIdeas(split, uint32_t(ranked.size()));
+            makeIdeas(ranked.size() / 2, ranked.size());
     });
     return ideas;
 }

@@ -10,6 +10,7 @@
 # The SDK comes from the folder KORVELO_WINDOWS_SDK names, else ../shared/windows-sdk beside the
 # repository; it is unpacked into the build area, never into the repository. Everything goes to
 # build-windows/ (or $KORVELO_WINDOWS_BUILD_DIR). KORVELO_JOBS sets the parallel jobs (default 2).
+# KORVELO_TESTS (with --test): a ctest regular expression; only those tests run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -181,8 +182,8 @@ cp -a "$WINEPREFIX" "$KORVELO_WINE_PREFIX_TEMPLATE"
 test_status=0
 # A test that fails is run once more: under Wine a process now and then does not start or end
 # (seen about once in six runs of one command-line test). A test that fails twice fails the run.
-ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$jobs" --repeat until-pass:2 ||
-    test_status=$?
+ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$jobs" --repeat until-pass:2 \
+    ${KORVELO_TESTS:+-R "$KORVELO_TESTS"} || test_status=$?
 step "tests done"
 
 step "installing and uninstalling silently under Wine"

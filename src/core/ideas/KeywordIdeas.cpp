@@ -1548,7 +1548,10 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
         keywordOfRow[r] = keyword;
     };
 
-    const bool parallel = options.parallel && QThread::idealThreadCount() > 1;
+    // A few rows take less time than starting a thread (under Wine, several milliseconds).
+    constexpr size_t FewestRowsForTwoThreads = 2000;
+    const bool parallel = options.parallel && rowCount >= FewestRowsForTwoThreads &&
+                          QThread::idealThreadCount() > 1;
     IdeaIndex index(rowCount);
     const auto prefetchVideo = [&](uint64_t idHash) { videoIds.Prefetch(idHash); };
     index.AddRows(rows, videoOfRow, parallel, prefetchVideo, numberRow);

@@ -6,6 +6,7 @@
 //   HTML file; the file's size per 1,000 rows (counter bytes_per_1000_rows of BM_BigHistorySize).
 
 #include "BenchMain.h"
+#include "BulkHistory.h"
 #include "RealisticRows.h"
 #include "core/files/Exports.h"
 #include "core/files/ProjectFile.h"
@@ -16,10 +17,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -103,8 +100,7 @@ void BM_SearchRequestCommit(benchmark::State& state)
 }
 BENCHMARK(BM_SearchRequestCommit)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
-// 1,000 runs, 100,000 rows: run 1 has 2,000 rows, the others 98 or 99. Written in one
-// transaction through a connection of its own, as fast as SQLite allows.
+// 1,000 runs, 100,000 rows: run 1 has 2,000 rows, the others 98 or 99.
 struct BigHistory
 {
     QTemporaryDir dir;
@@ -114,31 +110,7 @@ struct BigHistory
 
     BigHistory()
     {
-        {
-            HistoryStore create(fileName);
-        }
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "big");
-        db.setDatabaseName(fileName);
-        db.open();
-        QSqlQuery(db).exec(QStringLiteral("BEGIN"));
-
-        QStringList fieldNames;
-        QStringList marks = {"?", "?", "?"};
-        for (int i = 0; i < StoredFieldCount; ++i) {
-            fieldNames.append(QStringLiteral("\"%1\"").arg(QLatin1String(StoredFieldName(i))));
-            marks.append("?");
-        }
-        QSqlQuery run(db), row(db), request(db), search(db);
-        run.prepare("INSERT INTO runs (started, ended, source, keyword_lines, state, "
-                    "key_fingerprint, next_line, next_number) VALUES (?, ?, 'cli', ?, "
-                    "'completed', ?, ?, 0)");
-        row.prepare(QStringLiteral("INSERT INTO rows (run, position, arrived, %1) VALUES (%2)")
-                        .arg(fieldNames.join(", "), marks.join(", ")));
-        request.prepare("INSERT INTO requests (run, sent, kind, subject, status, duration_ms, "
-                        "key_fingerprint) VALUES (?, ?, ?, ?, 200, 100, ?)");
-        search.prepare("INSERT INTO searches (run, line, number_before, started, status, body) "
-                       "VALUES (?, ?, ?, ?, 200, ?)");
-
+        BulkHistory bulk(fileName, QStringLiteral("big"));
         QRandomGenerator random(7);
         const QByteArray body = SearchBody();
         const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-20);
@@ -150,58 +122,21 @@ struct BigHistory
             for (int k = 0; k < keywords; ++k)
                 lines.append(QStringLiteral("keyword %1").arg(k));
             const QString time = start.addSecs(r * 600).toString(Qt::ISODateWithMs);
-            run.addBindValue(time);
-            run.addBindValue(time);
-            run.addBindValue(QString::fromUtf8(
-                QJsonDocument(QJsonArray::fromStringList(lines)).toJson(QJsonDocument::Compact)));
-            run.addBindValue(Fingerprint);
-            run.addBindValue(keywords);
-            run.exec();
-            const qint64 id = run.lastInsertId().toLongLong();
+            const qint64 id = bulk.AddRun(time, lines, Fingerprint);
             if (r == 0)
                 bigRun = id;
             for (int k = 0; k < keywords; ++k) {
-                search.addBindValue(id);
-                search.addBindValue(k);
-                search.addBindValue(k * 20);
-                search.addBindValue(time);
-                search.addBindValue(body);
-                search.exec();
-                request.addBindValue(id);
-                request.addBindValue(time);
-                request.addBindValue("search");
-                request.addBindValue(lines[k]);
-                request.addBindValue(Fingerprint);
-                request.exec();
+                bulk.AddSearch(id, k, k * 20, time, body);
+                bulk.AddRequest(id, time, "search", lines[k], Fingerprint);
             }
             for (int i = 0; i < rows; ++i) {
                 const auto record = RealisticRecord(random, index++, DescriptionLength);
-                row.addBindValue(id);
-                row.addBindValue(i);
-                row.addBindValue(time);
-                for (int f = 0; f < StoredFieldCount; ++f) {
-                    const QVariant value = StoredFieldValue(*record, f);
-                    const bool nullText =
-                        value.typeId() == QMetaType::QString && value.toString().isNull();
-                    row.addBindValue(nullText ? QVariant(QStringLiteral("")) : value);
-                }
-                row.exec();
-                request.addBindValue(id);
-                request.addBindValue(time);
-                request.addBindValue("details");
-                request.addBindValue(record->id);
-                request.addBindValue(Fingerprint);
-                request.exec();
+                bulk.AddRow(id, i, time, *record);
+                bulk.AddRequest(id, time, "details", record->id, Fingerprint);
                 ++rowCount;
             }
         }
-        QSqlQuery(db).exec(QStringLiteral("COMMIT"));
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        for (QSqlQuery* query : {&run, &row, &request, &search})
-            *query = QSqlQuery();
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase("big");
+        bulk.Finish();
     }
 };
 

@@ -5,8 +5,8 @@
 // - the trend of a keyword that 200 of the runs searched, with two channels followed.
 
 #include "BenchMain.h"
+#include "BulkHistory.h"
 #include "RealisticRows.h"
-#include "core/files/ProjectFile.h"
 #include "core/history/HistoryStore.h"
 #include "core/tracking/KeywordTrend.h"
 #include "core/tracking/RunComparison.h"
@@ -15,10 +15,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 namespace {
@@ -51,8 +47,8 @@ QByteArray SearchBody(const QStringList& ids, const QStringList& channels)
            items + "]}";
 }
 
-// Runs 1 and 2 have 2,000 rows (the same 100 keywords), the others 96 or 97 (100,000 in all); every fifth run
-// searches the followed keyword first.
+// Runs 1 and 2 have 2,000 rows (the same 100 keywords), the others 96 or 97 (100,000 in all); every
+// fifth run searches the followed keyword first.
 struct TrackingHistory
 {
     QTemporaryDir dir;
@@ -61,28 +57,7 @@ struct TrackingHistory
 
     TrackingHistory()
     {
-        {
-            HistoryStore create(fileName, 0);
-        }
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "tracking");
-        db.setDatabaseName(fileName);
-        db.open();
-        QSqlQuery(db).exec(QStringLiteral("BEGIN"));
-        QStringList fieldNames;
-        QStringList marks = {"?", "?", "?"};
-        for (int i = 0; i < StoredFieldCount; ++i) {
-            fieldNames.append(QStringLiteral("\"%1\"").arg(QLatin1String(StoredFieldName(i))));
-            marks.append("?");
-        }
-        QSqlQuery run(db), row(db), search(db);
-        run.prepare("INSERT INTO runs (started, ended, source, keyword_lines, state, "
-                    "key_fingerprint, next_line, next_number) VALUES (?, ?, 'cli', ?, "
-                    "'completed', ?, ?, 0)");
-        row.prepare(QStringLiteral("INSERT INTO rows (run, position, arrived, %1) VALUES (%2)")
-                        .arg(fieldNames.join(", "), marks.join(", ")));
-        search.prepare("INSERT INTO searches (run, line, number_before, started, status, body) "
-                       "VALUES (?, ?, ?, ?, 200, ?)");
-
+        BulkHistory bulk(fileName, QStringLiteral("tracking"));
         QRandomGenerator random(7);
         const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-20);
         int index = 0;
@@ -94,14 +69,7 @@ struct TrackingHistory
                 lines.append(r % 5 == 4 && k == 0 ? Followed
                                                   : QStringLiteral("keyword %1").arg(k + r % 7));
             const QString time = start.addSecs(r * 600).toString(Qt::ISODateWithMs);
-            run.addBindValue(time);
-            run.addBindValue(time);
-            run.addBindValue(QString::fromUtf8(
-                QJsonDocument(QJsonArray::fromStringList(lines)).toJson(QJsonDocument::Compact)));
-            run.addBindValue(Fingerprint);
-            run.addBindValue(keywords);
-            run.exec();
-            const qint64 id = run.lastInsertId().toLongLong();
+            const qint64 id = bulk.AddRun(time, lines, Fingerprint);
             for (int k = 0; k < keywords; ++k) {
                 const int count = std::min(20, rows - k * 20);
                 QStringList ids;
@@ -112,38 +80,18 @@ struct TrackingHistory
                     ids.append(QStringLiteral("v%1").arg(video, 10, 10, QLatin1Char('0')));
                     channels.append(ChannelOf(video));
                 }
-                search.addBindValue(id);
-                search.addBindValue(k);
-                search.addBindValue(k * 20);
-                search.addBindValue(time);
-                search.addBindValue(SearchBody(ids, channels));
-                search.exec();
+                bulk.AddSearch(id, k, k * 20, time, SearchBody(ids, channels));
                 for (int i = 0; i < count; ++i) {
                     auto record = RealisticRecord(random, index++, DescriptionLength);
                     record->id = ids[i];
                     record->keyword = lines[k];
                     record->rank = k * 20 + i + 1;
-                    row.addBindValue(id);
-                    row.addBindValue(k * 20 + i);
-                    row.addBindValue(time);
-                    for (int f = 0; f < StoredFieldCount; ++f) {
-                        const QVariant value = StoredFieldValue(*record, f);
-                        const bool nullText =
-                            value.typeId() == QMetaType::QString && value.toString().isNull();
-                        row.addBindValue(nullText ? QVariant(QStringLiteral("")) : value);
-                    }
-                    row.exec();
+                    bulk.AddRow(id, k * 20 + i, time, *record);
                     ++rowCount;
                 }
             }
         }
-        QSqlQuery(db).exec(QStringLiteral("COMMIT"));
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        for (QSqlQuery* query : {&run, &row, &search})
-            *query = QSqlQuery();
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase("tracking");
+        bulk.Finish();
     }
 };
 
@@ -193,7 +141,6 @@ void BM_KeywordTrendOver200Runs(benchmark::State& state)
         state.SkipWithError("the trend does not cover 200 runs");
 }
 BENCHMARK(BM_KeywordTrendOver200Runs)->Unit(benchmark::kMillisecond);
-
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "ApiResponses.h"
 #include "BenchMain.h"
 #include "TestHttpsServer.h"
+#include "TimedProcess.h"
 #include "core/platform/HttpClient.h"
 #include "core/search/RequestBuilding.h"
 
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -103,20 +103,13 @@ void RunTimed(benchmark::State& state, Fixture& fixture, const QString& program,
 {
     for (auto _ : state) {
         fixture.server.ClearRecords();
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(fixture.dir.path());
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QElapsedTimer timer;
-        timer.start();
-        process.start(program, arguments);
-        process.closeWriteChannel();
-        process.waitForFinished(-1);
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        bool succeeded = false;
+        const double seconds =
+            RunTimedProcess(program, arguments, environment, fixture.dir.path(), succeeded);
         state.SetIterationTime(seconds);
         if (againstFloor)
             ReportAgainstFloor(state, seconds);
-        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        if (!succeeded)
             state.SkipWithError("the run failed");
         if (fixture.server.Requests().size() != expectedRequests)
             state.SkipWithError("not every request arrived");
@@ -129,11 +122,8 @@ void RunTimed(benchmark::State& state, Fixture& fixture, const QString& program,
 void CliSearchRun(benchmark::State& state, int delayMs, bool history = true)
 {
     Fixture& fixture = SharedFixture(delayMs);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("KORVELO_API_KEY", QString::fromLatin1(ApiKey));
-    environment.insert("KORVELO_TEST_API_BASE", fixture.server.BaseAddress());
-    environment.insert("KORVELO_TEST_CA_FILE", fixture.server.CaFile());
-    environment.insert("XDG_DATA_HOME", fixture.dir.filePath("data"));
+    const QProcessEnvironment environment =
+        CliEnvironment(fixture.server, ApiKey, fixture.dir.filePath("data"));
     QStringList arguments = {
         "search",  "--keywords", fixture.keywordsFile, "--output",     "run.kvo", "--output",
         "run.csv", "--output",   "run.html",           "--on-failure", "stop"};

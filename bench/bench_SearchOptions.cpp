@@ -8,12 +8,11 @@
 #include "ApiResponses.h"
 #include "BenchMain.h"
 #include "TestHttpsServer.h"
+#include "TimedProcess.h"
 #include "core/search/RequestBuilding.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -103,24 +102,14 @@ void RunTimed(benchmark::State& state, const QString& program, const QStringList
               int expectedRequests)
 {
     Fixture& fixture = SharedFixture();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("KORVELO_API_KEY", QString::fromLatin1(ApiKey));
-    environment.insert("KORVELO_TEST_API_BASE", fixture.server.BaseAddress());
-    environment.insert("KORVELO_TEST_CA_FILE", fixture.server.CaFile());
-    environment.insert("XDG_DATA_HOME", fixture.dir.filePath("data"));
+    const QProcessEnvironment environment =
+        CliEnvironment(fixture.server, ApiKey, fixture.dir.filePath("data"));
     for (auto _ : state) {
         fixture.server.ClearRecords();
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(fixture.dir.path());
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QElapsedTimer timer;
-        timer.start();
-        process.start(program, arguments);
-        process.closeWriteChannel();
-        process.waitForFinished(-1);
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        bool succeeded = false;
+        state.SetIterationTime(
+            RunTimedProcess(program, arguments, environment, fixture.dir.path(), succeeded));
+        if (!succeeded)
             state.SkipWithError("the run failed");
         if (fixture.server.Requests().size() != expectedRequests)
             state.SkipWithError("not every request arrived");

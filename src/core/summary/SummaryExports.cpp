@@ -117,23 +117,16 @@ void WriteHtml(const std::vector<KeywordSummary>& summaries, const ChartGeometry
     writer.WriteLine(EscapeHtml(ScoreFormulaText()).replace(u'\n', QStringLiteral("<br>")) +
                      QStringLiteral("</p>"));
 
-    QString line = QStringLiteral("<table><tr bgcolor=\"#f5f5f5\">");
-    for (const QString& caption : SummaryColumnCaptions())
-        line += QStringLiteral("<th>%1</th>").arg(EscapeHtml(caption));
-    line += QStringLiteral("</tr>");
-    writer.WriteLine(line);
-    for (const KeywordSummary& summary : summaries) {
-        const QStringList cells = SummaryCells(summary);
-        line = QStringLiteral("<tr>");
-        for (qsizetype i = 0; i < cells.size(); ++i) {
-            line += i == SummaryKeyword ? QStringLiteral("<td>")
-                                        : QStringLiteral("<td class=\"number\">");
-            line += EscapeHtml(cells[i]);
-            line += QStringLiteral("</td>");
-        }
-        line += QStringLiteral("</tr>");
-        writer.WriteLine(line);
+    const QStringList captions(SummaryColumnCaptions().begin(), SummaryColumnCaptions().end());
+    writer.WriteLine(QStringLiteral("<table>") +
+                     HtmlRow(captions, QStringLiteral(" bgcolor=\"#f5f5f5\""), true));
+    QList<int> numbers;
+    for (int column = 0; column < SummaryColumnCount; ++column) {
+        if (column != SummaryKeyword)
+            numbers.append(column);
     }
+    for (const KeywordSummary& summary : summaries)
+        writer.WriteLine(HtmlRow(SummaryCells(summary), {}, false, numbers));
     writer.WriteLine(u"</table>");
     writer.WriteLine(u"<div class=\"chart\">");
     for (const QString& svgLine : ChartSvgLines(chart))

@@ -125,12 +125,9 @@ void RunWriter::SetGathering(bool gathering)
 
 bool RunWriter::CommitPending()
 {
+    // A database that closed has let go of both (Forget).
     if (m_gathered.empty() && !m_transactionOpen)
         return true;
-    if (!m_database.IsOpen()) {
-        Forget();
-        return false;
-    }
     return Commit([] { return true; });
 }
 

@@ -2,6 +2,11 @@
 // row, the words of a keyword's videos drawn mostly from that keyword's topic (as real results
 // share their words), one video in ten found under two keywords; the same rows without tags, as
 // read from a project file; and the CSV of the ideas.
+//
+// The window computes the ideas again and again as rows arrive: those calls are timed for two
+// seconds each after a second of warming up, in a process that has made them before. The first
+// call in a process (korvelo-cli ideas, or the window's first) also takes the memory it needs
+// from the system for the first time: BM_IdeasFirstCall times it in a fresh process each time.
 
 #include "BenchMain.h"
 #include "core/ideas/IdeasExports.h"
@@ -9,7 +14,12 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QRandomGenerator>
+
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -145,8 +155,47 @@ BENCHMARK(BM_Ideas100kRows5kKeywords)
     ->Args({1, 0})
     ->Args({1, 100})
     ->Args({0, 0})
+    ->MinWarmUpTime(1.0)
+    ->MinTime(2.0)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+constexpr const char* FirstCallArgument = "--first-call";
+
+// In a process of its own: the rows, then one timed call; prints its milliseconds.
+int TimeFirstCall()
+{
+    const std::vector<IdeaSourceRow>& rows = Rows(true);
+    const QStringList lines = KeywordLines(rows);
+    QElapsedTimer timer;
+    timer.start();
+    const std::vector<KeywordIdea> ideas = FindKeywordIdeas(rows, lines);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    std::printf("%.3f %zu\n", ms, ideas.size());
+    return 0;
+}
+
+// The titles-and-tags case, all ideas, as the first call of a fresh process.
+void BM_IdeasFirstCall(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QProcess process;
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QString::fromLatin1(FirstCallArgument)});
+        process.waitForFinished(-1);
+        const QList<QByteArray> figures = process.readAllStandardOutput().trimmed().split(' ');
+        if (process.exitCode() != 0 || figures.size() != 2 || figures[1].toInt() == 0) {
+            state.SkipWithError("the timed process failed");
+            return;
+        }
+        state.SetIterationTime(figures[0].toDouble() / 1e3);
+    }
+}
+BENCHMARK(BM_IdeasFirstCall)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
 
 void BM_IdeasCsv(benchmark::State& state)
@@ -167,5 +216,7 @@ BENCHMARK(BM_IdeasCsv)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], FirstCallArgument) == 0)
+        return TimeFirstCall();
     return RunBenchmarks(argc, argv);
 }

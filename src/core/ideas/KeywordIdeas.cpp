@@ -33,8 +33,10 @@ constexpr uint32_t None = std::numeric_limits<uint32_t>::max();
 
 // The working arrays of a hundred thousand rows take tens of megabytes, fresh on every call, and
 // the system fills fresh memory a page at a time: in 4 KB pages that costs as much as the work
-// itself. So on Linux an array of 2 MB or more is mapped on its own, aligned to and asked
-// for in 2 MB pages (a hint; without them it works the same, only slower). Smaller arrays, and
+// itself. So on Linux an array of a quarter megabyte or more is mapped on its own, aligned to and
+// asked for in 2 MB pages (a hint; without them it works the same, only slower): one large page
+// costs less than the 64 small ones it replaces, and the heap would give arrays that size back
+// to the system after each call and take them again a small page at a time. Smaller arrays, and
 // every array elsewhere, come from the usual heap.
 template <typename T> struct LargePageAllocator
 {
@@ -85,6 +87,7 @@ template <typename T> struct LargePageAllocator
 
 private:
     static constexpr size_t LargePage = size_t(2) << 20;
+    static constexpr size_t SmallestMapped = size_t(256) << 10;
 
     // The size of the mapping for count elements; 0 for the heap.
     static size_t MappedBytes(size_t count)
@@ -92,7 +95,7 @@ private:
         if (count > std::numeric_limits<size_t>::max() / sizeof(T) / 2)
             return 0;
         const size_t bytes = count * sizeof(T);
-        return bytes < LargePage ? 0 : (bytes + LargePage - 1) & ~(LargePage - 1);
+        return bytes < SmallestMapped ? 0 : (bytes + LargePage - 1) & ~(LargePage - 1);
     }
 };
 

@@ -1055,8 +1055,36 @@ private:
         chunk.tags.clear();
         chunk.tagEnds.clear();
         chunk.tagWords.clear();
-        for (size_t k = 0; k < chunk.rowCount; ++k)
-            ReadRow(rows[chunk.firstRow + k], k, chunk);
+        // The rows' texts are strings of their own all over the heap: each row's list of tags
+        // is fetched two rows ahead, its texts one row ahead.
+        const size_t end = chunk.firstRow + chunk.rowCount;
+        for (size_t r = chunk.firstRow; r < end; ++r) {
+            if (r + 2 < rows.size() && rows[r + 2].tags)
+                FetchStrings(*rows[r + 2].tags);
+            if (r + 1 < rows.size()) {
+                FetchText(rows[r + 1].title);
+                if (rows[r + 1].tags) {
+                    for (const QString& tag : *rows[r + 1].tags)
+                        FetchText(tag);
+                }
+            }
+            ReadRow(rows[r], r - chunk.firstRow, chunk);
+        }
+    }
+
+    static void FetchStrings(const QStringList& list)
+    {
+        const char* at = reinterpret_cast<const char*>(list.constData());
+        const char* end = reinterpret_cast<const char*>(list.constData() + list.size());
+        for (; at < end; at += 64)
+            __builtin_prefetch(at);
+    }
+
+    static void FetchText(const QString& text)
+    {
+        __builtin_prefetch(text.constData());
+        if (text.size() > 24)
+            __builtin_prefetch(text.constData() + 32);
     }
 
     // The row's words are hashed and their slots fetched first; only then is anything looked

@@ -1037,6 +1037,15 @@ private:
         chunk.tagHashEnds.clear();
         chunk.videoHashes.clear();
         for (size_t r = chunk.firstRow; r < chunk.firstRow + chunk.rowCount; ++r) {
+            if (r + 2 < rows.size() && rows[r + 2].tags)
+                FetchStrings(*rows[r + 2].tags);
+            if (r + 1 < rows.size()) {
+                FetchText(rows[r + 1].videoId);
+                if (rows[r + 1].tags) {
+                    for (const QString& tag : *rows[r + 1].tags)
+                        FetchText(tag);
+                }
+            }
             chunk.videoHashes.push_back(TextHash(rows[r].videoId));
             if (rows[r].tags) {
                 for (const QString& tag : *rows[r].tags)

@@ -1444,7 +1444,7 @@ private:
 
     // The reading's own: words and texts by their text, the recent tags, the row being read.
     // Most words fit in the slot whole.
-    TextTable<SurfaceWord, 48> m_surfaceWords;
+    TextTable<SurfaceWord, 64> m_surfaceWords;
     // The next letter-case variant of the same folded word, by surface word.
     Array<uint32_t> m_nextVariant;
     // By folded word, the first of its variants in the surface words of the variants.

@@ -765,6 +765,7 @@ public:
         const size_t most = m_positions.size() * (MaxPhraseWords - 1) + m_tags.size();
         m_occurrenceIdeas.reserve(most);
         m_occurrenceForms.reserve(most);
+        m_nodeOfIdea.reserve(m_nodes.size());
         // What a row looks up is spread over tables larger than the processor's cache: it is
         // fetched while the row before is recorded, the tags' readings a row earlier still.
         const auto fetchNodes = [&](uint32_t r) {
@@ -1560,8 +1561,10 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     TextTable<NoExtra, 48> keywordIds;
     Array<uint32_t> videoOfRow(rowCount), keywordOfRow(rowCount);
     Array<qint64> videoViews;
+    videoViews.reserve(rowCount);
     // The first row of each video, whose id the video's number stands for.
     Array<uint32_t> videoRow;
+    videoRow.reserve(rowCount);
     uint32_t keyword = None;
     const auto numberRow = [&](size_t r, uint64_t idHash) {
         const IdeaSourceRow& row = rows[r];
@@ -1617,6 +1620,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     Array<Tally> bestForms;
     bestForms.reserve(index.NodeCount());
     Array<std::pair<uint32_t, Tally>> otherForms;
+    otherForms.reserve(index.NodeCount());
     std::mutex mutex;
     std::condition_variable changed;
     size_t recordedRows = 0;
@@ -1771,6 +1775,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
             uint32_t idea;
         };
         Array<RankKey> keys;
+        keys.reserve(ideaCount);
         for (uint32_t idea = 0; idea < ideaCount; ++idea) {
             if (figures[idea].kept)
                 keys.push_back({figures[idea].videos, figures[idea].views, idea});

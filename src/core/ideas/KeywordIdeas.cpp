@@ -1593,8 +1593,8 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
 
     // A few rows take less time than starting a thread (under Wine, several milliseconds).
     constexpr size_t FewestRowsForTwoThreads = 2000;
-    const bool parallel = options.parallel && rowCount >= FewestRowsForTwoThreads &&
-                          QThread::idealThreadCount() > 1;
+    const bool parallel =
+        options.parallel && rowCount >= FewestRowsForTwoThreads && QThread::idealThreadCount() > 1;
     IdeaIndex index(rowCount);
     const auto prefetchVideo = [&](uint64_t idHash) { videoIds.Prefetch(idHash); };
     index.AddRows(rows, videoOfRow, parallel, prefetchVideo, numberRow);

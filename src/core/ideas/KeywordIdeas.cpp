@@ -1038,15 +1038,7 @@ private:
         chunk.tagHashEnds.clear();
         chunk.videoHashes.clear();
         for (size_t r = chunk.firstRow; r < chunk.firstRow + chunk.rowCount; ++r) {
-            if (r + 2 < rows.size() && rows[r + 2].tags)
-                FetchStrings(*rows[r + 2].tags);
-            if (r + 1 < rows.size()) {
-                FetchText(rows[r + 1].videoId);
-                if (rows[r + 1].tags) {
-                    for (const QString& tag : *rows[r + 1].tags)
-                        FetchText(tag);
-                }
-            }
+            FetchAhead(rows, r, &IdeaSourceRow::videoId);
             chunk.videoHashes.push_back(TextHash(rows[r].videoId));
             if (rows[r].tags) {
                 for (const QString& tag : *rows[r].tags)
@@ -1065,20 +1057,26 @@ private:
         chunk.tags.clear();
         chunk.tagEnds.clear();
         chunk.tagWords.clear();
-        // The rows' texts are strings of their own all over the heap: each row's list of tags
-        // is fetched two rows ahead, its texts one row ahead.
         const size_t end = chunk.firstRow + chunk.rowCount;
         for (size_t r = chunk.firstRow; r < end; ++r) {
-            if (r + 2 < rows.size() && rows[r + 2].tags)
-                FetchStrings(*rows[r + 2].tags);
-            if (r + 1 < rows.size()) {
-                FetchText(rows[r + 1].title);
-                if (rows[r + 1].tags) {
-                    for (const QString& tag : *rows[r + 1].tags)
-                        FetchText(tag);
-                }
-            }
+            FetchAhead(rows, r, &IdeaSourceRow::title);
             ReadRow(rows[r], r - chunk.firstRow, chunk);
+        }
+    }
+
+    // The rows' texts are strings of their own all over the heap: a row's list of tags is
+    // fetched two rows ahead of row r, its tags and the text that is read of it one row ahead.
+    static void FetchAhead(const std::vector<IdeaSourceRow>& rows, size_t r,
+                           QString IdeaSourceRow::*text)
+    {
+        if (r + 2 < rows.size() && rows[r + 2].tags)
+            FetchStrings(*rows[r + 2].tags);
+        if (r + 1 < rows.size()) {
+            FetchText(rows[r + 1].*text);
+            if (rows[r + 1].tags) {
+                for (const QString& tag : *rows[r + 1].tags)
+                    FetchText(tag);
+            }
         }
     }
 

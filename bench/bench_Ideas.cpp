@@ -113,9 +113,12 @@ std::vector<IdeaSourceRow> MakeRows(int count, int keywordCount)
     return rows;
 }
 
+constexpr int RowCount = 100000;
+constexpr int KeywordCount = 5000;
+
 const std::vector<IdeaSourceRow>& Rows(bool withTags)
 {
-    static const std::vector<IdeaSourceRow> tagged = MakeRows(100000, 5000);
+    static const std::vector<IdeaSourceRow> tagged = MakeRows(RowCount, KeywordCount);
     static const std::vector<IdeaSourceRow> untagged = [] {
         std::vector<IdeaSourceRow> rows = tagged;
         for (IdeaSourceRow& row : rows)
@@ -163,10 +166,11 @@ BENCHMARK(BM_Ideas100kRows5kKeywords)
 
 constexpr const char* FirstCallArgument = "--first-call";
 
-// In a process of its own: the rows, then one timed call; prints its milliseconds.
+// In a process of its own: the rows (with tags only), then one timed call; prints its
+// milliseconds and the number of ideas.
 int TimeFirstCall()
 {
-    const std::vector<IdeaSourceRow>& rows = Rows(true);
+    const std::vector<IdeaSourceRow> rows = MakeRows(RowCount, KeywordCount);
     const QStringList lines = KeywordLines(rows);
     QElapsedTimer timer;
     timer.start();

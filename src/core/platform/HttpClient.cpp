@@ -2,6 +2,7 @@
 
 #include "core/UserError.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -48,6 +49,11 @@ struct HttpClient::Impl
     QByteArray body;
     // The system roots plus the extra CA where they are needed in one file; lives with the handle.
     std::unique_ptr<QTemporaryFile> caBundle;
+    // The request on the multi handle: sent ahead, or being waited for.
+    bool transferring = false;
+    // The address of a request sent ahead and not yet taken by Get.
+    QString aheadAddress;
+    QElapsedTimer sinceSent;
 
     void TrustExtraCa(const QString& extraCaFile);
     static size_t AppendToBody(char* data, size_t size, size_t count, void* userData);
@@ -57,6 +63,7 @@ struct HttpClient::Impl
     Impl& operator=(const Impl&) = delete;
     ~Impl()
     {
+        Drop();
         if (handle)
             curl_easy_cleanup(handle);
         if (multi)
@@ -64,7 +71,10 @@ struct HttpClient::Impl
         curl_slist_free_all(headers);
     }
 
-    void Perform(const std::function<void()>& whileWaiting);
+    void Aim(const QString& address);
+    bool Begin();
+    void Finish(const std::function<void()>& whileWaiting);
+    void Drop();
 };
 
 size_t HttpClient::Impl::AppendToBody(char* data, size_t size, size_t count, void* userData)
@@ -86,14 +96,51 @@ size_t HttpClient::Impl::AppendToBody(char* data, size_t size, size_t count, voi
     return length;
 }
 
-void HttpClient::Impl::Perform(const std::function<void()>& whileWaiting)
+// Points the handle at the address. The path and query go out exactly as built, blanks and "#"
+// included: libcurl is given the origin and path for connecting and cookie matching, and the
+// request target verbatim.
+void HttpClient::Impl::Aim(const QString& address)
 {
-    if (curl_multi_add_handle(multi, handle) != CURLM_OK) {
-        curl_easy_perform(handle);
-        if (whileWaiting)
-            whileWaiting();
-        return;
+    const QByteArray url = address.toUtf8();
+    const qsizetype schemeEnd = url.indexOf("://");
+    const qsizetype pathStart = schemeEnd < 0 ? -1 : url.indexOf('/', schemeEnd + 3);
+    QByteArray target;
+    QByteArray connectUrl = url;
+    if (pathStart >= 0) {
+        target = url.mid(pathStart);
+        const qsizetype queryStart = target.indexOf('?');
+        connectUrl = url.left(pathStart) + (queryStart < 0 ? target : target.left(queryStart));
     }
+    // libcurl copies both strings.
+    curl_easy_setopt(handle, CURLOPT_URL, connectUrl.constData());
+    curl_easy_setopt(handle, CURLOPT_REQUEST_TARGET,
+                     target.isEmpty() ? nullptr : target.constData());
+    body = QByteArray();
+}
+
+// Starts the transfer and returns once the request has gone out, its connection made first
+// when there was none (or once the transfer ended without that). False when the multi handle
+// would not take it.
+bool HttpClient::Impl::Begin()
+{
+    sinceSent.start();
+    if (curl_multi_add_handle(multi, handle) != CURLM_OK)
+        return false;
+    transferring = true;
+    int running = 0;
+    CURLMcode result = curl_multi_perform(multi, &running);
+    long sent = 0;
+    while (result == CURLM_OK && running > 0 &&
+           curl_easy_getinfo(handle, CURLINFO_REQUEST_SIZE, &sent) == CURLE_OK && sent == 0) {
+        result = curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        if (result == CURLM_OK)
+            result = curl_multi_perform(multi, &running);
+    }
+    return true;
+}
+
+void HttpClient::Impl::Finish(const std::function<void()>& whileWaiting)
+{
     int running = 0;
     bool waited = !whileWaiting;
     CURLMcode result = curl_multi_perform(multi, &running);
@@ -111,9 +158,17 @@ void HttpClient::Impl::Perform(const std::function<void()>& whileWaiting)
         }
         result = curl_multi_perform(multi, &running);
     }
-    curl_multi_remove_handle(multi, handle);
+    Drop();
     if (!waited)
         whileWaiting();
+}
+
+void HttpClient::Impl::Drop()
+{
+    if (transferring)
+        curl_multi_remove_handle(multi, handle);
+    transferring = false;
+    aheadAddress.clear();
 }
 
 void HttpClient::Impl::TrustExtraCa(const QString& extraCaFile)
@@ -212,32 +267,27 @@ HttpResponse HttpClient::Get(const QString& address, const std::function<void()>
 {
     if (!CanSend(address))
         return {};
-    CURL* handle = m_impl->handle;
-    const QByteArray url = address.toUtf8();
-    m_impl->body = QByteArray();
-
-    // The path and query go out exactly as built, blanks and "#" included: libcurl is given the
-    // origin and path for connecting and cookie matching, and the request target verbatim.
-    const qsizetype schemeEnd = url.indexOf("://");
-    const qsizetype pathStart = schemeEnd < 0 ? -1 : url.indexOf('/', schemeEnd + 3);
-    QByteArray target;
-    QByteArray connectUrl = url;
-    if (pathStart >= 0) {
-        target = url.mid(pathStart);
-        const qsizetype queryStart = target.indexOf('?');
-        connectUrl = url.left(pathStart) + (queryStart < 0 ? target : target.left(queryStart));
+    Impl& impl = *m_impl;
+    const bool sentAhead = impl.transferring && impl.aheadAddress == address;
+    if (!sentAhead) {
+        impl.Drop();
+        impl.Aim(address);
+        if (!impl.Begin()) {
+            curl_easy_perform(impl.handle);
+            if (whileWaiting)
+                whileWaiting();
+        }
     }
-    curl_easy_setopt(handle, CURLOPT_URL, connectUrl.constData());
-    curl_easy_setopt(handle, CURLOPT_REQUEST_TARGET,
-                     target.isEmpty() ? nullptr : target.constData());
+    if (impl.transferring)
+        impl.Finish(whileWaiting);
 
     // The outcome is told by the response code alone: 0 means no status line arrived.
-    m_impl->Perform(whileWaiting);
     long code = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
+    curl_easy_getinfo(impl.handle, CURLINFO_RESPONSE_CODE, &code);
 
     HttpResponse response;
-    response.body = std::exchange(m_impl->body, QByteArray());
+    response.elapsedMs = impl.sinceSent.elapsed();
+    response.body = std::exchange(impl.body, QByteArray());
     if (code == 0) {
         response.status = -1; // no status line arrived
         response.body.clear();
@@ -248,4 +298,16 @@ HttpResponse HttpClient::Get(const QString& address, const std::function<void()>
         response.status = static_cast<int>(code);
     }
     return response;
+}
+
+bool HttpClient::SendAhead(const QString& address)
+{
+    Impl& impl = *m_impl;
+    if (!CanSend(address) || impl.transferring)
+        return false;
+    impl.Aim(address);
+    if (!impl.Begin())
+        return false;
+    impl.aheadAddress = address;
+    return true;
 }

@@ -14,6 +14,8 @@ struct HttpResponse
 {
     int status = -1;
     QByteArray body;
+    // From the moment the request began to go out to the end of its response.
+    qint64 elapsedMs = 0;
 };
 
 // Synchronous HTTP/1.1 client over TLS. One instance serves every request of the program's
@@ -33,6 +35,13 @@ public:
     // waited for (at the end when it never went out): work that need not come before the request
     // overlaps its round trip there. It must not throw.
     HttpResponse Get(const QString& address, const std::function<void()>& whileWaiting = {});
+    // Sends a GET for the address and returns once the request has gone out, without waiting for
+    // its response: the next Get of the same address waits for that response instead of sending
+    // again, so what the caller does meanwhile overlaps the round trip. The response is kept until
+    // then. A Get of another address, or the client's end, drops it and the connection it was on.
+    // False, sending nothing, for an address that cannot be sent or while a request sent ahead
+    // waits to be taken.
+    bool SendAhead(const QString& address);
     // False when the address cannot go into a request: a control character would break the
     // request line or start a header of its own.
     static bool CanSend(const QString& address);

@@ -8,11 +8,10 @@
 #include "core/platform/LocaleFacts.h"
 #include "core/search/KeywordList.h"
 
-#include <QElapsedTimer>
-
 #include <QHash>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 QString FailedRequestQuestion(const FailedRequest& failure)
@@ -239,6 +238,9 @@ struct RunParts
     SearchHost& host;
     const QString& apiBase;
     const SearchOptions& options;
+    // Sends the next keyword's search ahead, when there is one and the run goes on to it (one
+    // details request per keyword only); called once a keyword's last response has arrived whole.
+    const std::function<void()>& sendNextSearchAhead;
 };
 
 // Sends one request between its two events. An address that cannot be sent (a video id with a
@@ -250,10 +252,8 @@ HttpResponse Send(RequestKind kind, const QString& subject, const QString& addre
     if (!HttpClient::CanSend(address))
         return {};
     run.host.RequestStarting(kind, subject);
-    QElapsedTimer clock;
-    clock.start();
     HttpResponse response = run.client.Get(address, [&run] { run.host.AwaitingResponse(); });
-    run.host.RequestFinished(kind, subject, response.status, response.body, clock.elapsed());
+    run.host.RequestFinished(kind, subject, response.status, response.body, response.elapsedMs);
     return response;
 }
 
@@ -351,8 +351,10 @@ Outcome HandleVideo(FoundVideo found, SeenChannels& seen, const RunParts& run)
 // One details request for several videos, in search order. Each is read from the response's
 // video with its id; an id the response does not hold gives the "not exists" message, as a
 // response without videos does for one. Leave: the request failed (the question was asked once,
-// and either answer leaves the keyword: the request held all of its videos).
-Outcome HandleVideos(std::vector<FoundVideo>& videos, SeenChannels& seen, const RunParts& run)
+// and either answer leaves the keyword: the request held all of its videos). lastOfKeyword: no
+// request of this keyword follows, so the next keyword's search goes out before the reading.
+Outcome HandleVideos(std::vector<FoundVideo>& videos, bool lastOfKeyword, SeenChannels& seen,
+                     const RunParts& run)
 {
     QStringList ids;
     for (const FoundVideo& found : videos) {
@@ -365,6 +367,8 @@ Outcome HandleVideos(std::vector<FoundVideo>& videos, SeenChannels& seen, const 
         AskAfterFailure(RequestKind::Details, std::move(response), run);
         return Outcome::Leave;
     }
+    if (lastOfKeyword)
+        run.sendNextSearchAhead();
 
     const JsonValue document = ParseJson(response.body);
     response.body.clear();
@@ -427,11 +431,12 @@ void FetchDetails(const JsonValue& items, const QString& keyword, int32_t total,
         }
     }
     for (size_t first = 0; first < batch.size(); first += size_t(MaxIdsPerRequest)) {
-        std::vector<FoundVideo> part(
-            std::make_move_iterator(batch.begin() + first),
-            std::make_move_iterator(batch.begin() +
-                                    std::min(batch.size(), first + size_t(MaxIdsPerRequest))));
-        if (HandleVideos(part, seen, run) == Outcome::Leave)
+        const size_t end = std::min(batch.size(), first + size_t(MaxIdsPerRequest));
+        std::vector<FoundVideo> part(std::make_move_iterator(batch.begin() + first),
+                                     std::make_move_iterator(batch.begin() + end));
+        // With channel sizes on, the channels request comes last.
+        const bool lastOfKeyword = end == batch.size() && !malformed && !run.options.channelSizes;
+        if (HandleVideos(part, lastOfKeyword, seen, run) == Outcome::Leave)
             return;
     }
     if (malformed)
@@ -473,6 +478,9 @@ void FetchChannelSizes(const QString& keyword, const QStringList& channelIds, co
             Send(RequestKind::Channels, answer.channelIds.join(QLatin1Char(',')),
                  BuildChannelsAddress(answer.channelIds, run.apiKey, run.apiBase), run);
         answer.status = response.status;
+        // Whatever this response holds, the run goes on.
+        if (first + MaxIdsPerRequest >= channelIds.size())
+            run.sendNextSearchAhead();
         if (response.status == 200) {
             const JsonValue document = ParseJson(response.body);
             const JsonValue* items = document.Member(QStringLiteral("items"));
@@ -522,11 +530,24 @@ RunOutcome RunSearch(const QStringList& lines, const QString& apiKey, HttpClient
                      SearchHost& host, const QString& apiBase, const ResumePoint* resume,
                      const SearchOptions& options)
 {
-    const RunParts run{apiKey, client, host, apiBase, options};
     RunOutcome outcome;
     int32_t runningNumber = resume ? resume->runningNumber : 0;
     int32_t numberBeforeLine = runningNumber;
     qsizetype lineIndex = resume ? std::max<qsizetype>(resume->lineIndex, 0) : 0;
+    // The line whose search went out ahead: its keyword is under way.
+    qsizetype lineSentAhead = -1;
+    const std::function<void()> sendNextSearchAhead = [&] {
+        if (options.details != DetailsRequests::PerKeyword || host.StopRequested())
+            return;
+        for (qsizetype next = lineIndex + 1; next < lines.size(); ++next) {
+            if (KeywordOfLine(lines.at(next)).isEmpty())
+                continue;
+            if (client.SendAhead(BuildSearchAddress(lines.at(next), apiKey, options, apiBase)))
+                lineSentAhead = next;
+            return;
+        }
+    };
+    const RunParts run{apiKey, client, host, apiBase, options, sendNextSearchAhead};
     try {
         for (; lineIndex < lines.size(); ++lineIndex) {
             const QString& line = lines.at(lineIndex);
@@ -536,7 +557,9 @@ RunOutcome RunSearch(const QStringList& lines, const QString& apiKey, HttpClient
 
             numberBeforeLine = runningNumber;
             host.ProcessEvents();
-            if (host.StopRequested()) {
+            // A stop asked for once the keyword's search is out lets the keyword finish, as one
+            // asked for while the search is waited for does.
+            if (lineSentAhead != lineIndex && host.StopRequested()) {
                 outcome.end = RunEnd::Stopped;
                 outcome.nextLine = lineIndex;
                 outcome.nextRunningNumber = runningNumber;
@@ -555,6 +578,14 @@ RunOutcome RunSearch(const QStringList& lines, const QString& apiKey, HttpClient
             ++outcome.keywordsDone;
         }
     } catch (const UserError& error) {
+        // A search sent ahead was spent: it is kept and counted as that keyword's.
+        if (lineSentAhead > lineIndex) {
+            const QString& line = lines.at(lineSentAhead);
+            const QString keyword = KeywordOfLine(line);
+            host.KeywordStarting(lineSentAhead, keyword, runningNumber);
+            Send(RequestKind::Search, keyword, BuildSearchAddress(line, apiKey, options, apiBase),
+                 run);
+        }
         outcome.end = RunEnd::Failed;
         outcome.message = error.Message();
         outcome.nextLine = lineIndex;

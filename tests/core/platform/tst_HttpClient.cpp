@@ -25,6 +25,7 @@ private slots:
     void cookiesSentBack();
     void connectionReused();
     void waitingOverlapsTheRoundTrip();
+    void requestSentAhead();
     void statusAndBody_data();
     void statusAndBody();
     void failureWithoutResponse_data();
@@ -187,6 +188,60 @@ void HttpClientTest::waitingOverlapsTheRoundTrip()
     QCOMPARE(calls, 1);
     QCOMPARE(client.Get(m_server->BaseAddress() + "/r\n", [&] { ++calls; }).status, -1);
     QCOMPARE(calls, 1);
+}
+
+void HttpClientTest::requestSentAhead()
+{
+    Response slow = Response::Json("{}");
+    slow.delayMs = 200;
+    m_server->SetHandler([slow](const TestHttpsServer::Request& request) {
+        Response response = slow;
+        response.body = request.target;
+        return response;
+    });
+    HttpClient client(m_server->CaFile());
+    const QString first = m_server->BaseAddress() + "/first";
+
+    // Out before the Get that takes its response, and sent once; the Get waits only for what is
+    // left of the round trip, and counts it from the sending.
+    QVERIFY(client.SendAhead(first));
+    QElapsedTimer patience;
+    patience.start();
+    while (m_server->Requests().isEmpty() && patience.elapsed() < 5000)
+        QThread::msleep(1);
+    QCOMPARE(m_server->Requests().size(), 1);
+    QThread::msleep(150);
+    int calls = 0;
+    QElapsedTimer clock;
+    clock.start();
+    HttpResponse response = client.Get(first, [&] { ++calls; });
+    QCOMPARE(response.status, 200);
+    QCOMPARE(response.body, QByteArray("/first"));
+    QCOMPARE(calls, 1);
+    QVERIFY2(clock.elapsed() < slow.delayMs, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(response.elapsedMs >= slow.delayMs);
+    QCOMPARE(m_server->Requests().size(), 1);
+
+    // A second one waits while one is out; a Get of another address drops what was sent ahead.
+    client.SendAhead(m_server->BaseAddress() + "/dropped");
+    while (m_server->Requests().size() < 2 && patience.elapsed() < 5000)
+        QThread::msleep(1);
+    QVERIFY(!client.SendAhead(m_server->BaseAddress() + "/refused"));
+    response = client.Get(m_server->BaseAddress() + "/taken");
+    QCOMPARE(response.status, 200);
+    QCOMPARE(response.body, QByteArray("/taken"));
+    QVERIFY(response.elapsedMs >= slow.delayMs);
+    QStringList targets;
+    for (const TestHttpsServer::Request& request : m_server->Requests())
+        targets.append(QString::fromLatin1(request.target));
+    QCOMPARE(targets, QStringList({"/first", "/dropped", "/taken"}));
+
+    // An address that cannot be sent sends nothing ahead; the client's end drops a request out.
+    const qsizetype before = m_server->Requests().size();
+    QVERIFY(!client.SendAhead(m_server->BaseAddress() + "/r\n"));
+    QCOMPARE(client.Get(m_server->BaseAddress() + "/after").body, QByteArray("/after"));
+    QCOMPARE(m_server->Requests().size(), before + 1);
+    client.SendAhead(first);
 }
 
 void HttpClientTest::statusAndBody_data()

@@ -22,7 +22,11 @@ class RecordingHost : public SearchHost
 {
 public:
     void ProcessEvents() override {}
-    bool StopRequested() const override { return false; }
+    bool StopRequested() const override { return stopRequested; }
+    void KeywordStarting(qsizetype lineIndex, const QString&, int32_t) override
+    {
+        startedLines.append(lineIndex);
+    }
     bool AskYesNo(const QString& question, const FailedRequest&) override
     {
         events.append(QStringLiteral("ask ") + question.section(QLatin1String("\r\n"), 1));
@@ -47,6 +51,17 @@ public:
                << QString::number(extras.durationSeconds.value_or(-1));
         rows.append(fields.join(QLatin1Char('|')));
         events.append(QStringLiteral("row %1").arg(record->rank));
+        if (server) {
+            // The server reads a request a moment after it went out: it is given that moment.
+            const qsizetype awaited = awaitAtRow.value(sentAtRow.size());
+            QElapsedTimer patience;
+            patience.start();
+            while (server->Requests().size() < awaited && patience.elapsed() < 2000)
+                QThread::msleep(1);
+            sentAtRow.append(int(server->Requests().size()));
+        }
+        if (record->rank == stopAtRank)
+            stopRequested = true;
     }
     void RequestStarting(RequestKind kind, const QString& subject) override
     {
@@ -60,6 +75,15 @@ public:
     }
 
     QList<bool> answers;
+    // When given, how many requests the server had at each row (waiting a little for the
+    // number in awaitAtRow).
+    const TestHttpsServer* server = nullptr;
+    QList<int> awaitAtRow;
+    QList<int> sentAtRow;
+    QList<qsizetype> startedLines;
+    // A stop is asked for once the row with this number has arrived.
+    int32_t stopAtRank = -1;
+    bool stopRequested = false;
     QStringList events;
     QStringList rows;
     QList<ChannelsAnswer> answers_;
@@ -103,6 +127,12 @@ private slots:
     void failedChannelsRequestNeverStopsTheRun_data();
     void failedChannelsRequestNeverStopsTheRun();
     void resumedKeywordAsksForItsKeptRowsChannels();
+    void nextSearchOutBeforeTheRowsAreRead_data();
+    void nextSearchOutBeforeTheRowsAreRead();
+    void malformedDetailsAfterTheNextSearchWentOut_data();
+    void malformedDetailsAfterTheNextSearchWentOut();
+    void stopOnceTheNextSearchIsOut_data();
+    void stopOnceTheNextSearchIsOut();
 
 private:
     RunOutcome Run(const FakeApi& api, const QStringList& lines, RecordingHost& host,
@@ -463,3 +493,126 @@ void SearchOptionsTest::resumedKeywordAsksForItsKeptRowsChannels()
 
 QTEST_MAIN(SearchOptionsTest)
 #include "tst_SearchOptions.moc"
+
+void SearchOptionsTest::nextSearchOutBeforeTheRowsAreRead_data()
+{
+    QTest::addColumn<SearchOptions>("options");
+    QTest::addColumn<QList<int>>("sentAtRow");
+    SearchOptions channelSizes = PerKeyword();
+    channelSizes.channelSizes = true;
+    // one: a1, a2; two: b1. With one request per keyword the search of "two" is out when the
+    // rows of "one" are read, unless the channels request still has to follow them.
+    QTest::newRow("per video") << SearchOptions() << QList<int>{2, 3, 5};
+    QTest::newRow("per keyword") << PerKeyword() << QList<int>{3, 3, 4};
+    QTest::newRow("channel sizes") << channelSizes << QList<int>{2, 2, 5};
+}
+
+void SearchOptionsTest::nextSearchOutBeforeTheRowsAreRead()
+{
+    QFETCH(SearchOptions, options);
+    QFETCH(QList<int>, sentAtRow);
+    FakeApi api;
+    api.searches.insert(QStringLiteral("one"), SearchBodyFor({"a1", "a2"}));
+    api.searches.insert(QStringLiteral("two"), SearchBodyFor({"b1"}));
+    for (const char* id : {"a1", "a2", "b1"})
+        api.videos.insert(QString::fromLatin1(id), Video(id, "UC1"));
+    api.channels.insert(QStringLiteral("UC1"), ChannelJson("UC1", "5"));
+
+    RecordingHost host;
+    host.server = m_server.get();
+    host.awaitAtRow = sentAtRow;
+    QCOMPARE(Run(api, {QStringLiteral("one"), QStringLiteral("two")}, host, options).end,
+             RunEnd::Completed);
+    QCOMPARE(host.sentAtRow, sentAtRow);
+    // The host hears of each request in the order of the run all the same.
+    QCOMPARE(host.events.filter(QStringLiteral("send search")),
+             QStringList({"send search one", "send search two"}));
+    QVERIFY(host.events.indexOf(QStringLiteral("send search two")) >
+            host.events.indexOf(QStringLiteral("row 2")));
+    QCOMPARE(Targets().filter(QStringLiteral("search?")).size(), 2);
+}
+
+void SearchOptionsTest::malformedDetailsAfterTheNextSearchWentOut_data()
+{
+    QTest::addColumn<SearchOptions>("options");
+    QTest::addColumn<QString>("malformed");
+    QTest::addColumn<QStringList>("targets");
+    QTest::newRow("per video") << SearchOptions() << QStringLiteral("videos?a2")
+                               << QStringList({"search one", "videos a1", "videos a2"});
+    QTest::newRow("per keyword") << PerKeyword() << QStringLiteral("videos?a1,a2")
+                                 << QStringList({"search one", "videos a1,a2", "search two"});
+}
+
+void SearchOptionsTest::malformedDetailsAfterTheNextSearchWentOut()
+{
+    QFETCH(SearchOptions, options);
+    QFETCH(QString, malformed);
+    QFETCH(QStringList, targets);
+    FakeApi api;
+    api.searches.insert(QStringLiteral("one"), SearchBodyFor({"a1", "a2"}));
+    api.searches.insert(QStringLiteral("two"), SearchBodyFor({"b1"}));
+    for (const char* id : {"a1", "a2", "b1"})
+        api.videos.insert(QString::fromLatin1(id), Video(id));
+    api.overrides.insert(malformed, TestHttpsServer::Response::Json(R"({"items":[]})"));
+
+    RecordingHost host;
+    const RunOutcome outcome =
+        Run(api, {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}, host,
+            options);
+    // The same end either way: the run stops at "one", where a continuation starts again.
+    QCOMPARE(outcome.end, RunEnd::Failed);
+    QCOMPARE(outcome.message,
+             QStringLiteral("The video details response has no \"pageInfo\" value"));
+    QCOMPARE(outcome.nextLine, 0);
+    QCOMPARE(outcome.nextRunningNumber, 0);
+    QStringList sent;
+    for (const TestHttpsServer::Request& request : m_server->Requests()) {
+        const QUrl url = QUrl::fromEncoded("https://host" + request.target);
+        const QUrlQuery query(url);
+        sent.append(url.path().section(QLatin1Char('/'), -1) + QLatin1Char(' ') +
+                    query.queryItemValue(url.path().endsWith(QLatin1String("search"))
+                                             ? QStringLiteral("q")
+                                             : QStringLiteral("id")));
+    }
+    QCOMPARE(sent, targets);
+    // A search that went out before the reading failed is the next keyword's, told as such.
+    if (targets.last() == QLatin1String("search two")) {
+        QCOMPARE(host.startedLines, QList<qsizetype>({0, 1}));
+        QCOMPARE(host.events.last(), QStringLiteral("send search two"));
+    } else {
+        QCOMPARE(host.startedLines, QList<qsizetype>({0}));
+    }
+}
+
+void SearchOptionsTest::stopOnceTheNextSearchIsOut_data()
+{
+    QTest::addColumn<SearchOptions>("options");
+    QTest::addColumn<int>("keywordsDone");
+    // A stop asked for while "one" is read: with one request per keyword the search of "two" is
+    // out by then, and "two" is finished as it would be had the stop come a moment later.
+    QTest::newRow("per video") << SearchOptions() << 1;
+    QTest::newRow("per keyword") << PerKeyword() << 2;
+}
+
+void SearchOptionsTest::stopOnceTheNextSearchIsOut()
+{
+    QFETCH(SearchOptions, options);
+    QFETCH(int, keywordsDone);
+    FakeApi api;
+    api.searches.insert(QStringLiteral("one"), SearchBodyFor({"a1"}));
+    api.searches.insert(QStringLiteral("two"), SearchBodyFor({"b1"}));
+    api.searches.insert(QStringLiteral("three"), SearchBodyFor({"c1"}));
+    for (const char* id : {"a1", "b1", "c1"})
+        api.videos.insert(QString::fromLatin1(id), Video(id));
+
+    RecordingHost host;
+    host.stopAtRank = 1;
+    const RunOutcome outcome =
+        Run(api, {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}, host,
+            options);
+    QCOMPARE(outcome.end, RunEnd::Stopped);
+    QCOMPARE(outcome.keywordsDone, keywordsDone);
+    QCOMPARE(outcome.nextLine, keywordsDone);
+    QCOMPARE(host.rows.size(), keywordsDone);
+    QCOMPARE(Targets().size(), 2 * keywordsDone);
+}

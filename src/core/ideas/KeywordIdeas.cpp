@@ -31,6 +31,24 @@ namespace {
 
 constexpr uint32_t None = std::numeric_limits<uint32_t>::max();
 
+constexpr size_t LargePage = size_t(2) << 20;
+
+// Asks for 2 MB pages for the whole 2 MB blocks of memory about to be filled for the first time
+// (a hint, as for the working arrays below).
+void AdviseLargePages(const void* start, size_t bytes)
+{
+#ifdef __linux__
+    const auto at = reinterpret_cast<uintptr_t>(start);
+    const uintptr_t first = (at + LargePage - 1) & ~uintptr_t(LargePage - 1);
+    const uintptr_t end = (at + bytes) & ~uintptr_t(LargePage - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(start);
+    Q_UNUSED(bytes);
+#endif
+}
+
 // The working arrays of a hundred thousand rows take tens of megabytes, fresh on every call, and
 // the system fills fresh memory a page at a time: in 4 KB pages that costs as much as the work
 // itself. So on Linux an array of a quarter megabyte or more is mapped on its own, aligned to and
@@ -62,7 +80,7 @@ template <typename T> struct LargePageAllocator
                 munmap(mapped, aligned - start);
             if (aligned + bytes < start + spare)
                 munmap(reinterpret_cast<void*>(aligned + bytes), start + spare - aligned - bytes);
-            madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+            AdviseLargePages(reinterpret_cast<void*>(aligned), bytes);
             return reinterpret_cast<T*>(aligned);
         }
 #endif
@@ -86,7 +104,6 @@ template <typename T> struct LargePageAllocator
     }
 
 private:
-    static constexpr size_t LargePage = size_t(2) << 20;
     static constexpr size_t SmallestMapped = size_t(256) << 10;
 
     // The size of the mapping for count elements; 0 for the heap.
@@ -1532,6 +1549,59 @@ qint64 SaturatingAdd(qint64 a, qint64 b)
     return a > std::numeric_limits<qint64>::max() - b ? std::numeric_limits<qint64>::max() : a + b;
 }
 
+// Strings of the ideas' texts. A hundred thousand strings, each its own allocation, take heap the
+// process has never used, filled a small page at a time; so the texts of a long list share blocks
+// of 2 MB pages instead. A string holds a reference to its block, which is freed with the last
+// string using it; a string changed later gets a copy of its own, as any shared string does.
+class TextBlocks
+{
+public:
+    // Below this many texts, each is a string of its own.
+    static constexpr size_t FewestShared = 8192;
+
+    explicit TextBlocks(size_t count) : m_shared(count >= FewestShared) {}
+
+    QString Make(QStringView text)
+    {
+        const auto length = size_t(text.size());
+        if (!m_shared || length == 0 || length + 1 > BlockChars / 16)
+            return text.toString();
+        if (m_used + length + 1 > BlockChars)
+            NewBlock();
+        char16_t* at = m_start + m_used;
+        std::memcpy(at, text.utf16(), length * sizeof(char16_t));
+        // Strings of their own end in a 0; so do these.
+        at[length] = 0;
+        m_used += length + 1;
+        m_header->ref();
+        return QString(QString::DataPointer(m_header, at, qsizetype(length)));
+    }
+
+private:
+    static constexpr size_t BlockChars = LargePage / sizeof(char16_t);
+
+    void NewBlock()
+    {
+        // Room for a block starting on a page boundary; what is before it is never touched.
+        const auto [header, data] = QTypedArrayData<char16_t>::allocate(qsizetype(BlockChars * 2));
+        if (!header)
+            throw std::bad_alloc();
+        // The block's own reference, dropped with this object or the next block.
+        m_owner = QString(QString::DataPointer(header, data, 0));
+        m_header = header;
+        const auto at = reinterpret_cast<uintptr_t>(data);
+        m_start = reinterpret_cast<char16_t*>((at + LargePage - 1) & ~uintptr_t(LargePage - 1));
+        AdviseLargePages(m_start, LargePage);
+        m_used = 0;
+    }
+
+    bool m_shared;
+    QString m_owner;
+    QTypedArrayData<char16_t>* m_header = nullptr;
+    char16_t* m_start = nullptr;
+    size_t m_used = BlockChars;
+};
+
 // What the ranking needs of an idea, together.
 struct IdeaFigures
 {
@@ -1835,9 +1905,16 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     });
     ranked.resize(shown);
 
-    // The texts of the ideas shown, half on each core.
-    std::vector<KeywordIdea> ideas(ranked.size());
+    // The texts of the ideas shown, half on each core. A long list takes room for a large page
+    // more than it needs, so that its last large page is whole.
+    std::vector<KeywordIdea> ideas;
+    if (ranked.size() * sizeof(KeywordIdea) >= LargePage) {
+        ideas.reserve(ranked.size() + LargePage / sizeof(KeywordIdea));
+        AdviseLargePages(ideas.data(), ideas.capacity() * sizeof(KeywordIdea));
+    }
+    ideas.resize(ranked.size());
     const auto makeIdeas = [&](size_t firstRank, size_t endRank) {
+        TextBlocks blocks(endRank - firstRank);
         std::u16string text;
         for (size_t rank = firstRank; rank < endRank; ++rank) {
             // The figures are in the order ideas were met, not ranked.
@@ -1848,7 +1925,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
             KeywordIdea& made = ideas[rank];
             text.clear();
             index.AppendFormText(ideaNumber, bestForms[ideaNumber].form, text);
-            made.text = View(text).toString();
+            made.text = blocks.Make(View(text));
             made.videos = idea.videos;
             made.keywords = idea.keywords;
             made.views = idea.views;

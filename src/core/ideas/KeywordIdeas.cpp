@@ -585,17 +585,19 @@ bool IsWordShaped(QStringView text, const std::vector<WordSpan>& words)
 }
 
 constexpr int MaxPhraseWords = 4;
-constexpr int VariantBits = 15;
+// A form is either the words' letter-case variants packed (up to four words, 7 bits each), or,
+// with this bit set, the index of its text in the form texts; a phrase with a word of more
+// variants than that takes its text. Four bytes, as there is one for each occurrence.
+using Form = uint32_t;
+constexpr int VariantBits = 7;
 constexpr uint32_t VariantLimit = (1u << VariantBits) - 1;
-// A form is either the words' letter-case variants packed (up to four words), or, with this bit
-// set, the index of its text in the form texts.
-constexpr uint64_t TextForm = uint64_t(1) << 63;
+constexpr Form TextForm = Form(1) << 31;
 // In an occurrence, marks an idea found as a tag.
 constexpr uint32_t FromTag = 1u << 31;
 
 struct TallyKey
 {
-    uint64_t form = 0;
+    Form form = 0;
     uint32_t idea = 0;
     bool operator==(const TallyKey& other) const
     {
@@ -605,7 +607,10 @@ struct TallyKey
 
 struct TallyHash
 {
-    size_t operator()(const TallyKey& key) const { return size_t(Mix(key.form ^ Mix(key.idea))); }
+    size_t operator()(const TallyKey& key) const
+    {
+        return size_t(Mix((uint64_t(key.form) << 32) | key.idea));
+    }
 };
 
 // Everything the rows' sources map to: words, phrases as paths of words, other texts as wholes.
@@ -881,14 +886,14 @@ public:
     }
 
     // Appends the text an idea shows in one of its forms.
-    void AppendFormText(uint32_t idea, uint64_t form, std::u16string& text) const
+    void AppendFormText(uint32_t idea, Form form, std::u16string& text) const
     {
         if (form & TextForm)
-            return Append(text, m_formTexts.Text(uint32_t(form & ~TextForm)));
+            return Append(text, m_formTexts.Text(form & ~TextForm));
         const size_t start = text.size();
         int k = 0;
         for (uint32_t word : PathWords(m_nodeOfIdea[idea])) {
-            const uint32_t variant = uint32_t(form >> (VariantBits * k++)) & VariantLimit;
+            const uint32_t variant = (form >> (VariantBits * k++)) & VariantLimit;
             if (text.size() > start)
                 text.push_back(u' ');
             Append(text, SurfaceText(word, variant));
@@ -902,7 +907,7 @@ public:
     // The occurrences: the idea (with FromTag when a tag) and its form; those of row r are
     // RowFirst()[r] up to RowEnd()[r].
     const Array<uint32_t>& OccurrenceIdeas() const { return m_occurrenceIdeas; }
-    const Array<uint64_t>& OccurrenceForms() const { return m_occurrenceForms; }
+    const Array<Form>& OccurrenceForms() const { return m_occurrenceForms; }
     const Array<size_t>& RowFirst() const { return m_rowFirst; }
     const Array<size_t>& RowEnd() const { return m_rowEnd; }
 
@@ -1000,7 +1005,7 @@ private:
     // chunk's tag words) or its whole text, and its form; or the number of an earlier reading.
     struct ReadTag
     {
-        uint64_t form = 0;
+        Form form = 0;
         uint32_t reading = 0;
         bool fresh = false;
         // Fresh: the first of its words in the tag words, and how many (0 for a whole text).
@@ -1041,7 +1046,7 @@ private:
         uint32_t firstNode = 0;
         uint32_t nodes = 0;
         uint32_t node = None;
-        uint64_t form = 0;
+        Form form = 0;
     };
 
     static Edge EdgeKey(uint32_t node, uint32_t word) { return {node, word}; }
@@ -1169,7 +1174,7 @@ private:
         if (tag.words > 0) {
             made.firstWord = uint32_t(chunk.tagWords.size());
             made.words = uint32_t(tag.words);
-            uint64_t form = 0;
+            Form form = 0;
             bool packed = tag.words <= size_t(MaxPhraseWords);
             for (size_t k = 0; k < tag.words; ++k) {
                 const SurfaceWord& surface = m_batch[tag.firstWord + k].info;
@@ -1177,7 +1182,7 @@ private:
                 if (surface.variant >= VariantLimit)
                     packed = false;
                 else if (packed)
-                    form |= uint64_t(surface.variant) << (VariantBits * k);
+                    form |= surface.variant << (VariantBits * k);
             }
             made.form = packed ? form : TextFormOf(tag.text.toString());
         } else {
@@ -1380,7 +1385,7 @@ private:
         return surface;
     }
 
-    uint64_t TextFormOf(const QString& text)
+    Form TextFormOf(const QString& text)
     {
         const uint64_t hash = TextHash(text);
         uint32_t index = m_formTexts.Find(text, hash).index;
@@ -1390,9 +1395,9 @@ private:
     }
 
     // The form of a title's words at positions first .. last.
-    uint64_t TitleForm(size_t first, size_t last)
+    Form TitleForm(size_t first, size_t last)
     {
-        uint64_t form = 0;
+        Form form = 0;
         for (size_t i = first; i <= last; ++i) {
             if (m_positions[i].variant >= VariantLimit) {
                 QString text;
@@ -1403,12 +1408,12 @@ private:
                 }
                 return TextFormOf(text);
             }
-            form |= uint64_t(m_positions[i].variant) << (VariantBits * (i - first));
+            form |= m_positions[i].variant << (VariantBits * (i - first));
         }
         return form;
     }
 
-    void Occur(uint32_t node, uint64_t form, bool tag)
+    void Occur(uint32_t node, Form form, bool tag)
     {
         uint32_t& idea = m_ideaOfNode[node];
         if (idea == None) {
@@ -1501,7 +1506,7 @@ private:
     Array<size_t> m_starts;
 
     Array<uint32_t> m_occurrenceIdeas;
-    Array<uint64_t> m_occurrenceForms;
+    Array<Form> m_occurrenceForms;
     Array<size_t> m_rowFirst;
     Array<size_t> m_rowEnd;
 };
@@ -1680,7 +1685,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     Array<uint32_t> byKeyword, excludedNodes;
     struct Tally
     {
-        uint64_t form = 0;
+        Form form = 0;
         int videos = 0;
         uint32_t lastVideo = None;
     };
@@ -1731,7 +1736,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
                 }
                 // Rows recorded: their occurrences stay where they are.
                 const uint32_t* occurrenceIdeas = index.OccurrenceIdeas().data();
-                const uint64_t* occurrenceForms = index.OccurrenceForms().data();
+                const Form* occurrenceForms = index.OccurrenceForms().data();
                 const size_t* rowFirst = index.RowFirst().data();
                 const size_t* rowEnd = index.RowEnd().data();
                 for (; done < until; ++done) {
@@ -1746,7 +1751,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
                     }
                     for (size_t at = rowFirst[r]; at < rowEnd[r]; ++at) {
                         const uint32_t idea = occurrenceIdeas[at] & ~FromTag;
-                        const uint64_t form = occurrenceForms[at];
+                        const Form form = occurrenceForms[at];
                         Tally& first = bestForms[idea];
                         if (first.videos == 0)
                             first.form = form;

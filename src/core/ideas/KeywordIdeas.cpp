@@ -735,39 +735,58 @@ public:
     // nodes one word shorter than those it adds and marks, so nothing it reads changes).
     void ExtendPhrases(const Array<uint32_t>& videoOfRow)
     {
+        // The phrase to extend (in the longer phrases) and the video of its row.
         struct Extension
         {
-            size_t position;
+            uint32_t longer;
             uint32_t video;
         };
         std::vector<Extension> run;
-        for (int length = 1; length < MaxPhraseWords - 1; ++length) {
-            const auto extend = [&] {
-                for (const Extension& e : run)
-                    m_edges.Prefetch(EdgeKey(m_positions[e.position].node[length - 1],
-                                             m_positions[e.position + length + 1].word));
-                for (const Extension& e : run) {
-                    Position& start = m_positions[e.position];
-                    start.node[length] =
-                        Child(start.node[length - 1], m_positions[e.position + length + 1].word);
-                    Mark(start.node[length], e.video);
-                }
-                run.clear();
-            };
-            for (size_t r = 0; r + 1 < m_rowPositions.size(); ++r) {
-                const size_t end = m_rowPositions[r + 1];
-                for (size_t i = m_rowPositions[r]; i + length + 1 < end; ++i) {
-                    const uint32_t shorter = m_positions[i].node[length - 1];
-                    if (shorter == None || m_nodeVideo[shorter] != InSeveral ||
-                        !Continues(i + length + 1))
-                        continue;
-                    run.push_back({i, videoOfRow[r]});
-                    if (run.size() == 32)
-                        extend();
-                }
+        const auto extend = [&](int length) {
+            for (const Extension& e : run)
+                m_edges.Prefetch(EdgeKey(Shorter(m_longer[e.longer], length),
+                                         Word(m_longer[e.longer].position + length + 1)));
+            for (const Extension& e : run) {
+                LongerPhrase& phrase = m_longer[e.longer];
+                const uint32_t node =
+                    Child(Shorter(phrase, length), Word(phrase.position + length + 1));
+                (length == 1 ? phrase.three : phrase.four) = node;
+                Mark(node, e.video);
             }
-            extend();
+            run.clear();
+        };
+        const size_t rowCount = m_rowPositions.size() - 1;
+        // Three words: the phrases are made in order, their nodes filled in a run at a time.
+        m_rowLonger.reserve(rowCount + 1);
+        m_rowLonger.push_back(0);
+        for (size_t r = 0; r < rowCount; ++r) {
+            const uint32_t end = m_rowPositions[r + 1];
+            for (uint32_t i = m_rowPositions[r]; i + 2 < end; ++i) {
+                const uint32_t pair = m_positions[i].pair;
+                if (pair == None || m_nodeVideo[pair] != InSeveral || !Continues(i + 2))
+                    continue;
+                run.push_back({uint32_t(m_longer.size()), videoOfRow[r]});
+                m_longer.push_back({i, None, None});
+                if (run.size() == 32)
+                    extend(1);
+            }
+            m_rowLonger.push_back(uint32_t(m_longer.size()));
         }
+        extend(1);
+        // Four words.
+        for (size_t r = 0; r < rowCount; ++r) {
+            const uint32_t end = m_rowPositions[r + 1];
+            for (uint32_t l = m_rowLonger[r]; l < m_rowLonger[r + 1]; ++l) {
+                const LongerPhrase& phrase = m_longer[l];
+                if (phrase.position + 3 >= end || m_nodeVideo[phrase.three] != InSeveral ||
+                    !Continues(phrase.position + 3))
+                    continue;
+                run.push_back({l, videoOfRow[r]});
+                if (run.size() == 32)
+                    extend(2);
+            }
+        }
+        extend(2);
     }
 
     // Makes the occurrences of what is in two videos or more, visiting the rows in the order
@@ -783,8 +802,8 @@ public:
         const size_t rowCount = m_rowPositions.size() - 1;
         m_rowFirst.resize(rowCount);
         m_rowEnd.resize(rowCount);
-        // At most a phrase of each length at each title word, and each tag.
-        const size_t most = m_positions.size() * (MaxPhraseWords - 1) + m_tags.size();
+        // At most each phrase at each title word, and each tag.
+        const size_t most = m_positions.size() + m_longer.size() * 2 + m_tags.size();
         m_occurrenceIdeas.reserve(most);
         m_occurrenceForms.reserve(most);
         m_nodeOfIdea.reserve(m_nodes.size());
@@ -792,8 +811,13 @@ public:
         // fetched while the row before is recorded, the tags' readings a row earlier still.
         const auto fetchNodes = [&](uint32_t r) {
             for (size_t i = m_rowPositions[r]; i < m_rowPositions[r + 1]; ++i) {
-                for (int k = 0; k < MaxPhraseWords - 1 && m_positions[i].node[k] != None; ++k)
-                    __builtin_prefetch(&m_nodeVideo[m_positions[i].node[k]]);
+                if (m_positions[i].pair != None)
+                    __builtin_prefetch(&m_nodeVideo[m_positions[i].pair]);
+            }
+            for (uint32_t l = m_rowLonger[r]; l < m_rowLonger[r + 1]; ++l) {
+                __builtin_prefetch(&m_nodeVideo[m_longer[l].three]);
+                if (m_longer[l].four != None)
+                    __builtin_prefetch(&m_nodeVideo[m_longer[l].four]);
             }
             for (size_t t = m_rowTags[r]; t < m_rowTags[r + 1]; ++t)
                 __builtin_prefetch(&m_nodeVideo[m_tagReads[m_tags[t]].node]);
@@ -809,13 +833,19 @@ public:
             if (j + 2 < order.size())
                 fetchReadings(order[j + 2]);
             m_rowFirst[r] = m_occurrenceIdeas.size();
-            for (size_t i = m_rowPositions[r]; i < m_rowPositions[r + 1]; ++i) {
+            uint32_t longer = m_rowLonger[r];
+            for (uint32_t i = m_rowPositions[r]; i < m_rowPositions[r + 1]; ++i) {
+                std::array<uint32_t, MaxPhraseWords - 1> nodes{m_positions[i].pair, None, None};
+                if (longer < m_rowLonger[r + 1] && m_longer[longer].position == i) {
+                    nodes[1] = m_longer[longer].three;
+                    nodes[2] = m_longer[longer].four;
+                    ++longer;
+                }
                 for (int k = 0; k < MaxPhraseWords - 1; ++k) {
-                    const uint32_t node = m_positions[i].node[k];
+                    const uint32_t node = nodes[k];
                     if (node == None)
                         break;
-                    if (m_nodeVideo[node] != InSeveral ||
-                        m_wordTraits[m_positions[i + k + 1].word].filler)
+                    if (m_nodeVideo[node] != InSeveral || m_wordTraits[Word(i + k + 1)].filler)
                         continue;
                     Occur(node, TitleForm(i, i + k + 1), false);
                 }
@@ -946,15 +976,25 @@ private:
         uint32_t variant;
     };
 
-    // One word of a title.
+    // One word of a title: eight bytes, as there are most of these.
     struct Position
     {
-        uint32_t word;
-        uint32_t variant;
-        // The phrases of 2, 3 and 4 words starting here.
-        uint32_t node[MaxPhraseWords - 1];
-        // Only white space between it and the word before.
-        bool joined;
+        // The word as written (its surface word), with Joined set when only white space is
+        // between it and the word before.
+        uint32_t surface;
+        // The phrase of two words starting here; None when none.
+        uint32_t pair;
+    };
+    static constexpr uint32_t Joined = 1u << 31;
+
+    // A phrase of three words in two videos or more is rare: these are kept aside, in the order
+    // of their positions.
+    struct LongerPhrase
+    {
+        uint32_t position;
+        uint32_t three;
+        // The phrase of four words extending it; None when none.
+        uint32_t four;
     };
 
     // A word of the row being read: of its title, or of a tag made of words.
@@ -964,6 +1004,7 @@ private:
         uint64_t hash;
         bool joined;
         SurfaceWord info;
+        uint32_t surface;
     };
 
     // Tags repeat, mostly among the videos of one keyword, so the last tags read are kept in a
@@ -996,8 +1037,8 @@ private:
     // What the reading hands over of a title word.
     struct ReadWord
     {
+        uint32_t surface;
         uint32_t word;
-        uint32_t variant;
         bool joined;
     };
 
@@ -1145,11 +1186,11 @@ private:
             }
         }
         for (BatchWord& word : m_batch)
-            word.info = SurfaceWordOf(word.text, word.hash, chunk);
+            ReadSurfaceWord(word, chunk);
 
         for (size_t k = 0; k < titleWords; ++k) {
             const BatchWord& word = m_batch[k];
-            chunk.titleWords.push_back({word.info.word, word.info.variant, word.joined});
+            chunk.titleWords.push_back({word.surface, word.info.word, word.joined});
         }
         chunk.titleEnds.push_back(uint32_t(chunk.titleWords.size()));
         for (const BatchTag& tag : m_batchTags) {
@@ -1223,26 +1264,26 @@ private:
     void AddRow(const Chunk& chunk, uint32_t firstWord, uint32_t endWord, uint32_t firstTag,
                 uint32_t endTag, uint32_t video)
     {
-        const size_t first = m_positions.size();
-        for (uint32_t k = firstWord; k < endWord; ++k) {
-            const ReadWord& word = chunk.titleWords[k];
-            m_positions.push_back({word.word, word.variant, {None, None, None}, word.joined});
-        }
-        const size_t end = m_positions.size();
+        // The surface words are the reading's until it is done: the words come from the chunk.
+        const ReadWord* words = chunk.titleWords.data();
+        const auto first = uint32_t(m_positions.size());
+        for (uint32_t k = firstWord; k < endWord; ++k)
+            m_positions.push_back({words[k].surface | (words[k].joined ? Joined : 0), None});
         m_starts.clear();
-        for (size_t i = first; i + 1 < end; ++i) {
-            const WordTraits& word = m_wordTraits[m_positions[i].word];
-            if (word.filler || word.unsegmented || !Continues(i + 1))
+        for (uint32_t k = firstWord; k + 1 < endWord; ++k) {
+            const WordTraits& word = m_wordTraits[words[k].word];
+            if (word.filler || word.unsegmented || !words[k + 1].joined ||
+                m_wordTraits[words[k + 1].word].unsegmented)
                 continue;
-            m_edges.Prefetch(EdgeKey(word.node, m_positions[i + 1].word));
-            m_starts.push_back(i);
+            m_edges.Prefetch(EdgeKey(word.node, words[k + 1].word));
+            m_starts.push_back(k);
         }
-        for (size_t i : m_starts)
-            m_positions[i].node[0] =
-                Child(m_wordTraits[m_positions[i].word].node, m_positions[i + 1].word);
-        for (size_t i : m_starts)
-            Mark(m_positions[i].node[0], video);
-        m_rowPositions.push_back(end);
+        for (uint32_t k : m_starts)
+            m_positions[first + k - firstWord].pair =
+                Child(m_wordTraits[words[k].word].node, words[k + 1].word);
+        for (uint32_t k : m_starts)
+            Mark(m_positions[first + k - firstWord].pair, video);
+        m_rowPositions.push_back(uint32_t(m_positions.size()));
 
         for (uint32_t t = firstTag; t < endTag; ++t) {
             const ReadTag& tag = chunk.tags[t];
@@ -1294,7 +1335,20 @@ private:
     // The word at position i may extend a phrase ending just before it.
     bool Continues(size_t i) const
     {
-        return m_positions[i].joined && !m_wordTraits[m_positions[i].word].unsegmented;
+        return (m_positions[i].surface & Joined) && !m_wordTraits[Word(i)].unsegmented;
+    }
+
+    // The folded word and the variant at position i; once the reading is done.
+    uint32_t Word(size_t i) const { return m_surfaces[m_positions[i].surface & ~Joined].word; }
+    uint32_t Variant(size_t i) const
+    {
+        return m_surfaces[m_positions[i].surface & ~Joined].variant;
+    }
+
+    // The phrase one word shorter than the one of length + 2 words to make from a longer phrase.
+    uint32_t Shorter(const LongerPhrase& phrase, int length) const
+    {
+        return length == 1 ? m_positions[phrase.position].pair : phrase.three;
     }
 
     uint32_t NewNode(uint32_t parent, uint32_t word)
@@ -1355,13 +1409,18 @@ private:
         }
     }
 
-    // The surface word's folded word and variant, added (with its folded word) when new; a
-    // new folded word goes to the chunk.
-    SurfaceWord SurfaceWordOf(QStringView text, uint64_t hash, Chunk& chunk)
+    // The surface word, its folded word and its variant, added (with its folded word) when new;
+    // a new folded word goes to the chunk.
+    void ReadSurfaceWord(BatchWord& read, Chunk& chunk)
     {
+        const QStringView text = read.text;
+        const uint64_t hash = read.hash;
         const auto found = m_surfaceWords.Find(text, hash);
-        if (found.index != None)
-            return found.extra;
+        if (found.index != None) {
+            read.surface = found.index;
+            read.info = found.extra;
+            return;
+        }
         const QString folded = Fold(text);
         const uint64_t foldedHash = TextHash(folded);
         uint32_t word = m_foldedWords.Find(folded, foldedHash).index;
@@ -1376,13 +1435,15 @@ private:
         FoldedWord& info = m_words[word];
         const SurfaceWord surface{word, info.variants++};
         const uint32_t index = m_surfaceWords.Insert(text, hash, surface);
+        m_surfaces.push_back(surface);
         m_nextVariant.push_back(None);
         if (info.lastSurface == None)
             info.firstSurface = index;
         else
             m_nextVariant[info.lastSurface] = index;
         info.lastSurface = index;
-        return surface;
+        read.surface = index;
+        read.info = surface;
     }
 
     Form TextFormOf(const QString& text)
@@ -1399,16 +1460,16 @@ private:
     {
         Form form = 0;
         for (size_t i = first; i <= last; ++i) {
-            if (m_positions[i].variant >= VariantLimit) {
+            if (Variant(i) >= VariantLimit) {
                 QString text;
                 for (size_t k = first; k <= last; ++k) {
                     if (k > first)
                         text.append(u' ');
-                    text.append(SurfaceText(m_positions[k].word, m_positions[k].variant));
+                    text.append(SurfaceText(Word(k), Variant(k)));
                 }
                 return TextFormOf(text);
             }
-            form |= m_positions[i].variant << (VariantBits * (i - first));
+            form |= Variant(i) << (VariantBits * (i - first));
         }
         return form;
     }
@@ -1468,6 +1529,8 @@ private:
     TextTable<SurfaceWord, 64> m_surfaceWords;
     // The next letter-case variant of the same folded word, by surface word.
     Array<uint32_t> m_nextVariant;
+    // By surface word, its folded word and variant.
+    Array<SurfaceWord> m_surfaces;
     // By folded word, the first of its variants in the surface words of the variants.
     Array<uint32_t> m_firstVariant;
     Array<uint32_t> m_variantSurfaces;
@@ -1499,11 +1562,14 @@ private:
     Array<uint32_t> m_nodeOfIdea;
 
     Array<Position> m_positions;
-    Array<size_t> m_rowPositions;
+    Array<uint32_t> m_rowPositions;
+    Array<LongerPhrase> m_longer;
+    // By row, its first longer phrase; one more for the end.
+    Array<uint32_t> m_rowLonger;
     // A row's tags by the number of their reading: four bytes each, as most rows have a dozen.
     Array<uint32_t> m_tags;
     Array<size_t> m_rowTags;
-    Array<size_t> m_starts;
+    Array<uint32_t> m_starts;
 
     Array<uint32_t> m_occurrenceIdeas;
     Array<Form> m_occurrenceForms;

@@ -118,6 +118,12 @@ private:
 
 template <typename T> using Array = std::vector<T, LargePageAllocator<T>>;
 
+// Gives an array's memory back once it is no longer needed, for what is made after it.
+template <typename T> void Release(Array<T>& array)
+{
+    Array<T>().swap(array);
+}
+
 uint64_t Mix(uint64_t x)
 {
     x ^= x >> 30;
@@ -241,6 +247,13 @@ public:
             Grow(count * 2);
     }
 
+    // Keeps the texts only: after this, Text and Count only.
+    void ReleaseLookup()
+    {
+        Release(m_slots);
+        m_mask = 0;
+    }
+
 private:
     static constexpr size_t HeadSize =
         (SlotBytes - 3 * sizeof(uint32_t) - (std::is_empty_v<Extra> ? 0 : sizeof(Extra))) /
@@ -324,6 +337,14 @@ public:
             Grow(count * 2);
     }
 
+    // Empties the map and gives its memory back.
+    void Release()
+    {
+        ::Release(m_slots);
+        m_count = 0;
+        m_mask = 0;
+    }
+
 private:
     struct Slot
     {
@@ -362,6 +383,9 @@ public:
 
     // The number whose text same(number) says is the one hashed; when none is, number is
     // stored for it and returned. At most the count given to the constructor are stored.
+    // Gives the table's memory back: after this, nothing.
+    void Release() { ::Release(m_slots); }
+
     template <typename Same> uint32_t FindOrInsert(uint64_t hash, uint32_t number, Same same)
     {
         const auto check = uint32_t(hash >> 32);
@@ -647,6 +671,8 @@ public:
         m_positions.reserve(rows * 9);
         m_tags.reserve(rows * 10);
         m_tagNodes.reserve(rows * 4);
+        m_tagNodeStarts.reserve(rows * 4 + 1);
+        m_tagNodeStarts.push_back(0);
         m_tagReads.reserve(rows * 4);
         m_nodes.reserve(rows * 6);
         m_nodeVideo.reserve(rows * 6);
@@ -728,6 +754,30 @@ public:
             }
             AddChunk(m_chunks[c % ChunkRing], videoOfRow, prefetchVideo, numberRow);
         }
+    }
+
+    // Gives back what only reading and adding the rows need, for what is made after them.
+    void ReleaseReading()
+    {
+        m_surfaceWords.ReleaseLookup();
+        Release(m_recentTags);
+        for (Chunk& chunk : m_chunks)
+            chunk = Chunk();
+        Release(m_batch);
+        Release(m_batchTags);
+        Release(m_keptTexts);
+        Release(m_tagNodes);
+        Release(m_tagNodeStarts);
+        Release(m_starts);
+    }
+
+    // Gives back what only FindNode needs, once the last node is found. Record does not use it,
+    // so this may run beside it.
+    void ReleaseLookups()
+    {
+        m_edges.Release();
+        m_foldedWords.ReleaseLookup();
+        m_wholeTexts.ReleaseLookup();
     }
 
     // Reads the longer phrases whose start is in two videos or more; videoOfRow as given to
@@ -1080,12 +1130,11 @@ private:
     // that it never prepares into a chunk not yet added.
     static constexpr size_t PreparedAhead = ChunkRing / 2;
 
-    // What a tag adds: the nodes it marks (in the tag nodes), the last being the tag's own, and
-    // its form.
+    // What a tag adds: its node and its form. The nodes it marks, the last being its own, are
+    // in the tag nodes, from the start of its reading to the next; those are needed only while
+    // adding.
     struct TagRead
     {
-        uint32_t firstNode = 0;
-        uint32_t nodes = 0;
         uint32_t node = None;
         Form form = 0;
     };
@@ -1302,9 +1351,8 @@ private:
     {
         if (tag.fresh)
             m_tagReads.push_back(TagNodes(chunk, tag));
-        const TagRead& read = m_tagReads[tag.reading];
-        const uint32_t end = read.firstNode + read.nodes;
-        for (uint32_t k = read.firstNode; k < end; ++k)
+        const uint32_t end = m_tagNodeStarts[tag.reading + 1];
+        for (uint32_t k = m_tagNodeStarts[tag.reading]; k < end; ++k)
             Mark(m_tagNodes[k], video);
         m_tags.push_back(tag.reading);
     }
@@ -1313,7 +1361,6 @@ private:
     TagRead TagNodes(const Chunk& chunk, const ReadTag& tag)
     {
         TagRead made;
-        made.firstNode = uint32_t(m_tagNodes.size());
         made.form = tag.form;
         if (tag.words > 0) {
             uint32_t node = None;
@@ -1327,7 +1374,7 @@ private:
                 m_wholeNodes.push_back(NewNode(tag.whole, None));
             m_tagNodes.push_back(m_wholeNodes[tag.whole]);
         }
-        made.nodes = uint32_t(m_tagNodes.size()) - made.firstNode;
+        m_tagNodeStarts.push_back(uint32_t(m_tagNodes.size()));
         made.node = m_tagNodes.back();
         return made;
     }
@@ -1554,6 +1601,7 @@ private:
     // By the number of a tag's reading.
     Array<TagRead> m_tagReads;
     Array<uint32_t> m_tagNodes;
+    Array<uint32_t> m_tagNodeStarts;
 
     Array<Node> m_nodes;
     Array<uint32_t> m_nodeVideo;
@@ -1698,6 +1746,9 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     // A row without an id is a video of its own: the table gives each id its video's number.
     NumberTable videoIds(rowCount);
     TextTable<NoExtra, 48> keywordIds;
+    // The rows' keywords are mostly the lines: one table of that size rather than every size on
+    // the way to it.
+    keywordIds.Reserve(std::min<size_t>(size_t(keywordLines.size()), rowCount));
     Array<uint32_t> videoOfRow(rowCount), keywordOfRow(rowCount);
     Array<qint64> videoViews;
     videoViews.reserve(rowCount);
@@ -1737,6 +1788,10 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     IdeaIndex index(rowCount);
     const auto prefetchVideo = [&](uint64_t idHash) { videoIds.Prefetch(idHash); };
     index.AddRows(rows, videoOfRow, parallel, prefetchVideo, numberRow);
+    index.ReleaseReading();
+    videoIds.Release();
+    Release(videoRow);
+    keywordIds.ReleaseLookup();
     index.ExtendPhrases(videoOfRow);
 
     // Videos, views and sources, counted as the occurrences are made, each video's rows
@@ -1782,6 +1837,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
                 if (!lines.contains(text))
                     exclude(text);
             }
+            index.ReleaseLookups();
             byKeyword = OrderByGroup(keywordOfRow, keywordIds.Count());
 
             IndexMap<TallyKey, TallyHash> otherIndex;

@@ -33,16 +33,32 @@ constexpr uint32_t None = std::numeric_limits<uint32_t>::max();
 
 constexpr size_t LargePage = size_t(2) << 20;
 
+#ifdef __linux__
+#ifdef MADV_COLLAPSE
+constexpr int CollapseAdvice = MADV_COLLAPSE;
+#else
+constexpr int CollapseAdvice = 25;
+#endif
+#endif
+
 // Asks for 2 MB pages for the whole 2 MB blocks of memory about to be filled for the first time
-// (a hint, as for the working arrays below).
+// (a hint, as for the working arrays below). The small pages holding the first and last bytes
+// count as whole: the heap's own header comes before an allocation that starts a block.
 void AdviseLargePages(const void* start, size_t bytes)
 {
 #ifdef __linux__
+    constexpr uintptr_t SmallPage = 4096;
     const auto at = reinterpret_cast<uintptr_t>(start);
-    const uintptr_t first = (at + LargePage - 1) & ~uintptr_t(LargePage - 1);
-    const uintptr_t end = (at + bytes) & ~uintptr_t(LargePage - 1);
-    if (end > first)
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    const uintptr_t first = ((at & ~(SmallPage - 1)) + LargePage - 1) & ~uintptr_t(LargePage - 1);
+    const uintptr_t end =
+        ((at + bytes + SmallPage - 1) & ~(SmallPage - 1)) & ~uintptr_t(LargePage - 1);
+    if (end <= first)
+        return;
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    // The heap has written its header in the first block already, so the system would fill
+    // that block a small page at a time: it is made one large page now (where the system can).
+    if (first <= at)
+        madvise(reinterpret_cast<void*>(first), LargePage, CollapseAdvice);
 #else
     Q_UNUSED(start);
     Q_UNUSED(bytes);
@@ -677,6 +693,8 @@ public:
         m_nodes.reserve(rows * 6);
         m_nodeVideo.reserve(rows * 6);
         m_ideaOfNode.reserve(rows * 6);
+        for (Chunk& chunk : m_chunks)
+            chunk.Reserve(std::min(rows, ChunkRows));
     }
 
     // Reads the rows' title words, their two-word phrases and their tags. numberRow(r, idHash)
@@ -1098,12 +1116,12 @@ private:
     {
         Form form = 0;
         uint32_t reading = 0;
-        bool fresh = false;
-        // Fresh: the first of its words in the tag words, and how many (0 for a whole text).
-        uint32_t firstWord = 0;
-        uint32_t words = 0;
-        // Fresh and not words: the index of its folded text among the whole texts.
-        uint32_t whole = None;
+        // Fresh: the first of its words in the tag words, or for a whole text, the index of its
+        // folded text among the whole texts.
+        uint32_t start = 0;
+        // Fresh: how many words (0 for a whole text).
+        uint32_t words : 31 = 0;
+        uint32_t fresh : 1 = 0;
     };
 
     // A run of rows as read, handed over to the phrases.
@@ -1123,6 +1141,20 @@ private:
         Array<uint64_t> videoHashes;
         Array<uint64_t> tagHashes;
         Array<uint32_t> tagHashEnds;
+
+        // Room for rows of a dozen title words and tags, taken once: each step of a growing
+        // array is fresh memory to fill.
+        void Reserve(size_t rows)
+        {
+            titleWords.reserve(rows * 12);
+            titleEnds.reserve(rows);
+            tags.reserve(rows * 12);
+            tagEnds.reserve(rows);
+            tagWords.reserve(rows * 12);
+            videoHashes.reserve(rows);
+            tagHashes.reserve(rows * 12);
+            tagHashEnds.reserve(rows);
+        }
     };
     static constexpr size_t ChunkRows = 256;
     static constexpr size_t ChunkRing = 16;
@@ -1262,7 +1294,7 @@ private:
     void ReadTagText(const BatchTag& tag, ReadTag& made, Chunk& chunk)
     {
         if (tag.words > 0) {
-            made.firstWord = uint32_t(chunk.tagWords.size());
+            made.start = uint32_t(chunk.tagWords.size());
             made.words = uint32_t(tag.words);
             Form form = 0;
             bool packed = tag.words <= size_t(MaxPhraseWords);
@@ -1278,9 +1310,9 @@ private:
         } else {
             const QString folded = Fold(tag.text);
             const uint64_t hash = TextHash(folded);
-            made.whole = m_wholeTexts.Find(folded, hash).index;
-            if (made.whole == None)
-                made.whole = m_wholeTexts.Insert(folded, hash);
+            made.start = m_wholeTexts.Find(folded, hash).index;
+            if (made.start == None)
+                made.start = m_wholeTexts.Insert(folded, hash);
             made.form = TextFormOf(tag.text.toString());
         }
     }
@@ -1337,8 +1369,8 @@ private:
         for (uint32_t t = firstTag; t < endTag; ++t) {
             const ReadTag& tag = chunk.tags[t];
             if (tag.fresh && tag.words >= 2)
-                m_edges.Prefetch(EdgeKey(m_wordTraits[chunk.tagWords[tag.firstWord]].node,
-                                         chunk.tagWords[tag.firstWord + 1]));
+                m_edges.Prefetch(EdgeKey(m_wordTraits[chunk.tagWords[tag.start]].node,
+                                         chunk.tagWords[tag.start + 1]));
         }
         for (uint32_t t = firstTag; t < endTag; ++t)
             AddTag(chunk, chunk.tags[t], video);
@@ -1364,15 +1396,15 @@ private:
         made.form = tag.form;
         if (tag.words > 0) {
             uint32_t node = None;
-            for (uint32_t k = tag.firstWord; k < tag.firstWord + tag.words; ++k) {
+            for (uint32_t k = tag.start; k < tag.start + tag.words; ++k) {
                 const uint32_t word = chunk.tagWords[k];
                 node = node == None ? m_wordTraits[word].node : Child(node, word);
                 m_tagNodes.push_back(node);
             }
         } else {
-            if (tag.whole == m_wholeNodes.size())
-                m_wholeNodes.push_back(NewNode(tag.whole, None));
-            m_tagNodes.push_back(m_wholeNodes[tag.whole]);
+            if (tag.start == m_wholeNodes.size())
+                m_wholeNodes.push_back(NewNode(tag.start, None));
+            m_tagNodes.push_back(m_wholeNodes[tag.start]);
         }
         m_tagNodeStarts.push_back(uint32_t(m_tagNodes.size()));
         made.node = m_tagNodes.back();
@@ -1668,6 +1700,15 @@ qint64 SaturatingAdd(qint64 a, qint64 b)
     return a > std::numeric_limits<qint64>::max() - b ? std::numeric_limits<qint64>::max() : a + b;
 }
 
+// The heap maps a large allocation on its own, with a header of a few bytes first: one of whole
+// 2 MB blocks less that header is placed on a block boundary (below a mapping that ends on one),
+// so that all its blocks may be large pages. The bytes of such an allocation of at least bytes.
+constexpr size_t HeapHeader = 64;
+size_t WholeLargePages(size_t bytes)
+{
+    return (bytes + HeapHeader + LargePage - 1) / LargePage * LargePage - HeapHeader;
+}
+
 // Strings of the ideas' texts. A hundred thousand strings, each its own allocation, take heap the
 // process has never used, filled a small page at a time; so the texts of a long list share blocks
 // of 2 MB pages instead. A string holds a reference to its block, which is freed with the last
@@ -1697,20 +1738,20 @@ public:
     }
 
 private:
-    static constexpr size_t BlockChars = LargePage / sizeof(char16_t);
+    // A large page, less the heap's and the string's headers.
+    static constexpr size_t BlockChars =
+        (LargePage - HeapHeader - sizeof(QArrayData)) / sizeof(char16_t);
 
     void NewBlock()
     {
-        // Room for a block starting on a page boundary; what is before it is never touched.
-        const auto [header, data] = QTypedArrayData<char16_t>::allocate(qsizetype(BlockChars * 2));
+        const auto [header, data] = QTypedArrayData<char16_t>::allocate(qsizetype(BlockChars));
         if (!header)
             throw std::bad_alloc();
         // The block's own reference, dropped with this object or the next block.
         m_owner = QString(QString::DataPointer(header, data, 0));
         m_header = header;
-        const auto at = reinterpret_cast<uintptr_t>(data);
-        m_start = reinterpret_cast<char16_t*>((at + LargePage - 1) & ~uintptr_t(LargePage - 1));
-        AdviseLargePages(m_start, LargePage);
+        m_start = data;
+        AdviseLargePages(m_start, BlockChars * sizeof(char16_t));
         m_used = 0;
     }
 
@@ -2032,11 +2073,10 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     });
     ranked.resize(shown);
 
-    // The texts of the ideas shown, half on each core. A long list takes room for a large page
-    // more than it needs, so that its last large page is whole.
+    // The texts of the ideas shown, half on each core. A long list takes whole large pages.
     std::vector<KeywordIdea> ideas;
     if (ranked.size() * sizeof(KeywordIdea) >= LargePage) {
-        ideas.reserve(ranked.size() + LargePage / sizeof(KeywordIdea));
+        ideas.reserve(WholeLargePages(ranked.size() * sizeof(KeywordIdea)) / sizeof(KeywordIdea));
         AdviseLargePages(ideas.data(), ideas.capacity() * sizeof(KeywordIdea));
     }
     ideas.resize(ranked.size());

@@ -41,9 +41,9 @@ constexpr int CollapseAdvice = 25;
 #endif
 #endif
 
-// Asks for 2 MB pages for the whole 2 MB blocks of memory about to be filled for the first time
-// (a hint, as for the working arrays below). The small pages holding the first and last bytes
-// count as whole: the heap's own header comes before an allocation that starts a block.
+// Asks for 2 MB pages, as the working arrays below do, for the whole 2 MB blocks of a large heap
+// allocation about to be filled for the first time. The small pages holding its first and last
+// bytes count as whole: the heap's own header comes before an allocation that starts a block.
 void AdviseLargePages(const void* start, size_t bytes)
 {
 #ifdef __linux__
@@ -84,20 +84,16 @@ template <typename T> struct LargePageAllocator
 #ifdef __linux__
         const size_t bytes = MappedBytes(count);
         if (bytes != 0) {
-            // Mapped with room to spare, then cut down to a block starting on a page boundary.
-            const size_t spare = bytes + LargePage;
-            void* mapped =
-                mmap(nullptr, spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (mapped == MAP_FAILED)
-                throw std::bad_alloc();
-            const auto start = reinterpret_cast<uintptr_t>(mapped);
-            const uintptr_t aligned = (start + LargePage - 1) & ~uintptr_t(LargePage - 1);
-            if (aligned > start)
-                munmap(mapped, aligned - start);
-            if (aligned + bytes < start + spare)
-                munmap(reinterpret_cast<void*>(aligned + bytes), start + spare - aligned - bytes);
-            AdviseLargePages(reinterpret_cast<void*>(aligned), bytes);
-            return reinterpret_cast<T*>(aligned);
+            // Recent systems place a mapping of whole large pages on a page boundary; elsewhere
+            // it is mapped again with room to spare, then cut down to a block starting on one.
+            // Every call changing the mappings costs more while another thread runs.
+            void* mapped = Map(bytes);
+            if (reinterpret_cast<uintptr_t>(mapped) % LargePage != 0) {
+                munmap(mapped, bytes);
+                mapped = MapAligned(bytes);
+            }
+            madvise(mapped, bytes, MADV_HUGEPAGE);
+            return static_cast<T*>(mapped);
         }
 #endif
         return std::allocator<T>().allocate(count);
@@ -120,6 +116,30 @@ template <typename T> struct LargePageAllocator
     }
 
 private:
+#ifdef __linux__
+    static void* Map(size_t bytes)
+    {
+        void* mapped =
+            mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            throw std::bad_alloc();
+        return mapped;
+    }
+
+    static void* MapAligned(size_t bytes)
+    {
+        const size_t spare = bytes + LargePage;
+        void* mapped = Map(spare);
+        const auto start = reinterpret_cast<uintptr_t>(mapped);
+        const uintptr_t aligned = (start + LargePage - 1) & ~uintptr_t(LargePage - 1);
+        if (aligned > start)
+            munmap(mapped, aligned - start);
+        if (aligned + bytes < start + spare)
+            munmap(reinterpret_cast<void*>(aligned + bytes), start + spare - aligned - bytes);
+        return reinterpret_cast<void*>(aligned);
+    }
+#endif
+
     static constexpr size_t SmallestMapped = size_t(256) << 10;
 
     // The size of the mapping for count elements; 0 for the heap.
@@ -256,9 +276,11 @@ public:
 
     uint32_t Count() const { return uint32_t(m_offsets.size()); }
 
+    // Room for count texts of about eight code units.
     void Reserve(size_t count)
     {
         m_offsets.reserve(count);
+        m_chars.reserve(count * 8);
         if (m_slots.size() < count * 2)
             Grow(count * 2);
     }
@@ -675,8 +697,14 @@ public:
     {
         // Titles and tags share most of their words: a table sized by the rows would be mostly
         // empty, and every empty slot costs cache. The word tables grow as needed.
-        m_surfaceWords.Reserve(std::min<size_t>(rows / 4 + 1024, size_t(1) << 22));
-        m_foldedWords.Reserve(std::min<size_t>(rows / 8 + 1024, size_t(1) << 22));
+        const size_t surfaceWords = std::min<size_t>(rows / 4 + 1024, size_t(1) << 22);
+        const size_t foldedWords = std::min<size_t>(rows / 8 + 1024, size_t(1) << 22);
+        m_surfaceWords.Reserve(surfaceWords);
+        m_surfaces.reserve(surfaceWords);
+        m_nextVariant.reserve(surfaceWords);
+        m_foldedWords.Reserve(foldedWords);
+        m_words.reserve(foldedWords);
+        m_wordTraits.reserve(foldedWords);
         m_edges.Reserve(std::min<size_t>(rows * 4 + 1024, size_t(1) << 25));
         m_rowPositions.reserve(rows + 1);
         m_rowPositions.push_back(0);

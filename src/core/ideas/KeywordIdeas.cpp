@@ -854,6 +854,8 @@ public:
         const size_t rowCount = m_rowPositions.size() - 1;
         // Three words: the phrases are made in order, their nodes filled in a run at a time.
         m_rowLonger.reserve(rowCount + 1);
+        // A large page at least: the first thing a mapped array touches anyway.
+        m_longer.reserve(std::max(m_positions.size() / 16, LargePage / sizeof(LongerPhrase)));
         m_rowLonger.push_back(0);
         for (size_t r = 0; r < rowCount; ++r) {
             const uint32_t end = m_rowPositions[r + 1];
@@ -1910,6 +1912,9 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
             byKeyword = OrderByGroup(keywordOfRow, keywordIds.Count());
 
             IndexMap<TallyKey, TallyHash> otherIndex;
+            // Most ideas have one form; the others are a fraction of the phrases. One table
+            // rather than every size on the way to it.
+            otherIndex.Reserve(index.NodeCount() / 8);
             const auto count = [](Tally& tally, uint32_t video) {
                 if (tally.lastVideo != video) {
                     tally.lastVideo = video;

@@ -1187,7 +1187,7 @@ private:
         }
     };
     static constexpr size_t ChunkRows = 256;
-    static constexpr size_t ChunkRing = 16;
+    static constexpr size_t ChunkRing = 8;
     // How many chunks the adding side prepares ahead of the one it adds: at most the ring, so
     // that it never prepares into a chunk not yet added.
     static constexpr size_t PreparedAhead = ChunkRing / 2;

@@ -24,6 +24,7 @@ private slots:
     void ideas_data();
     void ideas();
     void manyTagsEachCountedOncePerVideo();
+    void longListTextsBehaveAsTheirOwn();
     void secondCoreGivesTheSameIdeas();
     void fromTheModel();
     void fromTheModelWithKeptTags();
@@ -227,6 +228,51 @@ void KeywordIdeasTest::manyTagsEachCountedOncePerVideo()
             found.insert(idea.text, idea.videos);
     }
     QCOMPARE(found, expected);
+}
+
+// A long list's texts may share storage: changing one, or keeping one after the list is gone,
+// leaves every other text as it was.
+void KeywordIdeasTest::longListTextsBehaveAsTheirOwn()
+{
+    const int tagCount = 30000;
+    std::vector<IdeaSourceRow> rows(1000);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        rows[r].videoId = QStringLiteral("v%1").arg(r);
+        rows[r].keyword = QStringLiteral("k%1").arg(r);
+        rows[r].tags = QStringList();
+    }
+    for (int i = 0; i < tagCount; ++i) {
+        const QString tag = QStringLiteral("tag%1").arg(i);
+        rows[size_t(i) % rows.size()].tags->append(tag);
+        rows[size_t(i * 7 + 1) % rows.size()].tags->append(tag);
+    }
+    std::vector<KeywordIdea> ideas = FindKeywordIdeas(rows, {});
+    QCOMPARE(int(ideas.size()), tagCount);
+    QStringList texts;
+    for (const KeywordIdea& idea : ideas)
+        texts.append(idea.text);
+    const QStringList expected = [&] {
+        QStringList copies;
+        for (const QString& text : texts)
+            copies.append(QString(text.constData(), text.size()));
+        return copies;
+    }();
+
+    ideas[10].text.append(u'!');
+    ideas[11].text[0] = u'T';
+    QCOMPARE(ideas[10].text, expected[10] + u'!');
+    QCOMPARE(ideas[11].text, u'T' + expected[11].mid(1));
+    QCOMPARE(ideas[12].text, expected[12]);
+    QCOMPARE(texts[10], expected[10]);
+    QCOMPARE(texts[11], expected[11]);
+
+    QString kept = ideas[20000].text;
+    ideas.clear();
+    texts.clear();
+    kept.append(QStringLiteral(" and more"));
+    QCOMPARE(kept, expected[20000] + QStringLiteral(" and more"));
+    kept.prepend(u'>');
+    QCOMPARE(kept, u'>' + expected[20000] + QStringLiteral(" and more"));
 }
 
 // A generated table of many chunks of rows, of the kinds real results hold: titles in mixed

@@ -1730,9 +1730,9 @@ qint64 SaturatingAdd(qint64 a, qint64 b)
     return a > std::numeric_limits<qint64>::max() - b ? std::numeric_limits<qint64>::max() : a + b;
 }
 
-// The heap maps a large allocation on its own, with a header of a few bytes first: one of whole
-// 2 MB blocks less that header is placed on a block boundary (below a mapping that ends on one),
-// so that all its blocks may be large pages. The bytes of such an allocation of at least bytes.
+// The heap maps a large allocation on its own, with a header of a few bytes first, and recent
+// systems place a mapping of whole 2 MB blocks on a block boundary: an allocation of whole blocks
+// less that header may then be large pages throughout. Such a size of at least bytes.
 constexpr size_t HeapHeader = 64;
 size_t WholeLargePages(size_t bytes)
 {

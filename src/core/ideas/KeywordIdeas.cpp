@@ -1598,7 +1598,7 @@ private:
     {
         const uint64_t hash = TextHash(text);
         m_surfaceWords.Prefetch(hash);
-        m_batch.push_back({text, hash, joined, {}});
+        m_batch.push_back({text, hash, joined, {}, 0});
     }
 
     void QueueTag(const QString& tag, uint64_t hash)

@@ -15,14 +15,17 @@
 #include "core/quota/FailureWords.h"
 #include "core/quota/QuotaMeter.h"
 #include "core/quota/QuotaWait.h"
+#include "core/search/KeywordList.h"
 #include "core/search/RequestBuilding.h"
 #include "core/search/SearchRun.h"
 #include "core/session/SearchSession.h"
 #include "core/table/ResultsModel.h"
 #include "core/table/Sorting.h"
 
+#include <algorithm>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -170,6 +173,36 @@ int RunQuotaCommand()
     return ExitSuccess;
 }
 
+namespace {
+
+// Makes the client and sends the first keyword's search ahead on a thread of its own, so that the
+// caller's work overlaps the round trip; the run takes the answer with that search. The client is
+// not to be used before the future is ready. No future (and the run goes as usual) without a
+// keyword or when the client cannot be made: the run reports that itself.
+std::future<bool> SendFirstSearchAhead(const QStringList& lines, const QString& apiKey,
+                                       const SearchOptions& options,
+                                       const CliConnection& connection,
+                                       std::unique_ptr<HttpClient>& client)
+{
+    const auto first = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+        return !KeywordOfLine(line).isEmpty();
+    });
+    if (first == lines.end())
+        return {};
+    try {
+        client = std::make_unique<HttpClient>(connection.extraCaFile);
+    } catch (const UserError&) {
+        return {};
+    }
+    return std::async(std::launch::async,
+                      [sender = client.get(),
+                       address = BuildSearchAddress(*first, apiKey, options, connection.apiBase)] {
+                          return sender->SendAhead(address);
+                      });
+}
+
+} // namespace
+
 int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
 {
     const QString apiKey = FindApiKey();
@@ -185,13 +218,17 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
     SessionHistory kept;
     kept.enabled = !options.noHistory;
     kept.retentionDays = LoadHistorySettings().retentionDays;
-    SearchSession session(RunSource::CommandLine, kept);
-    ReportHistoryWarning();
+    std::optional<SearchSession> session;
+    const auto openSession = [&] {
+        session.emplace(RunSource::CommandLine, kept);
+        ReportHistoryWarning();
+    };
 
     // --resume: the kept run's keyword lines and rows, and where it goes on.
     std::optional<KeptRun> resumed;
     if (options.resumeRun) {
-        KeptRunLookup lookup = session.FindKeptRun(options.resumeRun->id);
+        openSession();
+        KeptRunLookup lookup = session->FindKeptRun(options.resumeRun->id);
         if (!lookup.run)
             return ReportResumeRefusal(lookup, options.resumeRun->id.has_value());
         resumed = std::move(lookup.run);
@@ -232,6 +269,16 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
         }
     }
 
+    // Nothing keeps a new run from starting now. Unless it waits for the quota, its first search
+    // goes out while the history opens, so that the server's answer time overlaps the start.
+    std::unique_ptr<HttpClient> client;
+    std::future<bool> firstSearchSent;
+    if (!resumed && !options.waitForReset)
+        firstSearchSent =
+            SendFirstSearchAhead(lines, apiKey, GivenSearchOptions(options), connection, client);
+    if (!session)
+        openSession();
+
     const FailureAnswer mode =
         options.onFailure.value_or(IsTerminal(stdin) ? FailureAnswer::Ask : FailureAnswer::Stop);
     // With the keyword list on standard input, answers come from the terminal itself.
@@ -253,12 +300,15 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
 
     RunOutcome outcome;
     try {
-        HttpClient client(connection.extraCaFile);
+        if (firstSearchSent.valid())
+            firstSearchSent.wait();
+        if (!client)
+            client = std::make_unique<HttpClient>(connection.extraCaFile);
         if (options.waitForReset && runsShort && !WaitForReset(clock, host)) {
             outcome.end = RunEnd::Stopped;
         } else if (resumed) {
             const std::optional<RunOutcome> continued =
-                session.Continue(*resumed, apiKey, client, runHost, connection.apiBase);
+                session->Continue(*resumed, apiKey, *client, runHost, connection.apiBase);
             if (!continued) {
                 ReportHistoryWarning();
                 WriteError(QStringLiteral("Run %1 could not be taken up.\n").arg(resumed->id));
@@ -266,13 +316,13 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
             }
             outcome = *continued;
         } else {
-            outcome = session.Run(lines, apiKey, client, runHost, connection.apiBase,
-                                  GivenSearchOptions(options));
+            outcome = session->Run(lines, apiKey, *client, runHost, connection.apiBase,
+                                   GivenSearchOptions(options));
         }
         // The daily quota ran out at a search: after the reset the same run goes on with it.
         while (outcome.end == RunEnd::Declined && waitingHost.TakeQuotaUsedUp()) {
-            HistoryStore* history = session.History();
-            const qint64 runId = session.RunId();
+            HistoryStore* history = session->History();
+            const qint64 runId = session->RunId();
             if (!WaitForReset(clock, host)) {
                 // Kept as stopped, so that --resume goes on with it.
                 if (history && runId != 0)
@@ -282,10 +332,10 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
                 break;
             }
             if (history && runId != 0) {
-                const KeptRunLookup lookup = session.FindKeptRun(runId);
+                const KeptRunLookup lookup = session->FindKeptRun(runId);
                 const std::optional<RunOutcome> continued =
-                    lookup.run ? session.Continue(*lookup.run, apiKey, client, waitingHost,
-                                                  connection.apiBase)
+                    lookup.run ? session->Continue(*lookup.run, apiKey, *client, waitingHost,
+                                                   connection.apiBase)
                                : std::nullopt;
                 if (!continued) {
                     ReportHistoryWarning();
@@ -298,7 +348,7 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
                 ResumePoint point;
                 point.lineIndex = outcome.nextLine;
                 point.runningNumber = outcome.nextRunningNumber;
-                outcome = RunSearch(lines, apiKey, client, waitingHost, connection.apiBase, &point,
+                outcome = RunSearch(lines, apiKey, *client, waitingHost, connection.apiBase, &point,
                                     GivenSearchOptions(options));
             }
         }
@@ -328,7 +378,7 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
             written = false;
         return written;
     });
-    session.CloseHistory();
+    session->CloseHistory();
     const bool written = writing.get();
     if (outcome.end != RunEnd::Completed || stopped || !written)
         return ExitFailure;

@@ -311,3 +311,8 @@ bool HttpClient::SendAhead(const QString& address)
     impl.aheadAddress = address;
     return true;
 }
+
+bool HttpClient::IsSentAhead(const QString& address) const
+{
+    return m_impl->transferring && m_impl->aheadAddress == address;
+}

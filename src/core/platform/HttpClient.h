@@ -42,6 +42,8 @@ public:
     // False, sending nothing, for an address that cannot be sent or while a request sent ahead
     // waits to be taken.
     bool SendAhead(const QString& address);
+    // True while a request for the address sent ahead waits to be taken.
+    bool IsSentAhead(const QString& address) const;
     // False when the address cannot go into a request: a control character would break the
     // request line or start a header of its own.
     static bool CanSend(const QString& address);

@@ -227,6 +227,16 @@ std::optional<QString> VideoIdOf(const JsonValue& element)
     return std::nullopt;
 }
 
+// The first line after the given one that holds a keyword; -1 when none does.
+qsizetype NextKeywordLine(const QStringList& lines, qsizetype after)
+{
+    for (qsizetype line = after + 1; line < lines.size(); ++line) {
+        if (!KeywordOfLine(lines.at(line)).isEmpty())
+            return line;
+    }
+    return -1;
+}
+
 // The API takes at most this many ids in one videos or channels request.
 constexpr qsizetype MaxIdsPerRequest = 50;
 
@@ -534,18 +544,13 @@ RunOutcome RunSearch(const QStringList& lines, const QString& apiKey, HttpClient
     int32_t runningNumber = resume ? resume->runningNumber : 0;
     int32_t numberBeforeLine = runningNumber;
     qsizetype lineIndex = resume ? std::max<qsizetype>(resume->lineIndex, 0) : 0;
-    // The line whose search went out ahead: its keyword is under way.
-    qsizetype lineSentAhead = -1;
+    const auto searchAddress = [&](qsizetype line) {
+        return BuildSearchAddress(lines.at(line), apiKey, options, apiBase);
+    };
     const std::function<void()> sendNextSearchAhead = [&] {
-        if (options.details != DetailsRequests::PerKeyword || host.StopRequested())
-            return;
-        for (qsizetype next = lineIndex + 1; next < lines.size(); ++next) {
-            if (KeywordOfLine(lines.at(next)).isEmpty())
-                continue;
-            if (client.SendAhead(BuildSearchAddress(lines.at(next), apiKey, options, apiBase)))
-                lineSentAhead = next;
-            return;
-        }
+        const qsizetype next = NextKeywordLine(lines, lineIndex);
+        if (options.details == DetailsRequests::PerKeyword && next >= 0 && !host.StopRequested())
+            client.SendAhead(searchAddress(next));
     };
     const RunParts run{apiKey, client, host, apiBase, options, sendNextSearchAhead};
     try {
@@ -559,7 +564,7 @@ RunOutcome RunSearch(const QStringList& lines, const QString& apiKey, HttpClient
             host.ProcessEvents();
             // A stop asked for once the keyword's search is out lets the keyword finish, as one
             // asked for while the search is waited for does.
-            if (lineSentAhead != lineIndex && host.StopRequested()) {
+            if (!client.IsSentAhead(searchAddress(lineIndex)) && host.StopRequested()) {
                 outcome.end = RunEnd::Stopped;
                 outcome.nextLine = lineIndex;
                 outcome.nextRunningNumber = runningNumber;
@@ -579,12 +584,11 @@ RunOutcome RunSearch(const QStringList& lines, const QString& apiKey, HttpClient
         }
     } catch (const UserError& error) {
         // A search sent ahead was spent: it is kept and counted as that keyword's.
-        if (lineSentAhead > lineIndex) {
-            const QString& line = lines.at(lineSentAhead);
-            const QString keyword = KeywordOfLine(line);
-            host.KeywordStarting(lineSentAhead, keyword, runningNumber);
-            Send(RequestKind::Search, keyword, BuildSearchAddress(line, apiKey, options, apiBase),
-                 run);
+        if (const qsizetype next = NextKeywordLine(lines, lineIndex);
+            next >= 0 && client.IsSentAhead(searchAddress(next))) {
+            const QString keyword = KeywordOfLine(lines.at(next));
+            host.KeywordStarting(next, keyword, runningNumber);
+            Send(RequestKind::Search, keyword, searchAddress(next), run);
         }
         outcome.end = RunEnd::Failed;
         outcome.message = error.Message();

@@ -706,10 +706,7 @@ public:
         m_words.reserve(foldedWords);
         m_wordTraits.reserve(foldedWords);
         m_edges.Reserve(std::min<size_t>(rows * 4 + 1024, size_t(1) << 25));
-        m_rowPositions.reserve(rows + 1);
-        m_rowPositions.push_back(0);
-        m_rowTags.reserve(rows + 1);
-        m_rowTags.push_back(0);
+        m_rows.resize(rows + 1);
         // Reserving only takes address space; pages are filled as used, and a vector grown
         // step by step would copy everything on the way.
         m_positions.reserve(rows * 9);
@@ -851,15 +848,13 @@ public:
             }
             run.clear();
         };
-        const size_t rowCount = m_rowPositions.size() - 1;
+        const size_t rowCount = m_rows.size() - 1;
         // Three words: the phrases are made in order, their nodes filled in a run at a time.
-        m_rowLonger.reserve(rowCount + 1);
         // A large page at least: the first thing a mapped array touches anyway.
         m_longer.reserve(std::max(m_positions.size() / 16, LargePage / sizeof(LongerPhrase)));
-        m_rowLonger.push_back(0);
         for (size_t r = 0; r < rowCount; ++r) {
-            const uint32_t end = m_rowPositions[r + 1];
-            for (uint32_t i = m_rowPositions[r]; i + 2 < end; ++i) {
+            const uint32_t end = m_rows[r + 1].position;
+            for (uint32_t i = m_rows[r].position; i + 2 < end; ++i) {
                 const uint32_t pair = m_positions[i].pair;
                 if (pair == None || m_nodeVideo[pair] != InSeveral || !Continues(i + 2))
                     continue;
@@ -868,13 +863,13 @@ public:
                 if (run.size() == 32)
                     extend(1);
             }
-            m_rowLonger.push_back(uint32_t(m_longer.size()));
+            m_rows[r + 1].longer = uint32_t(m_longer.size());
         }
         extend(1);
         // Four words.
         for (size_t r = 0; r < rowCount; ++r) {
-            const uint32_t end = m_rowPositions[r + 1];
-            for (uint32_t l = m_rowLonger[r]; l < m_rowLonger[r + 1]; ++l) {
+            const uint32_t end = m_rows[r + 1].position;
+            for (uint32_t l = m_rows[r].longer; l < m_rows[r + 1].longer; ++l) {
                 const LongerPhrase& phrase = m_longer[l];
                 if (phrase.position + 3 >= end || m_nodeVideo[phrase.three] != InSeveral ||
                     !Continues(phrase.position + 3))
@@ -897,9 +892,6 @@ public:
     void Record(const Array<uint32_t>& order, Fetch fetch, Occurred occurred, Recorded recorded)
     {
         FlattenVariants();
-        const size_t rowCount = m_rowPositions.size() - 1;
-        m_rowFirst.resize(rowCount);
-        m_rowEnd.resize(rowCount);
         // At most each phrase at each title word, and each tag.
         const size_t most = m_positions.size() + m_longer.size() * 2 + m_tags.size();
         m_occurrenceIdeas.reserve(most);
@@ -908,20 +900,20 @@ public:
         // What a row looks up is spread over tables larger than the processor's cache: it is
         // fetched while the row before is recorded, the tags' readings a row earlier still.
         const auto fetchNodes = [&](uint32_t r) {
-            for (size_t i = m_rowPositions[r]; i < m_rowPositions[r + 1]; ++i) {
+            for (uint32_t i = m_rows[r].position; i < m_rows[r + 1].position; ++i) {
                 if (m_positions[i].pair != None)
                     __builtin_prefetch(&m_nodeVideo[m_positions[i].pair]);
             }
-            for (uint32_t l = m_rowLonger[r]; l < m_rowLonger[r + 1]; ++l) {
+            for (uint32_t l = m_rows[r].longer; l < m_rows[r + 1].longer; ++l) {
                 __builtin_prefetch(&m_nodeVideo[m_longer[l].three]);
                 if (m_longer[l].four != None)
                     __builtin_prefetch(&m_nodeVideo[m_longer[l].four]);
             }
-            for (size_t t = m_rowTags[r]; t < m_rowTags[r + 1]; ++t)
+            for (uint32_t t = m_rows[r].tag; t < m_rows[r + 1].tag; ++t)
                 __builtin_prefetch(&m_nodeVideo[m_tagReads[m_tags[t]].node]);
         };
         const auto fetchReadings = [&](uint32_t r) {
-            for (size_t t = m_rowTags[r]; t < m_rowTags[r + 1]; ++t)
+            for (uint32_t t = m_rows[r].tag; t < m_rows[r + 1].tag; ++t)
                 __builtin_prefetch(&m_tagReads[m_tags[t]]);
         };
         for (size_t j = 0; j < order.size(); ++j) {
@@ -930,11 +922,11 @@ public:
                 fetchNodes(order[j + 1]);
             if (j + 2 < order.size())
                 fetchReadings(order[j + 2]);
-            m_rowFirst[r] = m_occurrenceIdeas.size();
-            uint32_t longer = m_rowLonger[r];
-            for (uint32_t i = m_rowPositions[r]; i < m_rowPositions[r + 1]; ++i) {
+            const auto first = uint32_t(m_occurrenceIdeas.size());
+            uint32_t longer = m_rows[r].longer;
+            for (uint32_t i = m_rows[r].position; i < m_rows[r + 1].position; ++i) {
                 std::array<uint32_t, MaxPhraseWords - 1> nodes{m_positions[i].pair, None, None};
-                if (longer < m_rowLonger[r + 1] && m_longer[longer].position == i) {
+                if (longer < m_rows[r + 1].longer && m_longer[longer].position == i) {
                     nodes[1] = m_longer[longer].three;
                     nodes[2] = m_longer[longer].four;
                     ++longer;
@@ -948,17 +940,19 @@ public:
                     Occur(node, TitleForm(i, i + k + 1), false);
                 }
             }
-            for (size_t t = m_rowTags[r]; t < m_rowTags[r + 1]; ++t) {
+            for (uint32_t t = m_rows[r].tag; t < m_rows[r + 1].tag; ++t) {
                 const TagRead& read = m_tagReads[m_tags[t]];
                 if (m_nodeVideo[read.node] == InSeveral)
                     Occur(read.node, read.form, true);
             }
-            m_rowEnd[r] = m_occurrenceIdeas.size();
+            const auto end = uint32_t(m_occurrenceIdeas.size());
+            m_rows[r].firstOccurrence = first;
+            m_rows[r].endOccurrence = end;
             // The row's ideas are known before they are counted: their figures are fetched
             // first.
-            for (size_t at = m_rowFirst[r]; at < m_rowEnd[r]; ++at)
+            for (uint32_t at = first; at < end; ++at)
                 fetch(m_occurrenceIdeas[at] & ~FromTag);
-            for (size_t at = m_rowFirst[r]; at < m_rowEnd[r]; ++at)
+            for (uint32_t at = first; at < end; ++at)
                 occurred(r, m_occurrenceIdeas[at] & ~FromTag,
                          (m_occurrenceIdeas[at] & FromTag) != 0);
             if ((j + 1) % RecordedRun == 0)
@@ -1033,11 +1027,11 @@ public:
     size_t NodeCount() const { return m_nodes.size(); }
 
     // The occurrences: the idea (with FromTag when a tag) and its form; those of row r are
-    // RowFirst()[r] up to RowEnd()[r].
+    // FirstOccurrence(r) up to EndOccurrence(r).
     const Array<uint32_t>& OccurrenceIdeas() const { return m_occurrenceIdeas; }
     const Array<Form>& OccurrenceForms() const { return m_occurrenceForms; }
-    const Array<size_t>& RowFirst() const { return m_rowFirst; }
-    const Array<size_t>& RowEnd() const { return m_rowEnd; }
+    uint32_t FirstOccurrence(uint32_t r) const { return m_rows[r].firstOccurrence; }
+    uint32_t EndOccurrence(uint32_t r) const { return m_rows[r].endOccurrence; }
 
 private:
     // A node's video when it has been seen in one only.
@@ -1093,6 +1087,18 @@ private:
         uint32_t three;
         // The phrase of four words extending it; None when none.
         uint32_t four;
+    };
+
+    // Where a row's parts are, its figures together: one array of a large page, not one for
+    // each. The row's positions, tags and longer phrases run up to where the next row's start;
+    // its occurrences, made in another order, have their own end.
+    struct RowParts
+    {
+        uint32_t position = 0;
+        uint32_t tag = 0;
+        uint32_t longer = 0;
+        uint32_t firstOccurrence = 0;
+        uint32_t endOccurrence = 0;
     };
 
     // A word of the row being read: of its title, or of a tag made of words.
@@ -1363,8 +1369,8 @@ private:
         }
         uint32_t firstWord = 0, firstTag = 0;
         for (size_t k = 0; k < chunk.rowCount; ++k) {
-            AddRow(chunk, firstWord, chunk.titleEnds[k], firstTag, chunk.tagEnds[k],
-                   videoOfRow[chunk.firstRow + k]);
+            AddRow(chunk, chunk.firstRow + k, firstWord, chunk.titleEnds[k], firstTag,
+                   chunk.tagEnds[k], videoOfRow[chunk.firstRow + k]);
             firstWord = chunk.titleEnds[k];
             firstTag = chunk.tagEnds[k];
         }
@@ -1372,8 +1378,8 @@ private:
 
     // The edge table is far larger than the processor's cache: the slots of a row's phrases
     // are fetched first, and only then looked up.
-    void AddRow(const Chunk& chunk, uint32_t firstWord, uint32_t endWord, uint32_t firstTag,
-                uint32_t endTag, uint32_t video)
+    void AddRow(const Chunk& chunk, size_t row, uint32_t firstWord, uint32_t endWord,
+                uint32_t firstTag, uint32_t endTag, uint32_t video)
     {
         // The surface words are the reading's until it is done: the words come from the chunk.
         const ReadWord* words = chunk.titleWords.data();
@@ -1394,7 +1400,7 @@ private:
                 Child(m_wordTraits[words[k].word].node, words[k + 1].word);
         for (uint32_t k : m_starts)
             Mark(m_positions[first + k - firstWord].pair, video);
-        m_rowPositions.push_back(uint32_t(m_positions.size()));
+        m_rows[row + 1].position = uint32_t(m_positions.size());
 
         for (uint32_t t = firstTag; t < endTag; ++t) {
             const ReadTag& tag = chunk.tags[t];
@@ -1404,7 +1410,7 @@ private:
         }
         for (uint32_t t = firstTag; t < endTag; ++t)
             AddTag(chunk, chunk.tags[t], video);
-        m_rowTags.push_back(m_tags.size());
+        m_rows[row + 1].tag = uint32_t(m_tags.size());
     }
 
     // Every phrase on the way to a tag is marked with the video, so that a longer phrase of a
@@ -1672,19 +1678,15 @@ private:
     Array<uint32_t> m_nodeOfIdea;
 
     Array<Position> m_positions;
-    Array<uint32_t> m_rowPositions;
+    // By row, where its parts start; one more for the end of the last.
+    Array<RowParts> m_rows;
     Array<LongerPhrase> m_longer;
-    // By row, its first longer phrase; one more for the end.
-    Array<uint32_t> m_rowLonger;
     // A row's tags by the number of their reading: four bytes each, as most rows have a dozen.
     Array<uint32_t> m_tags;
-    Array<size_t> m_rowTags;
     Array<uint32_t> m_starts;
 
     Array<uint32_t> m_occurrenceIdeas;
     Array<Form> m_occurrenceForms;
-    Array<size_t> m_rowFirst;
-    Array<size_t> m_rowEnd;
 };
 
 // The row indexes ordered by their group (stable), groups numbered 0 .. groupCount - 1.
@@ -1933,19 +1935,19 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
                 // Rows recorded: their occurrences stay where they are.
                 const uint32_t* occurrenceIdeas = index.OccurrenceIdeas().data();
                 const Form* occurrenceForms = index.OccurrenceForms().data();
-                const size_t* rowFirst = index.RowFirst().data();
-                const size_t* rowEnd = index.RowEnd().data();
                 for (; done < until; ++done) {
                     const uint32_t r = byVideo[done];
                     const uint32_t video = videoOfRow[r];
-                    for (size_t at = rowFirst[r]; at < rowEnd[r]; ++at) {
+                    const uint32_t first = index.FirstOccurrence(r);
+                    const uint32_t end = index.EndOccurrence(r);
+                    for (uint32_t at = first; at < end; ++at) {
                         const uint32_t idea = occurrenceIdeas[at] & ~FromTag;
                         if (idea < bestForms.size())
                             __builtin_prefetch(&bestForms[idea]);
                         else
                             bestForms.resize(idea + 1);
                     }
-                    for (size_t at = rowFirst[r]; at < rowEnd[r]; ++at) {
+                    for (uint32_t at = first; at < end; ++at) {
                         const uint32_t idea = occurrenceIdeas[at] & ~FromTag;
                         const Form form = occurrenceForms[at];
                         Tally& first = bestForms[idea];
@@ -1997,8 +1999,6 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
         });
     });
     const Array<uint32_t>& occurrenceIdeas = index.OccurrenceIdeas();
-    const Array<size_t>& rowFirst = index.RowFirst();
-    const Array<size_t>& rowEnd = index.RowEnd();
     const size_t ideaCount = index.IdeaCount();
 
     const int minVideos = std::max(2, options.minVideos);
@@ -2095,7 +2095,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
         // keywords' own fields of the figures are written: the forms' counting reads others.
         for (uint32_t r : byKeyword) {
             const uint32_t kw = keywordOfRow[r];
-            for (size_t at = rowFirst[r]; at < rowEnd[r]; ++at) {
+            for (uint32_t at = index.FirstOccurrence(r); at < index.EndOccurrence(r); ++at) {
                 IdeaFigures& idea = figures[occurrenceIdeas[at] & ~FromTag];
                 if (idea.kept && idea.lastKeyword != kw) {
                     idea.lastKeyword = kw;

@@ -22,6 +22,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <span>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -675,6 +676,13 @@ struct TallyHash
     }
 };
 
+// A row's video and keyword, numbered: side by side, as both are kept for every row.
+struct RowGroups
+{
+    uint32_t video = 0;
+    uint32_t keyword = 0;
+};
+
 // Everything the rows' sources map to: words, phrases as paths of words, other texts as wholes.
 //
 // Most phrases of three and four words are in one video only. So the sources are read in
@@ -724,10 +732,10 @@ public:
 
     // Reads the rows' title words, their two-word phrases and their tags. numberRow(r, idHash)
     // is called on the adding side for each row in order, before the row is added, with the hash
-    // of the row's video id: it sets videoOfRow[r], the row's video (on the adding side, as the
+    // of the row's video id: it sets rowGroups[r].video (on the adding side, as the
     // reading is the longest step). prefetchVideo(idHash) is called for a run of rows first.
     template <typename PrefetchVideo, typename NumberRow>
-    void AddRows(const std::vector<IdeaSourceRow>& rows, const Array<uint32_t>& videoOfRow,
+    void AddRows(const std::vector<IdeaSourceRow>& rows, const Array<RowGroups>& rowGroups,
                  bool parallel, PrefetchVideo prefetchVideo, NumberRow numberRow)
     {
         const size_t chunkCount = (rows.size() + ChunkRows - 1) / ChunkRows;
@@ -735,7 +743,7 @@ public:
             for (size_t c = 0; c < chunkCount; ++c) {
                 PrepareChunk(rows, c, m_chunks[0]);
                 ReadChunk(rows, m_chunks[0]);
-                AddChunk(m_chunks[0], videoOfRow, prefetchVideo, numberRow);
+                AddChunk(m_chunks[0], rowGroups, prefetchVideo, numberRow);
             }
             return;
         }
@@ -795,7 +803,7 @@ public:
                 if (read <= c)
                     std::rethrow_exception(error);
             }
-            AddChunk(m_chunks[c % ChunkRing], videoOfRow, prefetchVideo, numberRow);
+            AddChunk(m_chunks[c % ChunkRing], rowGroups, prefetchVideo, numberRow);
         }
     }
 
@@ -823,10 +831,10 @@ public:
         m_wholeTexts.ReleaseLookup();
     }
 
-    // Reads the longer phrases whose start is in two videos or more; videoOfRow as given to
+    // Reads the longer phrases whose start is in two videos or more; rowGroups as given to
     // AddRows. As when adding, the slots of a run of phrases are fetched first (a pass reads
     // nodes one word shorter than those it adds and marks, so nothing it reads changes).
-    void ExtendPhrases(const Array<uint32_t>& videoOfRow)
+    void ExtendPhrases(const Array<RowGroups>& rowGroups)
     {
         // The phrase to extend (in the longer phrases) and the video of its row.
         struct Extension
@@ -858,7 +866,7 @@ public:
                 const uint32_t pair = m_positions[i].pair;
                 if (pair == None || m_nodeVideo[pair] != InSeveral || !Continues(i + 2))
                     continue;
-                run.push_back({uint32_t(m_longer.size()), videoOfRow[r]});
+                run.push_back({uint32_t(m_longer.size()), rowGroups[r].video});
                 m_longer.push_back({i, None, None});
                 if (run.size() == 32)
                     extend(1);
@@ -874,7 +882,7 @@ public:
                 if (phrase.position + 3 >= end || m_nodeVideo[phrase.three] != InSeveral ||
                     !Continues(phrase.position + 3))
                     continue;
-                run.push_back({l, videoOfRow[r]});
+                run.push_back({l, rowGroups[r].video});
                 if (run.size() == 32)
                     extend(2);
             }
@@ -889,7 +897,7 @@ public:
     // every few hundred rows and at the end: their occurrences may then be read (the
     // occurrences' room is taken first, so they do not move), while later ones are made.
     template <typename Fetch, typename Occurred, typename Recorded>
-    void Record(const Array<uint32_t>& order, Fetch fetch, Occurred occurred, Recorded recorded)
+    void Record(std::span<const uint32_t> order, Fetch fetch, Occurred occurred, Recorded recorded)
     {
         FlattenVariants();
         // At most each phrase at each title word, and each tag.
@@ -1355,7 +1363,7 @@ private:
 
     // Phrases: the words, two-word phrases and tags of the rows of a chunk.
     template <typename PrefetchVideo, typename NumberRow>
-    void AddChunk(const Chunk& chunk, const Array<uint32_t>& videoOfRow,
+    void AddChunk(const Chunk& chunk, const Array<RowGroups>& rowGroups,
                   PrefetchVideo& prefetchVideo, NumberRow& numberRow)
     {
         for (size_t k = 0; k < chunk.rowCount; ++k)
@@ -1370,7 +1378,7 @@ private:
         uint32_t firstWord = 0, firstTag = 0;
         for (size_t k = 0; k < chunk.rowCount; ++k) {
             AddRow(chunk, chunk.firstRow + k, firstWord, chunk.titleEnds[k], firstTag,
-                   chunk.tagEnds[k], videoOfRow[chunk.firstRow + k]);
+                   chunk.tagEnds[k], rowGroups[chunk.firstRow + k].video);
             firstWord = chunk.titleEnds[k];
             firstTag = chunk.tagEnds[k];
         }
@@ -1689,18 +1697,18 @@ private:
     Array<Form> m_occurrenceForms;
 };
 
-// The row indexes ordered by their group (stable), groups numbered 0 .. groupCount - 1.
-Array<uint32_t> OrderByGroup(const Array<uint32_t>& groupOfRow, size_t groupCount)
+// Writes the row indexes ordered by their group (stable) to order, groups numbered 0 ..
+// groupCount - 1.
+void OrderByGroup(const Array<RowGroups>& rowGroups, uint32_t RowGroups::*group, size_t groupCount,
+                  std::span<uint32_t> order)
 {
     Array<uint32_t> start(groupCount + 1, 0);
-    for (uint32_t group : groupOfRow)
-        ++start[group + 1];
+    for (const RowGroups& groups : rowGroups)
+        ++start[groups.*group + 1];
     for (size_t g = 0; g < groupCount; ++g)
         start[g + 1] += start[g];
-    Array<uint32_t> order(groupOfRow.size());
-    for (uint32_t row = 0; row < groupOfRow.size(); ++row)
-        order[start[groupOfRow[row]]++] = row;
-    return order;
+    for (uint32_t row = 0; row < rowGroups.size(); ++row)
+        order[start[rowGroups[row].*group]++] = row;
 }
 
 // Runs work(0) and work(1): on two threads when parallel, else one after the other.
@@ -1822,7 +1830,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     // The rows' keywords are mostly the lines: one table of that size rather than every size on
     // the way to it.
     keywordIds.Reserve(std::min<size_t>(size_t(keywordLines.size()), rowCount));
-    Array<uint32_t> videoOfRow(rowCount), keywordOfRow(rowCount);
+    Array<RowGroups> rowGroups(rowCount);
     Array<qint64> videoViews;
     videoViews.reserve(rowCount);
     // The first row of each video, whose id the video's number stands for.
@@ -1842,7 +1850,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
             videoRow.push_back(uint32_t(r));
         }
         videoViews[video] = std::max(videoViews[video], std::max<qint64>(0, row.views));
-        videoOfRow[r] = video;
+        rowGroups[r].video = video;
 
         // Rows of a keyword mostly come together.
         if (r == 0 || row.keyword != rows[r - 1].keyword) {
@@ -1851,7 +1859,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
             if (keyword == None)
                 keyword = keywordIds.Insert(row.keyword, hash);
         }
-        keywordOfRow[r] = keyword;
+        rowGroups[r].keyword = keyword;
     };
 
     // A few rows take less time than starting a thread (under Wine, several milliseconds).
@@ -1860,12 +1868,12 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
         options.parallel && rowCount >= FewestRowsForTwoThreads && QThread::idealThreadCount() > 1;
     IdeaIndex index(rowCount);
     const auto prefetchVideo = [&](uint64_t idHash) { videoIds.Prefetch(idHash); };
-    index.AddRows(rows, videoOfRow, parallel, prefetchVideo, numberRow);
+    index.AddRows(rows, rowGroups, parallel, prefetchVideo, numberRow);
     index.ReleaseReading();
     videoIds.Release();
     Release(videoRow);
     keywordIds.ReleaseLookup();
-    index.ExtendPhrases(videoOfRow);
+    index.ExtendPhrases(rowGroups);
 
     // Videos, views and sources, counted as the occurrences are made, each video's rows
     // together. Beside it, the nodes of the texts that are not new (the keyword lines and the
@@ -1873,10 +1881,14 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     // forms of the ideas, counted each once per video, following the recording a few hundred
     // rows behind. Most ideas have one form: the first form of each is counted in place, the
     // others in a map.
-    const Array<uint32_t> byVideo = OrderByGroup(videoOfRow, videoViews.size());
+    // The rows by video, then by keyword: one array for both.
+    Array<uint32_t> orders(rowCount * 2);
+    const std::span<uint32_t> byVideo(orders.data(), rowCount);
+    const std::span<uint32_t> byKeyword(orders.data() + rowCount, rowCount);
+    OrderByGroup(rowGroups, &RowGroups::video, videoViews.size(), byVideo);
     Array<IdeaFigures> figures;
     figures.reserve(index.NodeCount());
-    Array<uint32_t> byKeyword, excludedNodes;
+    Array<uint32_t> excludedNodes;
     struct Tally
     {
         Form form = 0;
@@ -1911,12 +1923,12 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
                     exclude(text);
             }
             index.ReleaseLookups();
-            byKeyword = OrderByGroup(keywordOfRow, keywordIds.Count());
+            OrderByGroup(rowGroups, &RowGroups::keyword, keywordIds.Count(), byKeyword);
 
             IndexMap<TallyKey, TallyHash> otherIndex;
-            // Most ideas have one form; the others are a fraction of the phrases. One table
-            // rather than every size on the way to it.
-            otherIndex.Reserve(index.NodeCount() / 8);
+            // Most ideas have one form; the others come to up to about a quarter of the
+            // phrases. One table rather than every size on the way to it.
+            otherIndex.Reserve(index.NodeCount() / 4);
             const auto count = [](Tally& tally, uint32_t video) {
                 if (tally.lastVideo != video) {
                     tally.lastVideo = video;
@@ -1937,7 +1949,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
                 const Form* occurrenceForms = index.OccurrenceForms().data();
                 for (; done < until; ++done) {
                     const uint32_t r = byVideo[done];
-                    const uint32_t video = videoOfRow[r];
+                    const uint32_t video = rowGroups[r].video;
                     const uint32_t first = index.FirstOccurrence(r);
                     const uint32_t end = index.EndOccurrence(r);
                     for (uint32_t at = first; at < end; ++at) {
@@ -1983,7 +1995,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
                 figures.emplace_back();
             IdeaFigures& idea = figures[ideaNumber];
             idea.sources |= tag ? 1 : 2;
-            const uint32_t video = videoOfRow[r];
+            const uint32_t video = rowGroups[r].video;
             if (idea.lastVideo != video) {
                 idea.lastVideo = video;
                 ++idea.videos;
@@ -2094,7 +2106,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
         // Keywords, visiting each keyword's rows together, for the ideas kept only. Only the
         // keywords' own fields of the figures are written: the forms' counting reads others.
         for (uint32_t r : byKeyword) {
-            const uint32_t kw = keywordOfRow[r];
+            const uint32_t kw = rowGroups[r].keyword;
             for (uint32_t at = index.FirstOccurrence(r); at < index.EndOccurrence(r); ++at) {
                 IdeaFigures& idea = figures[occurrenceIdeas[at] & ~FromTag];
                 if (idea.kept && idea.lastKeyword != kw) {

@@ -20,6 +20,8 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <new>
 #include <span>
@@ -726,8 +728,7 @@ public:
         m_nodes.reserve(rows * 6);
         m_nodeVideo.reserve(rows * 6);
         m_ideaOfNode.reserve(rows * 6);
-        for (Chunk& chunk : m_chunks)
-            chunk.Reserve(std::min(rows, ChunkRows));
+        m_ring = std::make_unique<Ring>(std::min(rows, ChunkRows));
     }
 
     // Reads the rows' title words, their two-word phrases and their tags. numberRow(r, idHash)
@@ -741,9 +742,10 @@ public:
         const size_t chunkCount = (rows.size() + ChunkRows - 1) / ChunkRows;
         if (!parallel || chunkCount < 2) {
             for (size_t c = 0; c < chunkCount; ++c) {
-                PrepareChunk(rows, c, m_chunks[0]);
-                ReadChunk(rows, m_chunks[0]);
-                AddChunk(m_chunks[0], rowGroups, prefetchVideo, numberRow);
+                Chunk& chunk = m_ring->chunks[0];
+                PrepareChunk(rows, c, chunk);
+                ReadChunk(rows, chunk);
+                AddChunk(chunk, rowGroups, prefetchVideo, numberRow);
             }
             return;
         }
@@ -762,7 +764,7 @@ public:
                         if (stop)
                             return;
                     }
-                    ReadChunk(rows, m_chunks[c % ChunkRing]);
+                    ReadChunk(rows, m_ring->chunks[c % ChunkRing]);
                     {
                         std::lock_guard lock(mutex);
                         read = c + 1;
@@ -787,7 +789,7 @@ public:
         // Preparing a chunk needs it free: every chunk before it in the ring added.
         const auto prepareUpTo = [&](size_t end) {
             for (size_t p = prepared; p < std::min(end, chunkCount); ++p) {
-                PrepareChunk(rows, p, m_chunks[p % ChunkRing]);
+                PrepareChunk(rows, p, m_ring->chunks[p % ChunkRing]);
                 {
                     std::lock_guard lock(mutex);
                     prepared = p + 1;
@@ -803,7 +805,7 @@ public:
                 if (read <= c)
                     std::rethrow_exception(error);
             }
-            AddChunk(m_chunks[c % ChunkRing], rowGroups, prefetchVideo, numberRow);
+            AddChunk(m_ring->chunks[c % ChunkRing], rowGroups, prefetchVideo, numberRow);
         }
     }
 
@@ -812,8 +814,7 @@ public:
     {
         m_surfaceWords.ReleaseLookup();
         Release(m_recentTags);
-        for (Chunk& chunk : m_chunks)
-            chunk = Chunk();
+        m_ring.reset();
         Release(m_batch);
         Release(m_batchTags);
         Release(m_keptTexts);
@@ -1168,43 +1169,83 @@ private:
         uint32_t fresh : 1 = 0;
     };
 
-    // A run of rows as read, handed over to the phrases.
+    // A run of rows as read, handed over to the phrases. The reading side's arrays and the
+    // preparing side's come from two memory resources, each used by its own side only.
     struct Chunk
     {
+        // Room taken for rows of a dozen title words and tags, once: each step of a growing
+        // array is fresh memory to fill.
+        static constexpr size_t RoomPerRow = 12;
+
+        Chunk(size_t rows, std::pmr::memory_resource* reading, std::pmr::memory_resource* preparing)
+            : newWords(reading), titleWords(reading), titleEnds(reading), tags(reading),
+              tagEnds(reading), tagWords(reading), videoHashes(preparing), tagHashes(preparing),
+              tagHashEnds(preparing)
+        {
+            titleWords.reserve(rows * RoomPerRow);
+            titleEnds.reserve(rows);
+            tags.reserve(rows * RoomPerRow);
+            tagEnds.reserve(rows);
+            tagWords.reserve(rows * RoomPerRow);
+            videoHashes.reserve(rows);
+            tagHashes.reserve(rows * RoomPerRow);
+            tagHashEnds.reserve(rows);
+        }
+
+        // What the room above takes of each resource, with some to spare for alignment.
+        static size_t ReadingBytes(size_t rows)
+        {
+            return rows * (RoomPerRow * (sizeof(ReadWord) + sizeof(ReadTag) + sizeof(uint32_t)) +
+                           2 * sizeof(uint32_t)) +
+                   256;
+        }
+        static size_t PreparingBytes(size_t rows)
+        {
+            return rows * ((1 + RoomPerRow) * sizeof(uint64_t) + sizeof(uint32_t)) + 256;
+        }
+
         size_t firstRow = 0;
         size_t rowCount = 0;
         // The folded words first met in these rows, in the order they were numbered.
-        Array<WordTraits> newWords;
-        Array<ReadWord> titleWords;
-        Array<uint32_t> titleEnds;
-        Array<ReadTag> tags;
-        Array<uint32_t> tagEnds;
-        Array<uint32_t> tagWords;
+        std::pmr::vector<WordTraits> newWords;
+        std::pmr::vector<ReadWord> titleWords;
+        std::pmr::vector<uint32_t> titleEnds;
+        std::pmr::vector<ReadTag> tags;
+        std::pmr::vector<uint32_t> tagEnds;
+        std::pmr::vector<uint32_t> tagWords;
         // Made before the reading, by the adding side: the hashes of the rows' video ids and of
         // the tags as given, with the end of each row's tags.
-        Array<uint64_t> videoHashes;
-        Array<uint64_t> tagHashes;
-        Array<uint32_t> tagHashEnds;
-
-        // Room for rows of a dozen title words and tags, taken once: each step of a growing
-        // array is fresh memory to fill.
-        void Reserve(size_t rows)
-        {
-            titleWords.reserve(rows * 12);
-            titleEnds.reserve(rows);
-            tags.reserve(rows * 12);
-            tagEnds.reserve(rows);
-            tagWords.reserve(rows * 12);
-            videoHashes.reserve(rows);
-            tagHashes.reserve(rows * 12);
-            tagHashEnds.reserve(rows);
-        }
+        std::pmr::vector<uint64_t> videoHashes;
+        std::pmr::vector<uint64_t> tagHashes;
+        std::pmr::vector<uint32_t> tagHashEnds;
     };
     static constexpr size_t ChunkRows = 256;
     static constexpr size_t ChunkRing = 8;
     // How many chunks the adding side prepares ahead of the one it adds: at most the ring, so
     // that it never prepares into a chunk not yet added.
     static constexpr size_t PreparedAhead = ChunkRing / 2;
+
+    // The ring's arrays, together in one block: as arrays of their own, each would be heap the
+    // process has not used yet, filled a small page at a time. An array grown past its room
+    // takes more from the heap.
+    struct Ring
+    {
+        explicit Ring(size_t rows)
+            : memory(ChunkRing * (Chunk::ReadingBytes(rows) + Chunk::PreparingBytes(rows))),
+              reading(memory.data(), ChunkRing * Chunk::ReadingBytes(rows)),
+              preparing(memory.data() + ChunkRing * Chunk::ReadingBytes(rows),
+                        ChunkRing * Chunk::PreparingBytes(rows))
+        {
+            chunks.reserve(ChunkRing);
+            for (size_t c = 0; c < ChunkRing; ++c)
+                chunks.emplace_back(rows, &reading, &preparing);
+        }
+
+        Array<std::byte> memory;
+        std::pmr::monotonic_buffer_resource reading;
+        std::pmr::monotonic_buffer_resource preparing;
+        std::vector<Chunk> chunks;
+    };
 
     // What a tag adds: its node and its form. The nodes it marks, the last being its own, are
     // in the tag nodes, from the start of its reading to the next; those are needed only while
@@ -1669,7 +1710,7 @@ private:
     Array<QString> m_keptTexts;
 
     // Handed over from the reading to the phrases.
-    std::array<Chunk, ChunkRing> m_chunks;
+    std::unique_ptr<Ring> m_ring;
 
     // The phrases' own.
     Array<WordTraits> m_wordTraits;

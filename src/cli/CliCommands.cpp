@@ -22,7 +22,6 @@
 #include "core/table/ResultsModel.h"
 #include "core/table/Sorting.h"
 
-#include <algorithm>
 #include <functional>
 #include <future>
 #include <memory>
@@ -184,21 +183,20 @@ std::future<bool> SendFirstSearchAhead(const QStringList& lines, const QString& 
                                        const CliConnection& connection,
                                        std::unique_ptr<HttpClient>& client)
 {
-    const auto first = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
-        return !KeywordOfLine(line).isEmpty();
-    });
-    if (first == lines.end())
+    const qsizetype first = NextKeywordLine(lines);
+    if (first < 0)
         return {};
     try {
         client = std::make_unique<HttpClient>(connection.extraCaFile);
     } catch (const UserError&) {
         return {};
     }
-    return std::async(std::launch::async,
-                      [sender = client.get(),
-                       address = BuildSearchAddress(*first, apiKey, options, connection.apiBase)] {
-                          return sender->SendAhead(address);
-                      });
+    return std::async(
+        std::launch::async,
+        [sender = client.get(),
+         address = BuildSearchAddress(lines.at(first), apiKey, options, connection.apiBase)] {
+            return sender->SendAhead(address);
+        });
 }
 
 } // namespace

@@ -32,3 +32,12 @@ QString KeywordText(const QStringList& lines)
         text += QLatin1Char('\n');
     return text;
 }
+
+qsizetype NextKeywordLine(const QStringList& lines, qsizetype after)
+{
+    for (qsizetype line = after + 1; line < lines.size(); ++line) {
+        if (!KeywordOfLine(lines.at(line)).isEmpty())
+            return line;
+    }
+    return -1;
+}

@@ -14,6 +14,9 @@ QString KeywordOfLine(const QString& line);
 // How many of the lines the run searches: the non-blank ones.
 int KeywordCount(const QStringList& lines);
 
+// The first line after the given one that the run searches; -1 when none is.
+qsizetype NextKeywordLine(const QStringList& lines, qsizetype after = -1);
+
 // The text whose KeywordLines are exactly the given lines: the lines joined with LF, and one more
 // LF when the last line is empty, since a last line of length zero is not counted.
 QString KeywordText(const QStringList& lines);

@@ -227,16 +227,6 @@ std::optional<QString> VideoIdOf(const JsonValue& element)
     return std::nullopt;
 }
 
-// The first line after the given one that holds a keyword; -1 when none does.
-qsizetype NextKeywordLine(const QStringList& lines, qsizetype after)
-{
-    for (qsizetype line = after + 1; line < lines.size(); ++line) {
-        if (!KeywordOfLine(lines.at(line)).isEmpty())
-            return line;
-    }
-    return -1;
-}
-
 // The API takes at most this many ids in one videos or channels request.
 constexpr qsizetype MaxIdsPerRequest = 50;
 
@@ -564,7 +554,7 @@ RunOutcome RunSearch(const QStringList& lines, const QString& apiKey, HttpClient
             host.ProcessEvents();
             // A stop asked for once the keyword's search is out lets the keyword finish, as one
             // asked for while the search is waited for does.
-            if (!client.IsSentAhead(searchAddress(lineIndex)) && host.StopRequested()) {
+            if (host.StopRequested() && !client.IsSentAhead(searchAddress(lineIndex))) {
                 outcome.end = RunEnd::Stopped;
                 outcome.nextLine = lineIndex;
                 outcome.nextRunningNumber = runningNumber;

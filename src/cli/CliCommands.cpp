@@ -292,6 +292,8 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
 
     CliHost host(lines, model, mode, answers ? &*answers : nullptr, IsTerminal(stderr));
     CliHost::InstallInterruptHandler();
+    OutputDrafts drafts(options.outputs);
+    host.WorkWhileWaiting([&drafts, &model] { drafts.Update(model); });
     QuotaWaitingHost waitingHost(host);
     SearchHost& runHost = options.waitForReset ? static_cast<SearchHost&>(waitingHost)
                                                : static_cast<SearchHost&>(host);
@@ -370,7 +372,7 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
     // The rows cost the user's quota: they are written whatever ended the run, while the history
     // closes (both end waiting for the disk).
     std::future<bool> writing = std::async(std::launch::async, [&] {
-        bool written = WriteOutputs(options.outputs, lines, model);
+        bool written = WriteOutputs(options.outputs, lines, model, &drafts);
         // The rows were fetched today.
         if (!WriteSummaryOutputs(options.summaryOutputs, model, QDate::currentDate()))
             written = false;

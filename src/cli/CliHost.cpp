@@ -151,6 +151,12 @@ void CliHost::AppendRow(std::unique_ptr<VideoRecord> record, RowExtras extras)
     ShowProgress();
 }
 
+void CliHost::AwaitingResponse()
+{
+    if (m_whileWaiting)
+        m_whileWaiting();
+}
+
 void CliHost::ChannelsAnswered(const ChannelsAnswer& answer)
 {
     m_model.AddChannelSizes(answer.sizes);

@@ -67,7 +67,20 @@ void AppendCsvField(QString& line, const QString& text)
 
 namespace {
 
-void WriteCsv(const ResultsModel& model, QIODevice& device, const QString& separator)
+QString CsvRowLine(const ResultRow& row, const QString& separator)
+{
+    QString line;
+    AppendCsvField(line, row.Caption());
+    for (int k = 0; k < SubItemCount; ++k) {
+        line.append(separator);
+        AppendCsvField(line,
+                       k == ColumnLink - 1 ? WatchPageAddress(row.record->id) : row.SubItem(k));
+    }
+    return line;
+}
+
+void WriteCsv(const ResultsModel& model, QIODevice& device, const QString& separator,
+              const EncodedLines* drafted)
 {
     TextLineWriter writer(device);
     QString line;
@@ -77,17 +90,10 @@ void WriteCsv(const ResultsModel& model, QIODevice& device, const QString& separ
         AppendCsvField(line, QString::fromLatin1(ResultColumns()[size_t(column)].caption));
     }
     writer.WriteLine(line);
-    for (int i = 0; i < model.RowCount(); ++i) {
-        const ResultRow& row = model.Row(i);
-        line.resize(0);
-        AppendCsvField(line, row.Caption());
-        for (int k = 0; k < SubItemCount; ++k) {
-            line.append(separator);
-            AppendCsvField(line,
-                           k == ColumnLink - 1 ? WatchPageAddress(row.record->id) : row.SubItem(k));
-        }
-        writer.WriteLine(line);
-    }
+    if (drafted)
+        writer.WriteEncoded(*drafted);
+    for (int i = drafted ? int(drafted->Count()) : 0; i < model.RowCount(); ++i)
+        writer.WriteLine(CsvRowLine(model.Row(i), separator));
     writer.Finish();
 }
 
@@ -98,7 +104,26 @@ void AppendCell(QString& line, const QString& text)
     line.append(u"</td>");
 }
 
-void WriteHtml(const ResultsModel& model, QIODevice& device)
+QString HtmlRowLine(const ResultRow& row)
+{
+    QString line = QStringLiteral("<tr>");
+    AppendCell(line, row.Caption());
+    for (int k = 0; k < SubItemCount; ++k) {
+        if (k == ColumnLink - 1) {
+            line.append(u"<td><a href=\"");
+            line.append(EscapeHtml(WatchPageAddress(row.record->id)));
+            line.append(u"\">");
+            line.append(EscapeHtml(row.SubItem(k)));
+            line.append(u"</a></td>");
+        } else {
+            AppendCell(line, row.SubItem(k));
+        }
+    }
+    line.append(u"</tr>");
+    return line;
+}
+
+void WriteHtml(const ResultsModel& model, QIODevice& device, const EncodedLines* drafted)
 {
     TextLineWriter writer(device);
     writer.WriteLine(u"<html><head><title>Korvelo Report</title>");
@@ -114,24 +139,10 @@ void WriteHtml(const ResultsModel& model, QIODevice& device)
     line.append(u"</tr>");
     writer.WriteLine(line);
 
-    for (int i = 0; i < model.RowCount(); ++i) {
-        const ResultRow& row = model.Row(i);
-        line = QStringLiteral("<tr>");
-        AppendCell(line, row.Caption());
-        for (int k = 0; k < SubItemCount; ++k) {
-            if (k == ColumnLink - 1) {
-                line.append(u"<td><a href=\"");
-                line.append(EscapeHtml(WatchPageAddress(row.record->id)));
-                line.append(u"\">");
-                line.append(EscapeHtml(row.SubItem(k)));
-                line.append(u"</a></td>");
-            } else {
-                AppendCell(line, row.SubItem(k));
-            }
-        }
-        line.append(u"</tr>");
-        writer.WriteLine(line);
-    }
+    if (drafted)
+        writer.WriteEncoded(*drafted);
+    for (int i = drafted ? int(drafted->Count()) : 0; i < model.RowCount(); ++i)
+        writer.WriteLine(HtmlRowLine(model.Row(i)));
 
     writer.WriteLine(u"</table>");
     writer.WriteLine(u"</body></html>");
@@ -190,22 +201,37 @@ QString EscapeHtml(const QString& text)
     return escaped;
 }
 
-void ExportToCSV(const ResultsModel& model, QIODevice& device, const QString& separator)
+void ExportToCSV(const ResultsModel& model, QIODevice& device, const QString& separator,
+                 const EncodedLines* drafted)
 {
-    WriteCsv(model, device, separator);
+    WriteCsv(model, device, separator, drafted);
 }
 
-void ExportToCSV(const ResultsModel& model, const QString& fileName, const QString& separator)
+void ExportToCSV(const ResultsModel& model, const QString& fileName, const QString& separator,
+                 const EncodedLines* drafted)
 {
-    WriteTextFile(fileName, [&](QIODevice& device) { WriteCsv(model, device, separator); });
+    WriteTextFile(fileName,
+                  [&](QIODevice& device) { WriteCsv(model, device, separator, drafted); });
 }
 
-void ExportToHTML(const ResultsModel& model, QIODevice& device)
+void ExportToHTML(const ResultsModel& model, QIODevice& device, const EncodedLines* drafted)
 {
-    WriteHtml(model, device);
+    WriteHtml(model, device, drafted);
 }
 
-void ExportToHTML(const ResultsModel& model, const QString& fileName)
+void ExportToHTML(const ResultsModel& model, const QString& fileName, const EncodedLines* drafted)
 {
-    WriteTextFile(fileName, [&](QIODevice& device) { WriteHtml(model, device); });
+    WriteTextFile(fileName, [&](QIODevice& device) { WriteHtml(model, device, drafted); });
+}
+
+void DraftCsvRows(const ResultsModel& model, EncodedLines& draft, const QString& separator)
+{
+    for (int i = int(draft.Count()); i < model.RowCount(); ++i)
+        draft.Append(CsvRowLine(model.Row(i), separator));
+}
+
+void DraftHtmlRows(const ResultsModel& model, EncodedLines& draft)
+{
+    for (int i = int(draft.Count()); i < model.RowCount(); ++i)
+        draft.Append(HtmlRowLine(model.Row(i)));
 }

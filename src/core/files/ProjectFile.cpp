@@ -94,7 +94,8 @@ QString RowLine(const VideoRecord& record)
     return line;
 }
 
-void WriteProject(const QStringList& keywordLines, const ResultsModel& model, QIODevice& device)
+void WriteProject(const QStringList& keywordLines, const ResultsModel& model, QIODevice& device,
+                  const EncodedLines* drafted)
 {
     TextLineWriter writer(device);
     writer.WriteLine(QString::number(keywordLines.size()));
@@ -105,7 +106,9 @@ void WriteProject(const QStringList& keywordLines, const ResultsModel& model, QI
         writer.WriteLine(line);
     }
     writer.WriteLine(QString::number(model.RowCount()));
-    for (int i = 0; i < model.RowCount(); ++i)
+    if (drafted)
+        writer.WriteEncoded(*drafted);
+    for (int i = drafted ? int(drafted->Count()) : 0; i < model.RowCount(); ++i)
         writer.WriteLine(RowLine(*model.Row(i).record));
     writer.Finish();
 }
@@ -117,15 +120,23 @@ UserError OutOfBounds(qint64 index)
 
 } // namespace
 
-void SaveProject(const QStringList& keywordLines, const ResultsModel& model, QIODevice& device)
+void SaveProject(const QStringList& keywordLines, const ResultsModel& model, QIODevice& device,
+                 const EncodedLines* drafted)
 {
-    WriteProject(keywordLines, model, device);
+    WriteProject(keywordLines, model, device, drafted);
 }
 
 void SaveProject(const QStringList& keywordLines, const ResultsModel& model,
-                 const QString& fileName)
+                 const QString& fileName, const EncodedLines* drafted)
 {
-    WriteTextFile(fileName, [&](QIODevice& device) { WriteProject(keywordLines, model, device); });
+    WriteTextFile(fileName,
+                  [&](QIODevice& device) { WriteProject(keywordLines, model, device, drafted); });
+}
+
+void DraftProjectRows(const ResultsModel& model, EncodedLines& draft)
+{
+    for (int i = int(draft.Count()); i < model.RowCount(); ++i)
+        draft.Append(RowLine(*model.Row(i).record));
 }
 
 TextLines ReadProjectFile(const QString& fileName)

@@ -189,9 +189,23 @@ void TextLineWriter::WriteLine(QStringView line)
         Flush();
 }
 
+void TextLineWriter::WriteEncoded(const EncodedLines& lines)
+{
+    Flush();
+    WriteBytes(m_device, lines.Bytes());
+}
+
 void TextLineWriter::Finish()
 {
     Flush();
+}
+
+void EncodedLines::Append(QStringView line)
+{
+    // Whole lines, as TextLineWriter converts them.
+    m_bytes.append(Encode(line));
+    m_bytes.append("\r\n", 2);
+    ++m_count;
 }
 
 void TextLineWriter::Flush()

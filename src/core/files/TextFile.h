@@ -21,6 +21,20 @@ class QIODevice;
 // one, the text is UTF-8 when it is valid UTF-8, else the ANSI code page on Windows and
 // Windows-1252 elsewhere, so files written on Western Windows machines load. U+0000 ends the text.
 
+// Lines converted as TextLineWriter converts them, each with its CR LF, kept to be written later
+// in one piece (TextLineWriter::WriteEncoded): the same bytes as writing the lines one by one.
+class EncodedLines
+{
+public:
+    void Append(QStringView line);
+    qsizetype Count() const { return m_count; }
+    QByteArrayView Bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_count = 0;
+};
+
 // Writes lines to a device, converting and buffering as it goes. Throws UserError
 // "Stream write error" when the device takes fewer bytes than given.
 class TextLineWriter
@@ -33,6 +47,8 @@ public:
 
     // Writes the line and CR LF.
     void WriteLine(QStringView line);
+    // Writes lines converted before, after the lines written so far.
+    void WriteEncoded(const EncodedLines& lines);
     // Writes what is still buffered; call once after the last line.
     void Finish();
 

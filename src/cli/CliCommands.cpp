@@ -174,29 +174,24 @@ int RunQuotaCommand()
 
 namespace {
 
-// Makes the client and sends the first keyword's search ahead on a thread of its own, so that the
-// caller's work overlaps the round trip; the run takes the answer with that search. The client is
-// not to be used before the future is ready. No future (and the run goes as usual) without a
+// Makes the client and sends the first keyword's search ahead, so that the caller's work (opening
+// the history) overlaps the server's answer time; the run takes the answer with that search.
+// Sent before that work rather than beside it on a thread: the history opens well within a round
+// trip, and a thread would only take the processor from the handshake. Nothing is sent without a
 // keyword or when the client cannot be made: the run reports that itself.
-std::future<bool> SendFirstSearchAhead(const QStringList& lines, const QString& apiKey,
-                                       const SearchOptions& options,
-                                       const CliConnection& connection,
-                                       std::unique_ptr<HttpClient>& client)
+void SendFirstSearchAhead(const QStringList& lines, const QString& apiKey,
+                          const SearchOptions& options, const CliConnection& connection,
+                          std::unique_ptr<HttpClient>& client)
 {
     const qsizetype first = NextKeywordLine(lines);
     if (first < 0)
-        return {};
+        return;
     try {
         client = std::make_unique<HttpClient>(connection.extraCaFile);
     } catch (const UserError&) {
-        return {};
+        return;
     }
-    return std::async(
-        std::launch::async,
-        [sender = client.get(),
-         address = BuildSearchAddress(lines.at(first), apiKey, options, connection.apiBase)] {
-            return sender->SendAhead(address);
-        });
+    client->SendAhead(BuildSearchAddress(lines.at(first), apiKey, options, connection.apiBase));
 }
 
 } // namespace
@@ -268,12 +263,10 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
     }
 
     // Nothing keeps a new run from starting now. Unless it waits for the quota, its first search
-    // goes out while the history opens, so that the server's answer time overlaps the start.
+    // goes out before the history opens, so that the server's answer time overlaps the start.
     std::unique_ptr<HttpClient> client;
-    std::future<bool> firstSearchSent;
     if (!resumed && !options.waitForReset)
-        firstSearchSent =
-            SendFirstSearchAhead(lines, apiKey, GivenSearchOptions(options), connection, client);
+        SendFirstSearchAhead(lines, apiKey, GivenSearchOptions(options), connection, client);
     if (!session)
         openSession();
 
@@ -300,8 +293,6 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
 
     RunOutcome outcome;
     try {
-        if (firstSearchSent.valid())
-            firstSearchSent.wait();
         if (!client)
             client = std::make_unique<HttpClient>(connection.extraCaFile);
         if (options.waitForReset && runsShort && !WaitForReset(clock, host)) {

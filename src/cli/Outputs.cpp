@@ -97,19 +97,18 @@ bool CheckOutputsCreatable(const QList<SummaryOutputFile>& outputs)
     return CheckFilesCreatable(fileNames);
 }
 
+// Beyond this a draft would hold a very long run's text twice in memory.
+constexpr qsizetype DraftLimit = 64 * 1024 * 1024;
+
 OutputDrafts::OutputDrafts(const QList<OutputFile>& outputs)
-    : m_outputs(outputs), m_drafts(size_t(outputs.size()))
+    : m_outputs(outputs), m_drafts(size_t(outputs.size()), EncodedLines(DraftLimit))
 {
 }
 
 void OutputDrafts::Update(const ResultsModel& model)
 {
-    // Beyond this a draft would hold a very long run's text twice in memory.
-    constexpr qsizetype DraftLimit = 64 * 1024 * 1024;
     for (qsizetype i = 0; i < m_outputs.size(); ++i) {
         EncodedLines& draft = m_drafts[size_t(i)];
-        if (draft.Bytes().size() >= DraftLimit)
-            continue;
         switch (m_outputs[i].format) {
         case OutputFormat::Project:
             DraftProjectRows(model, draft);

@@ -32,7 +32,7 @@ bool CheckOutputsCreatable(const QList<OutputFile>& outputs);
 bool CheckOutputsCreatable(const QList<SummaryOutputFile>& outputs);
 
 // The outputs' row lines, made while a run waits for the server so that its files are written
-// soon after the last answer. Each draft holds about 64 MB at most; later rows are made when the
+// soon after the last answer. Each draft holds 64 MB at most; the rows after it are made when the
 // file is written.
 class OutputDrafts
 {

@@ -226,12 +226,16 @@ void ExportToHTML(const ResultsModel& model, const QString& fileName, const Enco
 
 void DraftCsvRows(const ResultsModel& model, EncodedLines& draft, const QString& separator)
 {
-    for (int i = int(draft.Count()); i < model.RowCount(); ++i)
-        draft.Append(CsvRowLine(model.Row(i), separator));
+    for (int i = int(draft.Count()); i < model.RowCount() && !draft.IsFull(); ++i) {
+        if (!draft.Append(CsvRowLine(model.Row(i), separator)))
+            break;
+    }
 }
 
 void DraftHtmlRows(const ResultsModel& model, EncodedLines& draft)
 {
-    for (int i = int(draft.Count()); i < model.RowCount(); ++i)
-        draft.Append(HtmlRowLine(model.Row(i)));
+    for (int i = int(draft.Count()); i < model.RowCount() && !draft.IsFull(); ++i) {
+        if (!draft.Append(HtmlRowLine(model.Row(i))))
+            break;
+    }
 }

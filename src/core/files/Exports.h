@@ -34,8 +34,8 @@ void ExportToHTML(const ResultsModel& model, QIODevice& device,
 void ExportToHTML(const ResultsModel& model, const QString& fileName,
                   const EncodedLines* drafted = nullptr);
 
-// Appends to draft the lines of the rows after those it holds, so that a run's files are mostly
-// made while it waits for the server.
+// Appends to draft the lines of the rows after those it holds, as many as its limit takes, so
+// that a run's files are mostly made while it waits for the server.
 void DraftCsvRows(const ResultsModel& model, EncodedLines& draft,
                   const QString& separator = ListSeparator());
 void DraftHtmlRows(const ResultsModel& model, EncodedLines& draft);

@@ -135,8 +135,10 @@ void SaveProject(const QStringList& keywordLines, const ResultsModel& model,
 
 void DraftProjectRows(const ResultsModel& model, EncodedLines& draft)
 {
-    for (int i = int(draft.Count()); i < model.RowCount(); ++i)
-        draft.Append(RowLine(*model.Row(i).record));
+    for (int i = int(draft.Count()); i < model.RowCount() && !draft.IsFull(); ++i) {
+        if (!draft.Append(RowLine(*model.Row(i).record)))
+            break;
+    }
 }
 
 TextLines ReadProjectFile(const QString& fileName)

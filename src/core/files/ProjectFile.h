@@ -28,7 +28,8 @@ void SaveProject(const QStringList& keywordLines, const ResultsModel& model, QIO
 // UserError "Cannot create file "%s". %s".
 void SaveProject(const QStringList& keywordLines, const ResultsModel& model,
                  const QString& fileName, const EncodedLines* drafted = nullptr);
-// Appends to draft the row lines of the rows after those it holds (see Exports.h).
+// Appends to draft the row lines of the rows after those it holds, as many as its limit takes
+// (see Exports.h).
 void DraftProjectRows(const ResultsModel& model, EncodedLines& draft);
 
 // Reads a project file whole, before anything of the current work is touched. Throws UserError

@@ -200,12 +200,18 @@ void TextLineWriter::Finish()
     Flush();
 }
 
-void EncodedLines::Append(QStringView line)
+bool EncodedLines::Append(QStringView line)
 {
     // Whole lines, as TextLineWriter converts them.
-    m_bytes.append(Encode(line));
+    const QByteArray bytes = Encode(line);
+    if (m_full || bytes.size() + 2 > m_byteLimit - m_bytes.size()) {
+        m_full = true;
+        return false;
+    }
+    m_bytes.append(bytes);
     m_bytes.append("\r\n", 2);
     ++m_count;
+    return true;
 }
 
 void TextLineWriter::Flush()

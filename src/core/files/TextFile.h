@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -26,13 +27,23 @@ class QIODevice;
 class EncodedLines
 {
 public:
-    void Append(QStringView line);
+    // byteLimit: Append takes no line that would make the bytes more than that.
+    explicit EncodedLines(qsizetype byteLimit = std::numeric_limits<qsizetype>::max())
+        : m_byteLimit(byteLimit)
+    {
+    }
+
+    // False, and nothing kept, when the line does not fit in the limit; IsFull from then on.
+    bool Append(QStringView line);
+    bool IsFull() const { return m_full; }
     qsizetype Count() const { return m_count; }
     QByteArrayView Bytes() const { return m_bytes; }
 
 private:
     QByteArray m_bytes;
     qsizetype m_count = 0;
+    qsizetype m_byteLimit;
+    bool m_full = false;
 };
 
 // Writes lines to a device, converting and buffering as it goes. Throws UserError

@@ -606,6 +606,18 @@ void ExportsTest::draftedRowsGiveTheSameFile()
     write(model, drafted, &lines);
     QCOMPARE(drafted.data(), atOnce.data());
     QVERIFY(atOnce.data().contains("After the draft"));
+
+    // A draft that reaches its limit keeps the rows before it; the rest are made at the end.
+    EncodedLines limited(lines.Bytes().size() - 1);
+    draft(model, limited);
+    QCOMPARE(limited.Count(), 2);
+    QVERIFY(limited.IsFull());
+    draft(model, limited);
+    QCOMPARE(limited.Count(), 2);
+    QBuffer fromLimited;
+    fromLimited.open(QIODevice::WriteOnly);
+    write(model, fromLimited, &limited);
+    QCOMPARE(fromLimited.data(), atOnce.data());
 }
 
 QTEST_GUILESS_MAIN(ExportsTest)

@@ -64,7 +64,8 @@ if grep -Eq 'libqt6keychain|libQt6DBus' <<<"$libraries"; then
     echo "package-test: korvelo-cli links the keyring's libraries" >&2
     exit 1
 fi
-if LD_DEBUG=files /usr/bin/korvelo-cli --version 2>&1 >/dev/null | grep -q libkorvelo-keyring; then
+loads=$(LD_DEBUG=files /usr/bin/korvelo-cli --version 2>&1 >/dev/null)
+if grep -q libkorvelo-keyring <<<"$loads"; then
     echo "package-test: korvelo-cli --version loads the keyring module" >&2
     exit 1
 fi
@@ -92,10 +93,11 @@ expect() {
 no_key_line="No API key. Set the environment variable KORVELO_API_KEY, or store a key with"
 key_store_works() {
     printf 'package-key\n' | /usr/bin/korvelo-cli key set || fail "key set failed"
-    LD_DEBUG=files /usr/bin/korvelo-cli quota 2>&1 >/dev/null |
-        grep -q 'file=libkorvelo-keyring\.so .*dynamically loaded' ||
+    local loads
+    loads=$(LD_DEBUG=files /usr/bin/korvelo-cli quota 2>&1 >/dev/null) ||
+        fail "the stored key was not read"
+    grep -q 'file=libkorvelo-keyring\.so .*dynamically loaded' <<<"$loads" ||
         fail "the key store did not load the keyring module"
-    /usr/bin/korvelo-cli quota >/dev/null || fail "the stored key was not read"
     /usr/bin/korvelo-cli key clear || fail "key clear failed"
     expect 2 "$no_key_line" /usr/bin/korvelo-cli quota
 }

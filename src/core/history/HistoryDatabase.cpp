@@ -331,8 +331,7 @@ bool HistoryDatabase::PrepareSchema()
     // of a run finds little left to copy, sync and delete.
     if (!UseWriteAheadLog() || !SetDurable(false) ||
         !Run(QStringLiteral("PRAGMA foreign_keys = ON")) ||
-        !Run(QStringLiteral("PRAGMA cache_size = -16384")) ||
-        !Run(QStringLiteral("PRAGMA wal_autocheckpoint = 32")))
+        !Run(QStringLiteral("PRAGMA cache_size = -16384")) || !SetLogCopiedOnCommit(true))
         return false;
 
     if (version > SchemaVersion)
@@ -447,6 +446,12 @@ bool HistoryDatabase::Execute(QSqlQuery& query, const QString& statement,
                               const QVariantList& values)
 {
     return Prepare(query, statement) && Execute(query, values);
+}
+
+bool HistoryDatabase::SetLogCopiedOnCommit(bool copied)
+{
+    return Run(copied ? QStringLiteral("PRAGMA wal_autocheckpoint = 32")
+                      : QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
 }
 
 bool HistoryDatabase::SetDurable(bool durable)

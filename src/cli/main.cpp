@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #ifdef __GLIBC__
@@ -47,14 +49,20 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Korvelo"));
 
     // Plain messages only, never a trace.
+    int code = ExitFailure;
     try {
         QStringList arguments = QCoreApplication::arguments();
         arguments.removeFirst();
-        return RunCommandLine(arguments, Connection());
+        code = RunCommandLine(arguments, Connection());
     } catch (const std::exception& error) {
         WriteError(EscapeControlCharacters(QString::fromUtf8(error.what())) + QLatin1Char('\n'));
     } catch (...) {
         WriteError(QStringLiteral("An unexpected error ended korvelo-cli.\n"));
     }
-    return ExitFailure;
+    // Every command has written and closed what it keeps; what is left is memory and handles the
+    // system takes back at once. Taking Qt, OpenSSL and libcurl down piece by piece would only
+    // delay the end of every run.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
 }

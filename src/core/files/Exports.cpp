@@ -1,6 +1,7 @@
 #include "core/files/Exports.h"
 
 #include "core/VideoRecord.h"
+#include "core/files/RowLines.h"
 #include "core/files/TextFile.h"
 #include "core/table/ResultsModel.h"
 #include "core/table/WatchPage.h"
@@ -90,10 +91,8 @@ void WriteCsv(const ResultsModel& model, QIODevice& device, const QString& separ
         AppendCsvField(line, QString::fromLatin1(ResultColumns()[size_t(column)].caption));
     }
     writer.WriteLine(line);
-    if (drafted)
-        writer.WriteEncoded(*drafted);
-    for (int i = drafted ? int(drafted->Count()) : 0; i < model.RowCount(); ++i)
-        writer.WriteLine(CsvRowLine(model.Row(i), separator));
+    WriteRowLines(writer, model, drafted,
+                  [&](const ResultRow& row) { return CsvRowLine(row, separator); });
     writer.Finish();
 }
 
@@ -139,10 +138,7 @@ void WriteHtml(const ResultsModel& model, QIODevice& device, const EncodedLines*
     line.append(u"</tr>");
     writer.WriteLine(line);
 
-    if (drafted)
-        writer.WriteEncoded(*drafted);
-    for (int i = drafted ? int(drafted->Count()) : 0; i < model.RowCount(); ++i)
-        writer.WriteLine(HtmlRowLine(model.Row(i)));
+    WriteRowLines(writer, model, drafted, HtmlRowLine);
 
     writer.WriteLine(u"</table>");
     writer.WriteLine(u"</body></html>");
@@ -226,16 +222,10 @@ void ExportToHTML(const ResultsModel& model, const QString& fileName, const Enco
 
 void DraftCsvRows(const ResultsModel& model, EncodedLines& draft, const QString& separator)
 {
-    for (int i = int(draft.Count()); i < model.RowCount() && !draft.IsFull(); ++i) {
-        if (!draft.Append(CsvRowLine(model.Row(i), separator)))
-            break;
-    }
+    DraftRowLines(model, draft, [&](const ResultRow& row) { return CsvRowLine(row, separator); });
 }
 
 void DraftHtmlRows(const ResultsModel& model, EncodedLines& draft)
 {
-    for (int i = int(draft.Count()); i < model.RowCount() && !draft.IsFull(); ++i) {
-        if (!draft.Append(HtmlRowLine(model.Row(i))))
-            break;
-    }
+    DraftRowLines(model, draft, HtmlRowLine);
 }

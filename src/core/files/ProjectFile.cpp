@@ -3,6 +3,7 @@
 #include "core/NumberText.h"
 #include "core/UserError.h"
 #include "core/VideoRecord.h"
+#include "core/files/RowLines.h"
 #include "core/table/ResultsModel.h"
 
 #include <QIODevice>
@@ -78,8 +79,9 @@ void AppendWritable(QString& line, QStringView text)
     }
 }
 
-QString RowLine(const VideoRecord& record)
+QString RowLine(const ResultRow& row)
 {
+    const VideoRecord& record = *row.record;
     QString line;
     line.reserve(record.description.size() + record.title.size() + record.tags.size() + 256);
     for (const StoredField& field : StoredFields) {
@@ -106,10 +108,7 @@ void WriteProject(const QStringList& keywordLines, const ResultsModel& model, QI
         writer.WriteLine(line);
     }
     writer.WriteLine(QString::number(model.RowCount()));
-    if (drafted)
-        writer.WriteEncoded(*drafted);
-    for (int i = drafted ? int(drafted->Count()) : 0; i < model.RowCount(); ++i)
-        writer.WriteLine(RowLine(*model.Row(i).record));
+    WriteRowLines(writer, model, drafted, RowLine);
     writer.Finish();
 }
 
@@ -135,10 +134,7 @@ void SaveProject(const QStringList& keywordLines, const ResultsModel& model,
 
 void DraftProjectRows(const ResultsModel& model, EncodedLines& draft)
 {
-    for (int i = int(draft.Count()); i < model.RowCount() && !draft.IsFull(); ++i) {
-        if (!draft.Append(RowLine(*model.Row(i).record)))
-            break;
-    }
+    DraftRowLines(model, draft, RowLine);
 }
 
 TextLines ReadProjectFile(const QString& fileName)

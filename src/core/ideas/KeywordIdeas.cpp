@@ -173,21 +173,36 @@ uint64_t Mix(uint64_t x)
     return x;
 }
 
-// A hash of the text's code units, four at a time; the same on every machine.
+// A hash of the text's code units, four at a time; the same on every machine. The last four are
+// read as one, overlapping the four before (the length is hashed too), and a shorter text in
+// fixed-size reads: a tail copied unit by unit would be read back before the copy is done.
 uint64_t TextHash(QStringView text)
 {
     const char16_t* at = text.utf16();
-    size_t left = size_t(text.size());
-    uint64_t hash = 0x9e3779b97f4a7c15ULL ^ left;
-    for (; left >= 4; left -= 4, at += 4) {
+    const auto length = size_t(text.size());
+    uint64_t hash = 0x9e3779b97f4a7c15ULL ^ length;
+    const auto read64 = [](const char16_t* from) {
         uint64_t chunk;
-        std::memcpy(&chunk, at, sizeof chunk);
-        hash = (hash ^ chunk) * 0xff51afd7ed558ccdULL;
-        hash ^= hash >> 32;
+        std::memcpy(&chunk, from, sizeof chunk);
+        return chunk;
+    };
+    uint64_t last = 0;
+    if (length >= 4) {
+        const char16_t* end = at + length - 4;
+        for (; at < end; at += 4) {
+            hash = (hash ^ read64(at)) * 0xff51afd7ed558ccdULL;
+            hash ^= hash >> 32;
+        }
+        last = read64(end);
+    } else if (length >= 2) {
+        uint32_t first, second;
+        std::memcpy(&first, at, sizeof first);
+        std::memcpy(&second, at + length - 2, sizeof second);
+        last = first | uint64_t(second) << 32;
+    } else if (length == 1) {
+        last = at[0];
     }
-    uint64_t tail = 0;
-    std::memcpy(&tail, at, left * sizeof(char16_t));
-    return Mix(hash ^ tail);
+    return Mix(hash ^ last);
 }
 
 struct NoExtra
@@ -506,25 +521,6 @@ const QSet<QString>& FillerWords()
     return words;
 }
 
-bool IsWordChar(char32_t c)
-{
-    if (c < 0x80)
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-    return QChar::isLetterOrNumber(c) || QChar::isMark(c);
-}
-
-bool IsApostrophe(char32_t c)
-{
-    return c == u'\'' || c == 0x2019;
-}
-
-bool IsSpace(char32_t c)
-{
-    if (c < 0x80)
-        return c == u' ' || (c >= u'\t' && c <= u'\r');
-    return QChar::isSpace(c);
-}
-
 // The code point at i and its length in code units.
 std::pair<char32_t, qsizetype> CodePointAt(QStringView text, qsizetype i)
 {
@@ -603,16 +599,58 @@ struct WordSpan
     bool joined;
 };
 
+// What a character is to the splitting: part of a word (a letter, digit or combining mark), white
+// space, an apostrophe (' or U+2019: inside a word when a word character follows) or anything
+// else.
+enum class CharKind : uint8_t
+{
+    Other,
+    Word,
+    Space,
+    Apostrophe,
+};
+
+constexpr std::array<CharKind, 128> AsciiKinds = [] {
+    std::array<CharKind, 128> kinds{};
+    for (char16_t c = 0; c < 128; ++c) {
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))
+            kinds[c] = CharKind::Word;
+        else if (c == u' ' || (c >= u'\t' && c <= u'\r'))
+            kinds[c] = CharKind::Space;
+        else if (c == u'\'')
+            kinds[c] = CharKind::Apostrophe;
+    }
+    return kinds;
+}();
+
+// The kind of the code point at i, and its length in code units.
+CharKind KindAt(QStringView text, qsizetype i, qsizetype& length)
+{
+    const char16_t unit = text.utf16()[i];
+    if (unit < 0x80) {
+        length = 1;
+        return AsciiKinds[unit];
+    }
+    const auto [c, units] = CodePointAt(text, i);
+    length = units;
+    if (c == 0x2019)
+        return CharKind::Apostrophe;
+    if (QChar::isLetterOrNumber(c) || QChar::isMark(c))
+        return CharKind::Word;
+    return QChar::isSpace(c) ? CharKind::Space : CharKind::Other;
+}
+
 void SplitWords(QStringView text, std::vector<WordSpan>& words)
 {
     words.clear();
     bool onlySpace = false;
+    const char16_t* units = text.utf16();
     const qsizetype size = text.size();
-    qsizetype i = 0;
+    qsizetype i = 0, length = 0;
     while (i < size) {
-        auto [c, length] = CodePointAt(text, i);
-        if (!IsWordChar(c)) {
-            if (!IsSpace(c))
+        const CharKind kind = KindAt(text, i, length);
+        if (kind != CharKind::Word) {
+            if (kind != CharKind::Space)
                 onlySpace = false;
             i += length;
             continue;
@@ -620,15 +658,18 @@ void SplitWords(QStringView text, std::vector<WordSpan>& words)
         const qsizetype start = i;
         i += length;
         while (i < size) {
-            std::tie(c, length) = CodePointAt(text, i);
-            if (IsWordChar(c)) {
-                i += length;
-            } else if (IsApostrophe(c) && i + 1 < size &&
-                       IsWordChar(CodePointAt(text, i + 1).first)) {
-                i += length;
-            } else {
-                break;
+            // Most words are ASCII letters throughout.
+            if (units[i] < 0x80 && AsciiKinds[units[i]] == CharKind::Word) {
+                ++i;
+                continue;
             }
+            const CharKind next = KindAt(text, i, length);
+            qsizetype after = 0;
+            if (next == CharKind::Word || (next == CharKind::Apostrophe && i + 1 < size &&
+                                           KindAt(text, i + 1, after) == CharKind::Word))
+                i += length;
+            else
+                break;
         }
         words.push_back({start, i - start, onlySpace && !words.empty()});
         onlySpace = true;
@@ -1258,6 +1299,8 @@ private:
 
     static Edge EdgeKey(uint32_t node, uint32_t word) { return {node, word}; }
 
+    static constexpr size_t PrepareAhead = 4;
+
     // Preparing: the hashes of the video ids and tags of the rows of chunk c.
     void PrepareChunk(const std::vector<IdeaSourceRow>& rows, size_t c, Chunk& chunk)
     {
@@ -1267,7 +1310,18 @@ private:
         chunk.tagHashEnds.clear();
         chunk.videoHashes.clear();
         for (size_t r = chunk.firstRow; r < chunk.firstRow + chunk.rowCount; ++r) {
-            FetchAhead(rows, r, &IdeaSourceRow::videoId);
+            // Hashing a row's few texts takes less than fetching them: they are fetched well
+            // ahead, the lists further still.
+            if (r + 2 * PrepareAhead < rows.size() && rows[r + 2 * PrepareAhead].tags)
+                FetchStrings(*rows[r + 2 * PrepareAhead].tags);
+            if (r + PrepareAhead < rows.size()) {
+                const IdeaSourceRow& ahead = rows[r + PrepareAhead];
+                FetchText(ahead.videoId);
+                if (ahead.tags) {
+                    for (const QString& tag : *ahead.tags)
+                        FetchText(tag);
+                }
+            }
             chunk.videoHashes.push_back(TextHash(rows[r].videoId));
             if (rows[r].tags) {
                 for (const QString& tag : *rows[r].tags)

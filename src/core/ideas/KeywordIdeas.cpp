@@ -700,6 +700,8 @@ constexpr uint32_t VariantLimit = (1u << VariantBits) - 1;
 constexpr Form TextForm = Form(1) << 31;
 // In an occurrence, marks an idea found as a tag.
 constexpr uint32_t FromTag = 1u << 31;
+// In a tag's reading as prepared, marks a new one.
+constexpr uint32_t FreshReading = 1u << 31;
 
 struct TallyKey
 {
@@ -734,13 +736,13 @@ struct RowGroups
 // phrase is in at least the videos of its start). Only what is in two videos or more becomes an
 // idea.
 //
-// The first pass has three steps that share nothing but their hand-over: preparing what
-// depends on a row alone (its tags' hashes), reading the rows' texts (splitting, hashing, words
-// by their text, tags by their text) and adding what they hold to the phrases. On a machine with
-// two cores or more the reading runs on a second thread, a few hundred rows ahead of the adding,
-// and the adding side prepares a few hundred rows ahead of the reading, as the reading is the
-// longest step; each step goes through the rows in order, so the numbering and the result are the
-// same either way.
+// The first pass has three steps that share nothing but their hand-over: preparing (the video
+// ids' hashes, and which tags were read before: each new one is a reading, numbered), reading the
+// rows' texts (splitting, hashing, words by their text, the new tags' words) and adding what they
+// hold to the phrases. On a machine with two cores or more the reading runs on a second thread, a
+// few hundred rows ahead of the adding, and the adding side prepares a few hundred rows ahead of
+// the reading, as the reading is the longest step; each step goes through the rows in order, so
+// the numbering and the result are the same either way.
 class IdeaIndex
 {
 public:
@@ -766,6 +768,7 @@ public:
         m_tagNodeStarts.reserve(rows * 4 + 1);
         m_tagNodeStarts.push_back(0);
         m_tagReads.reserve(rows * 4);
+        m_settledReadings.reserve(rows * 4);
         m_nodes.reserve(rows * 6);
         m_nodeVideo.reserve(rows * 6);
         m_ideaOfNode.reserve(rows * 6);
@@ -773,9 +776,9 @@ public:
     }
 
     // Reads the rows' title words, their two-word phrases and their tags. numberRow(r, idHash)
-    // is called on the adding side for each row in order, before the row is added, with the hash
-    // of the row's video id: it sets rowGroups[r].video (on the adding side, as the
-    // reading is the longest step). prefetchVideo(idHash) is called for a run of rows first.
+    // is called on the reading side for each row in order, before the row is read, with the
+    // hash of the row's video id: it sets rowGroups[r].video, which the adding reads.
+    // prefetchVideo(idHash) is called for a run of rows first.
     template <typename PrefetchVideo, typename NumberRow>
     void AddRows(const std::vector<IdeaSourceRow>& rows, const Array<RowGroups>& rowGroups,
                  bool parallel, PrefetchVideo prefetchVideo, NumberRow numberRow)
@@ -785,8 +788,8 @@ public:
             for (size_t c = 0; c < chunkCount; ++c) {
                 Chunk& chunk = m_ring->chunks[0];
                 PrepareChunk(rows, c, chunk);
-                ReadChunk(rows, chunk);
-                AddChunk(chunk, rowGroups, prefetchVideo, numberRow);
+                ReadChunk(rows, chunk, prefetchVideo, numberRow);
+                AddChunk(chunk, rowGroups);
             }
             return;
         }
@@ -805,7 +808,7 @@ public:
                         if (stop)
                             return;
                     }
-                    ReadChunk(rows, m_ring->chunks[c % ChunkRing]);
+                    ReadChunk(rows, m_ring->chunks[c % ChunkRing], prefetchVideo, numberRow);
                     {
                         std::lock_guard lock(mutex);
                         read = c + 1;
@@ -846,7 +849,7 @@ public:
                 if (read <= c)
                     std::rethrow_exception(error);
             }
-            AddChunk(m_ring->chunks[c % ChunkRing], rowGroups, prefetchVideo, numberRow);
+            AddChunk(m_ring->chunks[c % ChunkRing], rowGroups);
         }
     }
 
@@ -861,6 +864,7 @@ public:
         Release(m_keptTexts);
         Release(m_tagNodes);
         Release(m_tagNodeStarts);
+        Release(m_settledReadings);
         Release(m_starts);
     }
 
@@ -1164,7 +1168,9 @@ private:
     // Tags repeat, mostly among the videos of one keyword, so the last tags read are kept in a
     // table of fixed size, small enough for the processor's cache; a tag meeting another in its
     // place there pushes it out, and is simply read again when it comes back. Each reading of a
-    // tag is numbered; a tag found there is handed over as the number of its reading.
+    // tag is numbered; a tag found there is handed over as the number of its reading. Preparing
+    // keeps the table: it has the tags' texts at hand for their hashes, so the reading touches
+    // only the texts of the tags it reads.
     struct RecentTag
     {
         uint64_t hash = 0;
@@ -1175,17 +1181,15 @@ private:
     };
     static constexpr size_t RecentTagCount = size_t(1) << 14;
 
-    // A tag of the row being read: one read recently, or its text trimmed and made one space
-    // inside, with its words (0 when it is not words with one space between).
+    // A tag of the row being read: its reading, and when that is new, its text trimmed and made
+    // one space inside, with its words (0 when it is not words with one space between).
     struct BatchTag
     {
-        QStringView given;
-        uint64_t givenHash;
         QStringView text;
         size_t firstWord;
         size_t words;
-        // When read recently, the number of that reading; else None.
         uint32_t reading;
+        bool fresh;
     };
 
     // What the reading hands over of a title word.
@@ -1220,8 +1224,8 @@ private:
 
         Chunk(size_t rows, std::pmr::memory_resource* reading, std::pmr::memory_resource* preparing)
             : newWords(reading), titleWords(reading), titleEnds(reading), tags(reading),
-              tagEnds(reading), tagWords(reading), videoHashes(preparing), tagHashes(preparing),
-              tagHashEnds(preparing)
+              tagEnds(reading), tagWords(reading), videoHashes(preparing), tagReadings(preparing),
+              tagReadingEnds(preparing)
         {
             titleWords.reserve(rows * RoomPerRow);
             titleEnds.reserve(rows);
@@ -1229,8 +1233,8 @@ private:
             tagEnds.reserve(rows);
             tagWords.reserve(rows * RoomPerRow);
             videoHashes.reserve(rows);
-            tagHashes.reserve(rows * RoomPerRow);
-            tagHashEnds.reserve(rows);
+            tagReadings.reserve(rows * RoomPerRow);
+            tagReadingEnds.reserve(rows);
         }
 
         // What the room above takes of each resource, with some to spare for alignment.
@@ -1242,7 +1246,7 @@ private:
         }
         static size_t PreparingBytes(size_t rows)
         {
-            return rows * ((1 + RoomPerRow) * sizeof(uint64_t) + sizeof(uint32_t)) + 256;
+            return rows * (sizeof(uint64_t) + (RoomPerRow + 1) * sizeof(uint32_t)) + 256;
         }
 
         size_t firstRow = 0;
@@ -1254,11 +1258,12 @@ private:
         std::pmr::vector<ReadTag> tags;
         std::pmr::vector<uint32_t> tagEnds;
         std::pmr::vector<uint32_t> tagWords;
-        // Made before the reading, by the adding side: the hashes of the rows' video ids and of
-        // the tags as given, with the end of each row's tags.
+        // Made before the reading, by the adding side: the hashes of the rows' video ids, and the
+        // reading of each tag as given (with FreshReading when it is new; None for a blank one),
+        // with the end of each row's tags.
         std::pmr::vector<uint64_t> videoHashes;
-        std::pmr::vector<uint64_t> tagHashes;
-        std::pmr::vector<uint32_t> tagHashEnds;
+        std::pmr::vector<uint32_t> tagReadings;
+        std::pmr::vector<uint32_t> tagReadingEnds;
     };
     static constexpr size_t ChunkRows = 256;
     static constexpr size_t ChunkRing = 8;
@@ -1301,13 +1306,13 @@ private:
 
     static constexpr size_t PrepareAhead = 4;
 
-    // Preparing: the hashes of the video ids and tags of the rows of chunk c.
+    // Preparing: the hashes of the video ids of the rows of chunk c, and their tags' readings.
     void PrepareChunk(const std::vector<IdeaSourceRow>& rows, size_t c, Chunk& chunk)
     {
         chunk.firstRow = c * ChunkRows;
         chunk.rowCount = std::min(ChunkRows, rows.size() - chunk.firstRow);
-        chunk.tagHashes.clear();
-        chunk.tagHashEnds.clear();
+        chunk.tagReadings.clear();
+        chunk.tagReadingEnds.clear();
         chunk.videoHashes.clear();
         for (size_t r = chunk.firstRow; r < chunk.firstRow + chunk.rowCount; ++r) {
             // Hashing a row's few texts takes less than fetching them: they are fetched well
@@ -1323,17 +1328,49 @@ private:
                 }
             }
             chunk.videoHashes.push_back(TextHash(rows[r].videoId));
-            if (rows[r].tags) {
-                for (const QString& tag : *rows[r].tags)
-                    chunk.tagHashes.push_back(TextHash(tag));
+            if (rows[r].tags)
+                PrepareTags(*rows[r].tags, chunk.tagReadings);
+            chunk.tagReadingEnds.push_back(uint32_t(chunk.tagReadings.size()));
+        }
+    }
+
+    // The readings of a row's tags: hashed first and their places in the recent tags fetched,
+    // then looked up. A blank tag is no tag.
+    void PrepareTags(const QStringList& tags, std::pmr::vector<uint32_t>& readings)
+    {
+        m_tagHashes.clear();
+        for (const QString& tag : tags) {
+            const uint64_t hash = TextHash(tag);
+            __builtin_prefetch(&m_recentTags[hash & (RecentTagCount - 1)]);
+            m_tagHashes.push_back(hash);
+        }
+        for (qsizetype t = 0; t < tags.size(); ++t) {
+            const QString& tag = tags[t];
+            if (tag.isEmpty() || (tag.front().isSpace() && QStringView(tag).trimmed().isEmpty())) {
+                readings.push_back(None);
+                continue;
             }
-            chunk.tagHashEnds.push_back(uint32_t(chunk.tagHashes.size()));
+            const uint64_t hash = m_tagHashes[size_t(t)];
+            RecentTag& recent = m_recentTags[hash & (RecentTagCount - 1)];
+            if (recent.hash == hash && recent.length == size_t(tag.size()) &&
+                std::memcmp(recent.text, tag.utf16(), recent.length * sizeof(char16_t)) == 0) {
+                readings.push_back(recent.reading);
+                continue;
+            }
+            recent = {hash, QStringView(tag).utf16(), size_t(tag.size()), m_readings};
+            readings.push_back(m_readings++ | FreshReading);
         }
     }
 
     // Reading: the rows of a prepared chunk, their words numbered, their tags by their text.
-    void ReadChunk(const std::vector<IdeaSourceRow>& rows, Chunk& chunk)
+    template <typename PrefetchVideo, typename NumberRow>
+    void ReadChunk(const std::vector<IdeaSourceRow>& rows, Chunk& chunk,
+                   PrefetchVideo& prefetchVideo, NumberRow& numberRow)
     {
+        for (size_t k = 0; k < chunk.rowCount; ++k)
+            prefetchVideo(chunk.videoHashes[k]);
+        for (size_t k = 0; k < chunk.rowCount; ++k)
+            numberRow(chunk.firstRow + k, chunk.videoHashes[k]);
         chunk.newWords.clear();
         chunk.titleWords.clear();
         chunk.titleEnds.clear();
@@ -1342,24 +1379,28 @@ private:
         chunk.tagWords.clear();
         const size_t end = chunk.firstRow + chunk.rowCount;
         for (size_t r = chunk.firstRow; r < end; ++r) {
-            FetchAhead(rows, r, &IdeaSourceRow::title);
+            FetchReadAhead(rows, r, chunk);
             ReadRow(rows[r], r - chunk.firstRow, chunk);
         }
     }
 
     // The rows' texts are strings of their own all over the heap: a row's list of tags is
-    // fetched two rows ahead of row r, its tags and the text that is read of it one row ahead.
-    static void FetchAhead(const std::vector<IdeaSourceRow>& rows, size_t r,
-                           QString IdeaSourceRow::*text)
+    // fetched two rows ahead of row r, its title and the tags read anew one row ahead.
+    static void FetchReadAhead(const std::vector<IdeaSourceRow>& rows, size_t r, const Chunk& chunk)
     {
         if (r + 2 < rows.size() && rows[r + 2].tags)
             FetchStrings(*rows[r + 2].tags);
-        if (r + 1 < rows.size()) {
-            FetchText(rows[r + 1].*text);
-            if (rows[r + 1].tags) {
-                for (const QString& tag : *rows[r + 1].tags)
-                    FetchText(tag);
-            }
+        if (r + 1 >= rows.size())
+            return;
+        FetchText(rows[r + 1].title);
+        const size_t k = r + 1 - chunk.firstRow;
+        if (!rows[r + 1].tags || k >= chunk.rowCount)
+            return;
+        const uint32_t* readings =
+            chunk.tagReadings.data() + chunk.tagReadingEnds[k] - size_t(rows[r + 1].tags->size());
+        for (qsizetype t = 0; t < rows[r + 1].tags->size(); ++t) {
+            if (readings[t] != None && (readings[t] & FreshReading))
+                FetchText(rows[r + 1].tags->at(t));
         }
     }
 
@@ -1390,19 +1431,16 @@ private:
             QueueWord(QStringView(row.title).mid(span.start, span.length), span.joined);
         const size_t titleWords = m_batch.size();
         if (row.tags) {
-            const uint64_t* hashes =
-                chunk.tagHashes.data() + (k == 0 ? 0 : chunk.tagHashEnds[k - 1]);
-            for (qsizetype t = 0; t < row.tags->size(); ++t)
-                __builtin_prefetch(&m_recentTags[hashes[t] & (RecentTagCount - 1)]);
+            const uint32_t* readings =
+                chunk.tagReadings.data() + (k == 0 ? 0 : chunk.tagReadingEnds[k - 1]);
             for (qsizetype t = 0; t < row.tags->size(); ++t) {
-                const QString& tag = row.tags->at(t);
-                const uint64_t hash = hashes[t];
-                const RecentTag& recent = m_recentTags[hash & (RecentTagCount - 1)];
-                if (recent.hash == hash && recent.length == size_t(tag.size()) &&
-                    std::memcmp(recent.text, tag.utf16(), recent.length * sizeof(char16_t)) == 0)
-                    m_batchTags.push_back({tag, hash, {}, 0, 0, recent.reading});
+                const uint32_t reading = readings[t];
+                if (reading == None)
+                    continue;
+                if (reading & FreshReading)
+                    QueueTag(row.tags->at(t), reading & ~FreshReading);
                 else
-                    QueueTag(tag, hash);
+                    m_batchTags.push_back({{}, 0, 0, reading, false});
             }
         }
         for (BatchWord& word : m_batch)
@@ -1415,14 +1453,10 @@ private:
         chunk.titleEnds.push_back(uint32_t(chunk.titleWords.size()));
         for (const BatchTag& tag : m_batchTags) {
             ReadTag made;
-            if (tag.reading != None) {
-                made.reading = tag.reading;
-            } else {
-                made.reading = m_readings++;
+            made.reading = tag.reading;
+            if (tag.fresh) {
                 made.fresh = true;
                 ReadTagText(tag, made, chunk);
-                m_recentTags[tag.givenHash & (RecentTagCount - 1)] = {
-                    tag.givenHash, tag.given.utf16(), size_t(tag.given.size()), made.reading};
             }
             chunk.tags.push_back(made);
         }
@@ -1457,14 +1491,8 @@ private:
     }
 
     // Phrases: the words, two-word phrases and tags of the rows of a chunk.
-    template <typename PrefetchVideo, typename NumberRow>
-    void AddChunk(const Chunk& chunk, const Array<RowGroups>& rowGroups,
-                  PrefetchVideo& prefetchVideo, NumberRow& numberRow)
+    void AddChunk(const Chunk& chunk, const Array<RowGroups>& rowGroups)
     {
-        for (size_t k = 0; k < chunk.rowCount; ++k)
-            prefetchVideo(chunk.videoHashes[k]);
-        for (size_t k = 0; k < chunk.rowCount; ++k)
-            numberRow(chunk.firstRow + k, chunk.videoHashes[k]);
         for (const WordTraits& word : chunk.newWords) {
             const auto index = uint32_t(m_wordTraits.size());
             m_wordTraits.push_back(word);
@@ -1517,14 +1545,21 @@ private:
     }
 
     // Every phrase on the way to a tag is marked with the video, so that a longer phrase of a
-    // title that equals the tag is read.
+    // title that equals the tag is read. Once all of them are in several videos, marking
+    // changes nothing: the reading is then settled, and its nodes are not read again.
     void AddTag(const Chunk& chunk, const ReadTag& tag, uint32_t video)
     {
-        if (tag.fresh)
+        if (tag.fresh) {
             m_tagReads.push_back(TagNodes(chunk, tag));
-        const uint32_t end = m_tagNodeStarts[tag.reading + 1];
-        for (uint32_t k = m_tagNodeStarts[tag.reading]; k < end; ++k)
-            Mark(m_tagNodes[k], video);
+            m_settledReadings.push_back(false);
+        }
+        if (!m_settledReadings[tag.reading]) {
+            const uint32_t end = m_tagNodeStarts[tag.reading + 1];
+            bool settled = true;
+            for (uint32_t k = m_tagNodeStarts[tag.reading]; k < end; ++k)
+                settled = Mark(m_tagNodes[k], video) && settled;
+            m_settledReadings[tag.reading] = settled;
+        }
         m_tags.push_back(tag.reading);
     }
 
@@ -1586,13 +1621,15 @@ private:
         return child;
     }
 
-    void Mark(uint32_t node, uint32_t video)
+    // Whether the node is in several videos now.
+    bool Mark(uint32_t node, uint32_t video)
     {
         uint32_t& seen = m_nodeVideo[node];
         if (seen == None)
             seen = video;
         else if (seen != video)
             seen = InSeveral;
+        return seen == InSeveral;
     }
 
     QVarLengthArray<uint32_t, 8> PathWords(uint32_t node) const
@@ -1710,16 +1747,12 @@ private:
         m_batch.push_back({text, hash, joined, {}, 0});
     }
 
-    void QueueTag(const QString& tag, uint64_t hash)
+    // A tag read anew, not blank.
+    void QueueTag(const QString& tag, uint32_t reading)
     {
         QStringView text = tag;
-        if (text.isEmpty())
-            return;
-        if (text.front().isSpace() || text.back().isSpace()) {
+        if (text.front().isSpace() || text.back().isSpace())
             text = text.trimmed();
-            if (text.isEmpty())
-                return;
-        }
         // Most tags have no runs of white space inside: no copy for those.
         bool simple = true;
         for (qsizetype i = 0; i < text.size() && simple; ++i) {
@@ -1734,15 +1767,15 @@ private:
         }
         SplitWords(text, m_spans);
         if (!IsWordShaped(text, m_spans)) {
-            m_batchTags.push_back({tag, hash, text, 0, 0, None});
+            m_batchTags.push_back({text, 0, 0, reading, true});
             return;
         }
-        m_batchTags.push_back({tag, hash, text, m_batch.size(), m_spans.size(), None});
+        m_batchTags.push_back({text, m_batch.size(), m_spans.size(), reading, true});
         for (const WordSpan& span : m_spans)
             QueueWord(text.mid(span.start, span.length), true);
     }
 
-    // The reading's own: words and texts by their text, the recent tags, the row being read.
+    // The reading's own: words and texts by their text, the row being read.
     // Most words fit in the slot whole.
     TextTable<SurfaceWord, 64> m_surfaceWords;
     // The next letter-case variant of the same folded word, by surface word.
@@ -1756,12 +1789,16 @@ private:
     Array<FoldedWord> m_words;
     TextTable<> m_wholeTexts;
     TextTable<> m_formTexts;
-    Array<RecentTag> m_recentTags = Array<RecentTag>(RecentTagCount);
-    uint32_t m_readings = 0;
+
     std::vector<WordSpan> m_spans;
     Array<BatchWord> m_batch;
     Array<BatchTag> m_batchTags;
     Array<QString> m_keptTexts;
+
+    // Preparing's own.
+    Array<RecentTag> m_recentTags = Array<RecentTag>(RecentTagCount);
+    uint32_t m_readings = 0;
+    Array<uint64_t> m_tagHashes;
 
     // Handed over from the reading to the phrases.
     std::unique_ptr<Ring> m_ring;
@@ -1773,6 +1810,7 @@ private:
     Array<TagRead> m_tagReads;
     Array<uint32_t> m_tagNodes;
     Array<uint32_t> m_tagNodeStarts;
+    Array<bool> m_settledReadings;
 
     Array<Node> m_nodes;
     Array<uint32_t> m_nodeVideo;

@@ -13,6 +13,9 @@
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -640,7 +643,98 @@ CharKind KindAt(QStringView text, qsizetype i, qsizetype& length)
     return QChar::isSpace(c) ? CharKind::Space : CharKind::Other;
 }
 
-void SplitWords(QStringView text, std::vector<WordSpan>& words)
+#ifdef __SSE2__
+// The longest text split 16 code units at a time; most titles and tags are far shorter.
+constexpr qsizetype WideSplitLimit = 256;
+
+// Sets a bit for each of 16 code units at at that is a letter or digit, white space, or an
+// apostrophe; false when any of them is not ASCII.
+bool ClassifyAscii(const char16_t* at, uint32_t& word, uint32_t& space, uint32_t& apostrophe)
+{
+    const auto kinds = [](__m128i units, __m128i& word, __m128i& space, __m128i& apostrophe) {
+        const auto range = [](__m128i v, short low, short high) {
+            return _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(short(low - 1))),
+                                 _mm_cmplt_epi16(v, _mm_set1_epi16(short(high + 1))));
+        };
+        const __m128i lower = _mm_or_si128(units, _mm_set1_epi16(0x20));
+        word = _mm_or_si128(range(lower, 'a', 'z'), range(units, '0', '9'));
+        space = _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(' ')), range(units, '\t', '\r'));
+        apostrophe = _mm_cmpeq_epi16(units, _mm_set1_epi16('\''));
+        return _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xff80))),
+                               _mm_setzero_si128());
+    };
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8));
+    __m128i word1, space1, apostrophe1, word2, space2, apostrophe2;
+    const __m128i ascii1 = kinds(first, word1, space1, apostrophe1);
+    const __m128i ascii2 = kinds(second, word2, space2, apostrophe2);
+    const auto bits = [](__m128i a, __m128i b) {
+        return uint32_t(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
+    };
+    if (bits(ascii1, ascii2) != 0xffff)
+        return false;
+    word = bits(word1, word2);
+    space = bits(space1, space2);
+    apostrophe = bits(apostrophe1, apostrophe2);
+    return true;
+}
+
+// SplitWords for a text of ASCII only, of 16 to WideSplitLimit code units: the kinds of 16
+// code units at a time as bits, read where they are (the last 16 overlapping the 16 before), the
+// words then as runs of bits. False, with words untouched, for any other text.
+bool SplitAsciiWords(QStringView text, std::vector<WordSpan>& words)
+{
+    const qsizetype size = text.size();
+    if (size < 16 || size > WideSplitLimit)
+        return false;
+    constexpr size_t Lanes = WideSplitLimit / 64;
+    const size_t lanes = size_t(size + 63) / 64;
+    uint64_t word[Lanes + 1], space[Lanes + 1], apostrophe[Lanes + 1];
+    for (size_t k = 0; k <= lanes; ++k)
+        word[k] = space[k] = apostrophe[k] = 0;
+    const char16_t* units = text.utf16();
+    for (qsizetype i = 0; i < size; i += 16) {
+        uint32_t w, s, a;
+        const qsizetype read = std::min(i, size - 16);
+        if (!ClassifyAscii(units + read, w, s, a))
+            return false;
+        const auto shift = int(i - read);
+        word[i / 64] |= uint64_t(w >> shift) << (i % 64);
+        space[i / 64] |= uint64_t(s >> shift) << (i % 64);
+        apostrophe[i / 64] |= uint64_t(a >> shift) << (i % 64);
+    }
+    // An apostrophe between two word characters is inside the word.
+    uint64_t inWord[Lanes + 1];
+    for (size_t k = 0; k < lanes; ++k) {
+        const uint64_t before = (word[k] << 1) | (k > 0 ? word[k - 1] >> 63 : 0);
+        const uint64_t after = (word[k] >> 1) | (word[k + 1] << 63);
+        inWord[k] = word[k] | (apostrophe[k] & before & after);
+    }
+    // The first position at or after from whose bit is set (or, with flip, clear); size if none.
+    const auto next = [&](const uint64_t* bits, qsizetype from, uint64_t flip) {
+        while (from < size) {
+            const uint64_t lane = (bits[from / 64] ^ flip) >> (from % 64);
+            if (lane != 0)
+                return std::min(size, from + qsizetype(__builtin_ctzll(lane)));
+            from = (from / 64 + 1) * 64;
+        }
+        return size;
+    };
+    words.clear();
+    for (qsizetype end = 0;;) {
+        const qsizetype start = next(inWord, end, 0);
+        if (start == size)
+            return true;
+        // Only white space between this word and the one before.
+        const bool joined = !words.empty() && next(space, end, ~uint64_t(0)) >= start;
+        end = next(inWord, start, ~uint64_t(0));
+        words.push_back({start, end - start, joined});
+    }
+}
+#endif
+
+// SplitWords one code point at a time.
+void SplitWordsByCodePoint(QStringView text, std::vector<WordSpan>& words)
 {
     words.clear();
     bool onlySpace = false;
@@ -674,6 +768,15 @@ void SplitWords(QStringView text, std::vector<WordSpan>& words)
         words.push_back({start, i - start, onlySpace && !words.empty()});
         onlySpace = true;
     }
+}
+
+void SplitWords(QStringView text, std::vector<WordSpan>& words)
+{
+#ifdef __SSE2__
+    if (SplitAsciiWords(text, words))
+        return;
+#endif
+    SplitWordsByCodePoint(text, words);
 }
 
 // The text is words with one space between each two and nothing else.
@@ -1305,6 +1408,7 @@ private:
     static Edge EdgeKey(uint32_t node, uint32_t word) { return {node, word}; }
 
     static constexpr size_t PrepareAhead = 4;
+    static constexpr size_t ReadAhead = 2;
 
     // Preparing: the hashes of the video ids of the rows of chunk c, and their tags' readings.
     void PrepareChunk(const std::vector<IdeaSourceRow>& rows, size_t c, Chunk& chunk)
@@ -1385,22 +1489,23 @@ private:
     }
 
     // The rows' texts are strings of their own all over the heap: a row's list of tags is
-    // fetched two rows ahead of row r, its title and the tags read anew one row ahead.
+    // fetched a few rows ahead of row r, its title and the tags read anew half as far.
     static void FetchReadAhead(const std::vector<IdeaSourceRow>& rows, size_t r, const Chunk& chunk)
     {
-        if (r + 2 < rows.size() && rows[r + 2].tags)
-            FetchStrings(*rows[r + 2].tags);
-        if (r + 1 >= rows.size())
+        if (r + 2 * ReadAhead < rows.size() && rows[r + 2 * ReadAhead].tags)
+            FetchStrings(*rows[r + 2 * ReadAhead].tags);
+        if (r + ReadAhead >= rows.size())
             return;
-        FetchText(rows[r + 1].title);
-        const size_t k = r + 1 - chunk.firstRow;
-        if (!rows[r + 1].tags || k >= chunk.rowCount)
+        const IdeaSourceRow& ahead = rows[r + ReadAhead];
+        FetchText(ahead.title);
+        const size_t k = r + ReadAhead - chunk.firstRow;
+        if (!ahead.tags || k >= chunk.rowCount)
             return;
         const uint32_t* readings =
-            chunk.tagReadings.data() + chunk.tagReadingEnds[k] - size_t(rows[r + 1].tags->size());
-        for (qsizetype t = 0; t < rows[r + 1].tags->size(); ++t) {
+            chunk.tagReadings.data() + chunk.tagReadingEnds[k] - size_t(ahead.tags->size());
+        for (qsizetype t = 0; t < ahead.tags->size(); ++t) {
             if (readings[t] != None && (readings[t] & FreshReading))
-                FetchText(rows[r + 1].tags->at(t));
+                FetchText(ahead.tags->at(t));
         }
     }
 
@@ -1412,11 +1517,14 @@ private:
             __builtin_prefetch(at);
     }
 
+    // Every cache line of the text, up to four.
     static void FetchText(const QString& text)
     {
-        __builtin_prefetch(text.constData());
-        if (text.size() > 24)
-            __builtin_prefetch(text.constData() + 32);
+        constexpr uintptr_t Line = 64;
+        const auto start = reinterpret_cast<uintptr_t>(text.constData());
+        const uintptr_t end = start + size_t(std::max<qsizetype>(text.size(), 1)) * sizeof(QChar);
+        for (uintptr_t at = start & ~(Line - 1); at < std::min(end, start + 4 * Line); at += Line)
+            __builtin_prefetch(reinterpret_cast<const void*>(at));
     }
 
     // The row's words are hashed and their slots fetched first; only then is anything looked
@@ -2156,7 +2264,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     }
 
     // The ranking needs only videos and views; beside it, the form most videos use is chosen
-    // for each idea kept.
+    // for each idea kept, and the keywords are counted.
     Array<uint32_t> ranked;
     size_t shown = 0;
     RunTwo(parallel, [&](int part) {
@@ -2177,6 +2285,18 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
                 }
                 best.form = tally.form;
                 best.videos = tally.videos;
+            }
+            // Keywords, visiting each keyword's rows together, for the ideas kept only. Only the
+            // keywords' own fields of the figures are written: the ranking reads others.
+            for (uint32_t r : byKeyword) {
+                const uint32_t kw = rowGroups[r].keyword;
+                for (uint32_t at = index.FirstOccurrence(r); at < index.EndOccurrence(r); ++at) {
+                    IdeaFigures& idea = figures[occurrenceIdeas[at] & ~FromTag];
+                    if (idea.kept && idea.lastKeyword != kw) {
+                        idea.lastKeyword = kw;
+                        ++idea.keywords;
+                    }
+                }
             }
             return;
         }
@@ -2235,19 +2355,6 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
             }
             first = end;
         }
-
-        // Keywords, visiting each keyword's rows together, for the ideas kept only. Only the
-        // keywords' own fields of the figures are written: the forms' counting reads others.
-        for (uint32_t r : byKeyword) {
-            const uint32_t kw = rowGroups[r].keyword;
-            for (uint32_t at = index.FirstOccurrence(r); at < index.EndOccurrence(r); ++at) {
-                IdeaFigures& idea = figures[occurrenceIdeas[at] & ~FromTag];
-                if (idea.kept && idea.lastKeyword != kw) {
-                    idea.lastKeyword = kw;
-                    ++idea.keywords;
-                }
-            }
-        }
     });
     ranked.resize(shown);
 
@@ -2258,14 +2365,19 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
         AdviseLargePages(ideas.data(), ideas.capacity() * sizeof(KeywordIdea));
     }
     ideas.resize(ranked.size());
-    const auto makeIdeas = [&](size_t firstRank, size_t endRank) {
-        TextBlocks blocks(endRank - firstRank);
+    // The ideas are made in the order they were met, which is about the order of their
+    // phrases and figures in memory, each put at its rank: in rank order each text would be a
+    // walk through all of it.
+    Array<uint32_t> rankOf(ideaCount, None);
+    for (size_t rank = 0; rank < ranked.size(); ++rank)
+        rankOf[ranked[rank]] = uint32_t(rank);
+    const auto makeIdeas = [&](uint32_t firstIdea, uint32_t endIdea) {
+        TextBlocks blocks(ranked.size() / 2);
         std::u16string text;
-        for (size_t rank = firstRank; rank < endRank; ++rank) {
-            // The figures are in the order ideas were met, not ranked.
-            if (rank + 8 < endRank)
-                __builtin_prefetch(&figures[ranked[rank + 8]]);
-            const uint32_t ideaNumber = ranked[rank];
+        for (uint32_t ideaNumber = firstIdea; ideaNumber < endIdea; ++ideaNumber) {
+            const uint32_t rank = rankOf[ideaNumber];
+            if (rank == None)
+                continue;
             const IdeaFigures& idea = figures[ideaNumber];
             KeywordIdea& made = ideas[rank];
             text.clear();
@@ -2280,10 +2392,11 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
         }
     };
     RunTwo(parallel, [&](int part) {
+        const auto half = uint32_t(ideaCount / 2);
         if (part == 0)
-            makeIdeas(0, ranked.size() / 2);
+            makeIdeas(0, half);
         else
-            makeIdeas(ranked.size() / 2, ranked.size());
+            makeIdeas(half, uint32_t(ideaCount));
     });
     return ideas;
 }

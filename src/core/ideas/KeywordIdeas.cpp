@@ -208,6 +208,30 @@ uint64_t TextHash(QStringView text)
     return Mix(hash ^ last);
 }
 
+// Whether count code units at a and b are the same. Most texts compared are a few words: they are
+// read in a few loads of fixed size, the last overlapping the one before, rather than through a
+// call.
+bool SameUnits(const char16_t* a, const char16_t* b, size_t count)
+{
+    const auto same = [&](size_t at, auto width) {
+        decltype(width) x, y;
+        std::memcpy(&x, a + at, sizeof x);
+        std::memcpy(&y, b + at, sizeof y);
+        return x == y;
+    };
+    if (count >= 4) {
+        size_t at = 0;
+        for (; at + 4 < count; at += 4) {
+            if (!same(at, uint64_t()))
+                return false;
+        }
+        return same(count - 4, uint64_t());
+    }
+    if (count >= 2)
+        return same(0, uint32_t()) && same(count - 2, uint32_t());
+    return count == 0 || a[0] == b[0];
+}
+
 struct NoExtra
 {
 };
@@ -334,7 +358,7 @@ private:
         if (slot.length != std::min<size_t>(length, None))
             return false;
         const size_t head = std::min(length, HeadSize);
-        if (std::memcmp(slot.head, text.utf16(), head * sizeof(char16_t)) != 0)
+        if (!SameUnits(slot.head, text.utf16(), head))
             return false;
         return length <= HeadSize || Text(slot.index) == text;
     }
@@ -647,9 +671,10 @@ CharKind KindAt(QStringView text, qsizetype i, qsizetype& length)
 // The longest text split 16 code units at a time; most titles and tags are far shorter.
 constexpr qsizetype WideSplitLimit = 256;
 
-// Sets a bit for each of 16 code units at at that is a letter or digit, white space, or an
-// apostrophe; false when any of them is not ASCII.
-bool ClassifyAscii(const char16_t* at, uint32_t& word, uint32_t& space, uint32_t& apostrophe)
+// Sets a bit for each of the 16 code units in first and second that is a letter or digit, white
+// space, or an apostrophe; false when any of them is not ASCII.
+bool ClassifyAscii(__m128i first, __m128i second, uint32_t& word, uint32_t& space,
+                   uint32_t& apostrophe)
 {
     const auto kinds = [](__m128i units, __m128i& word, __m128i& space, __m128i& apostrophe) {
         const auto range = [](__m128i v, short low, short high) {
@@ -663,8 +688,6 @@ bool ClassifyAscii(const char16_t* at, uint32_t& word, uint32_t& space, uint32_t
         return _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xff80))),
                                _mm_setzero_si128());
     };
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8));
     __m128i word1, space1, apostrophe1, word2, space2, apostrophe2;
     const __m128i ascii1 = kinds(first, word1, space1, apostrophe1);
     const __m128i ascii2 = kinds(second, word2, space2, apostrophe2);
@@ -679,13 +702,42 @@ bool ClassifyAscii(const char16_t* at, uint32_t& word, uint32_t& space, uint32_t
     return true;
 }
 
-// SplitWords for a text of ASCII only, of 16 to WideSplitLimit code units: the kinds of 16
-// code units at a time as bits, read where they are (the last 16 overlapping the 16 before), the
-// words then as runs of bits. False, with words untouched, for any other text.
+// The kinds, as ClassifyAscii, of a text of fewer than 16 code units: its first and last 8, 4, 2
+// or 1 (as many as it has, overlapping), read where they are.
+bool ClassifyShortAscii(const char16_t* units, qsizetype size, uint32_t& word, uint32_t& space,
+                        uint32_t& apostrophe)
+{
+    const qsizetype width = size >= 8 ? 8 : size >= 4 ? 4 : size >= 2 ? 2 : 1;
+    const auto load = [&](const char16_t* at) {
+        if (width == 8)
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        if (width == 4)
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+        uint32_t pair = at[0];
+        if (width == 2)
+            std::memcpy(&pair, at, sizeof pair);
+        return _mm_cvtsi32_si128(int(pair));
+    };
+    uint32_t w, s, a;
+    if (!ClassifyAscii(load(units), load(units + size - width), w, s, a))
+        return false;
+    const uint32_t lanes = (1u << width) - 1;
+    const auto join = [&](uint32_t bits) {
+        return (bits & lanes) | ((bits >> 8) & lanes) << (size - width);
+    };
+    word = join(w);
+    space = join(s);
+    apostrophe = join(a);
+    return true;
+}
+
+// SplitWords for a text of ASCII only, of at most WideSplitLimit code units: the kinds of 16 code
+// units at a time as bits, read where they are (the last 16 overlapping the 16 before), the words
+// then as runs of bits. False, with words untouched, for any other text.
 bool SplitAsciiWords(QStringView text, std::vector<WordSpan>& words)
 {
     const qsizetype size = text.size();
-    if (size < 16 || size > WideSplitLimit)
+    if (size == 0 || size > WideSplitLimit)
         return false;
     constexpr size_t Lanes = WideSplitLimit / 64;
     const size_t lanes = size_t(size + 63) / 64;
@@ -695,8 +747,12 @@ bool SplitAsciiWords(QStringView text, std::vector<WordSpan>& words)
     const char16_t* units = text.utf16();
     for (qsizetype i = 0; i < size; i += 16) {
         uint32_t w, s, a;
-        const qsizetype read = std::min(i, size - 16);
-        if (!ClassifyAscii(units + read, w, s, a))
+        const qsizetype read = size < 16 ? 0 : std::min(i, size - 16);
+        if (size < 16
+                ? !ClassifyShortAscii(units, size, w, s, a)
+                : !ClassifyAscii(
+                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + read)),
+                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + read + 8)), w, s, a))
             return false;
         const auto shift = int(i - read);
         word[i / 64] |= uint64_t(w >> shift) << (i % 64);
@@ -1457,7 +1513,7 @@ private:
             const uint64_t hash = m_tagHashes[size_t(t)];
             RecentTag& recent = m_recentTags[hash & (RecentTagCount - 1)];
             if (recent.hash == hash && recent.length == size_t(tag.size()) &&
-                std::memcmp(recent.text, tag.utf16(), recent.length * sizeof(char16_t)) == 0) {
+                SameUnits(recent.text, QStringView(tag).utf16(), recent.length)) {
                 readings.push_back(recent.reading);
                 continue;
             }

@@ -1096,13 +1096,10 @@ public:
     }
 
     // Makes the occurrences of what is in two videos or more, visiting the rows in the order
-    // given, and calls occurred(r, idea, tag) for each once its row's are made, in the order
-    // made, after fetch(idea) for each of the row's: counting needs no second pass over them.
-    // Ideas are numbered as first met. recorded(n) says the first n rows of the order are done,
-    // every few hundred rows and at the end: their occurrences may then be read (the
+    // given. Ideas are numbered as first met. recorded(n) says the first n rows of the order are
+    // done, every few hundred rows and at the end: their occurrences may then be read (the
     // occurrences' room is taken first, so they do not move), while later ones are made.
-    template <typename Fetch, typename Occurred, typename Recorded>
-    void Record(std::span<const uint32_t> order, Fetch fetch, Occurred occurred, Recorded recorded)
+    template <typename Recorded> void Record(std::span<const uint32_t> order, Recorded recorded)
     {
         FlattenVariants();
         // At most each phrase at each title word, and each tag.
@@ -1161,13 +1158,6 @@ public:
             const auto end = uint32_t(m_occurrenceIdeas.size());
             m_rows[r].firstOccurrence = first;
             m_rows[r].endOccurrence = end;
-            // The row's ideas are known before they are counted: their figures are fetched
-            // first.
-            for (uint32_t at = first; at < end; ++at)
-                fetch(m_occurrenceIdeas[at] & ~FromTag);
-            for (uint32_t at = first; at < end; ++at)
-                occurred(r, m_occurrenceIdeas[at] & ~FromTag,
-                         (m_occurrenceIdeas[at] & FromTag) != 0);
             if ((j + 1) % RecordedRun == 0)
                 recorded(j + 1);
         }
@@ -2099,7 +2089,16 @@ private:
     size_t m_used = BlockChars;
 };
 
-// What the ranking needs of an idea, together.
+// The videos using a form of an idea.
+struct FormTally
+{
+    Form form = 0;
+    int videos = 0;
+    uint32_t lastVideo = None;
+};
+
+// What counting, ranking and showing need of an idea, together: each occurrence is counted in
+// one place.
 struct IdeaFigures
 {
     uint32_t lastVideo = None;
@@ -2107,6 +2106,9 @@ struct IdeaFigures
     int videos = 0;
     int keywords = 0;
     qint64 views = 0;
+    // The form first met, counted here, as most ideas have one form; once the others (counted
+    // aside) are weighed, the form most videos use.
+    FormTally form;
     // 1: found as a tag, 2: in a title.
     uint8_t sources = 0;
     bool kept = false;
@@ -2172,30 +2174,21 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     keywordIds.ReleaseLookup();
     index.ExtendPhrases(rowGroups);
 
-    // Videos, views and sources, counted as the occurrences are made, each video's rows
-    // together. Beside it, the nodes of the texts that are not new (the keyword lines and the
-    // rows' keywords), which only read the phrases, and the rows by keyword for later; then the
-    // forms of the ideas, counted each once per video, following the recording a few hundred
-    // rows behind. Most ideas have one form: the first form of each is counted in place, the
-    // others in a map.
+    // The occurrences are made, each video's rows together. Beside it, the nodes of the texts
+    // that are not new (the keyword lines and the rows' keywords), which only read the phrases,
+    // and the rows by keyword for later; then the videos, views, sources and forms of the ideas,
+    // counted following the recording a few hundred rows behind, each once per video. Most
+    // ideas have one form: the first form of each is counted in place, the others in a map.
     // The rows by video, then by keyword: one array for both.
     Array<uint32_t> orders(rowCount * 2);
     const std::span<uint32_t> byVideo(orders.data(), rowCount);
     const std::span<uint32_t> byKeyword(orders.data() + rowCount, rowCount);
     OrderByGroup(rowGroups, &RowGroups::video, videoViews.size(), byVideo);
+    // By idea, grown as ideas are met; there are at most as many as nodes.
     Array<IdeaFigures> figures;
     figures.reserve(index.NodeCount());
     Array<uint32_t> excludedNodes;
-    struct Tally
-    {
-        Form form = 0;
-        int videos = 0;
-        uint32_t lastVideo = None;
-    };
-    // By idea, grown as ideas are met; there are at most as many as nodes.
-    Array<Tally> bestForms;
-    bestForms.reserve(index.NodeCount());
-    Array<std::pair<uint32_t, Tally>> otherForms;
+    Array<std::pair<uint32_t, FormTally>> otherForms;
     otherForms.reserve(index.NodeCount());
     std::mutex mutex;
     std::condition_variable changed;
@@ -2226,7 +2219,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
             // Most ideas have one form; the others come to up to about a quarter of the
             // phrases. One table rather than every size on the way to it.
             otherIndex.Reserve(index.NodeCount() / 4);
-            const auto count = [](Tally& tally, uint32_t video) {
+            const auto count = [](FormTally& tally, uint32_t video) {
                 if (tally.lastVideo != video) {
                     tally.lastVideo = video;
                     ++tally.videos;
@@ -2249,17 +2242,25 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
                     const uint32_t video = rowGroups[r].video;
                     const uint32_t first = index.FirstOccurrence(r);
                     const uint32_t end = index.EndOccurrence(r);
+                    const qint64 views = videoViews[video];
                     for (uint32_t at = first; at < end; ++at) {
                         const uint32_t idea = occurrenceIdeas[at] & ~FromTag;
-                        if (idea < bestForms.size())
-                            __builtin_prefetch(&bestForms[idea]);
+                        if (idea < figures.size())
+                            __builtin_prefetch(&figures[idea]);
                         else
-                            bestForms.resize(idea + 1);
+                            figures.resize(idea + 1);
                     }
                     for (uint32_t at = first; at < end; ++at) {
                         const uint32_t idea = occurrenceIdeas[at] & ~FromTag;
+                        IdeaFigures& figure = figures[idea];
+                        figure.sources |= (occurrenceIdeas[at] & FromTag) ? 1 : 2;
+                        if (figure.lastVideo != video) {
+                            figure.lastVideo = video;
+                            ++figure.videos;
+                            figure.views = SaturatingAdd(figure.views, views);
+                        }
                         const Form form = occurrenceForms[at];
-                        Tally& first = bestForms[idea];
+                        FormTally& first = figure.form;
                         if (first.videos == 0)
                             first.form = form;
                         if (first.form == form) {
@@ -2269,7 +2270,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
                         const uint32_t t =
                             otherIndex.FindOrInsert({form, idea}, uint32_t(otherForms.size()));
                         if (t == otherForms.size())
-                            otherForms.push_back({idea, Tally{form}});
+                            otherForms.push_back({idea, FormTally{form}});
                         count(otherForms[t].second, video);
                     }
                 }
@@ -2283,23 +2284,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
             }
             changed.notify_all();
         });
-        const auto fetch = [&](uint32_t ideaNumber) {
-            if (ideaNumber < figures.size())
-                __builtin_prefetch(&figures[ideaNumber]);
-        };
-        const auto occurred = [&](uint32_t r, uint32_t ideaNumber, bool tag) {
-            if (ideaNumber == figures.size())
-                figures.emplace_back();
-            IdeaFigures& idea = figures[ideaNumber];
-            idea.sources |= tag ? 1 : 2;
-            const uint32_t video = rowGroups[r].video;
-            if (idea.lastVideo != video) {
-                idea.lastVideo = video;
-                ++idea.videos;
-                idea.views = SaturatingAdd(idea.views, videoViews[video]);
-            }
-        };
-        index.Record(byVideo, fetch, occurred, [&](size_t rows) {
+        index.Record(byVideo, [&](size_t rows) {
             {
                 std::lock_guard lock(mutex);
                 recordedRows = rows;
@@ -2327,7 +2312,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
         if (part == 1) {
             std::u16string bestText, otherText;
             for (const auto& [idea, tally] : otherForms) {
-                Tally& best = bestForms[idea];
+                FormTally& best = figures[idea].form;
                 if (tally.videos < best.videos || !figures[idea].kept)
                     continue;
                 if (tally.videos == best.videos) {
@@ -2437,7 +2422,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
             const IdeaFigures& idea = figures[ideaNumber];
             KeywordIdea& made = ideas[rank];
             text.clear();
-            index.AppendFormText(ideaNumber, bestForms[ideaNumber].form, text);
+            index.AppendFormText(ideaNumber, idea.form.form, text);
             made.text = blocks.Make(View(text));
             made.videos = idea.videos;
             made.keywords = idea.keywords;

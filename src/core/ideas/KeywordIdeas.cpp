@@ -2174,11 +2174,12 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     keywordIds.ReleaseLookup();
     index.ExtendPhrases(rowGroups);
 
-    // The occurrences are made, each video's rows together. Beside it, the nodes of the texts
-    // that are not new (the keyword lines and the rows' keywords), which only read the phrases,
-    // and the rows by keyword for later; then the videos, views, sources and forms of the ideas,
-    // counted following the recording a few hundred rows behind, each once per video. Most
-    // ideas have one form: the first form of each is counted in place, the others in a map.
+    // The occurrences are made, each video's rows together; then the nodes of the texts that are
+    // not new (the keyword lines and the rows' keywords), which only read the phrases, and the
+    // rows by keyword for later. Beside it, the videos, views, sources and forms of the ideas,
+    // counted following the recording a few hundred rows behind, each once per video: the
+    // longer work. Most ideas have one form: the first form of each is counted in place, the
+    // others in a map.
     // The rows by video, then by keyword: one array for both.
     Array<uint32_t> orders(rowCount * 2);
     const std::span<uint32_t> byVideo(orders.data(), rowCount);
@@ -2196,25 +2197,6 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     bool recordingEnded = false;
     RunTwo(parallel, [&](int part) {
         if (part == 1) {
-            QSet<QString> lines;
-            const auto exclude = [&](const QString& text) {
-                const uint32_t node = index.FindNode(text);
-                if (node != None)
-                    excludedNodes.push_back(node);
-            };
-            for (const QString& line : keywordLines) {
-                lines.insert(line);
-                exclude(line);
-            }
-            // The keywords are mostly the lines themselves.
-            for (uint32_t k = 0; k < keywordIds.Count(); ++k) {
-                const QString text = keywordIds.Text(k).toString();
-                if (!lines.contains(text))
-                    exclude(text);
-            }
-            index.ReleaseLookups();
-            OrderByGroup(rowGroups, &RowGroups::keyword, keywordIds.Count(), byKeyword);
-
             IndexMap<TallyKey, TallyHash> otherIndex;
             // Most ideas have one form; the others come to up to about a quarter of the
             // phrases. One table rather than every size on the way to it.
@@ -2276,21 +2258,41 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
                 }
             }
         }
-        // Also when recording throws: the counting must not wait for ever.
-        const auto ended = qScopeGuard([&] {
-            {
-                std::lock_guard lock(mutex);
-                recordingEnded = true;
-            }
-            changed.notify_all();
-        });
-        index.Record(byVideo, [&](size_t rows) {
-            {
-                std::lock_guard lock(mutex);
-                recordedRows = rows;
-            }
-            changed.notify_all();
-        });
+        {
+            // Also when recording throws: the counting must not wait for ever.
+            const auto ended = qScopeGuard([&] {
+                {
+                    std::lock_guard lock(mutex);
+                    recordingEnded = true;
+                }
+                changed.notify_all();
+            });
+            index.Record(byVideo, [&](size_t rows) {
+                {
+                    std::lock_guard lock(mutex);
+                    recordedRows = rows;
+                }
+                changed.notify_all();
+            });
+        }
+        QSet<QString> lines;
+        const auto exclude = [&](const QString& text) {
+            const uint32_t node = index.FindNode(text);
+            if (node != None)
+                excludedNodes.push_back(node);
+        };
+        for (const QString& line : keywordLines) {
+            lines.insert(line);
+            exclude(line);
+        }
+        // The keywords are mostly the lines themselves.
+        for (uint32_t k = 0; k < keywordIds.Count(); ++k) {
+            const QString text = keywordIds.Text(k).toString();
+            if (!lines.contains(text))
+                exclude(text);
+        }
+        index.ReleaseLookups();
+        OrderByGroup(rowGroups, &RowGroups::keyword, keywordIds.Count(), byKeyword);
     });
     const Array<uint32_t>& occurrenceIdeas = index.OccurrenceIdeas();
     const size_t ideaCount = index.IdeaCount();

@@ -2219,19 +2219,44 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
                 // Rows recorded: their occurrences stay where they are.
                 const uint32_t* occurrenceIdeas = index.OccurrenceIdeas().data();
                 const Form* occurrenceForms = index.OccurrenceForms().data();
-                for (; done < until; ++done) {
-                    const uint32_t r = byVideo[done];
-                    const uint32_t video = rowGroups[r].video;
-                    const uint32_t first = index.FirstOccurrence(r);
-                    const uint32_t end = index.EndOccurrence(r);
-                    const qint64 views = videoViews[video];
-                    for (uint32_t at = first; at < end; ++at) {
+                // What a row counts is spread over tables larger than the processor's cache:
+                // the figures of its ideas are fetched two rows ahead (an idea met for the first
+                // time is made then), and the places of its other forms one row ahead, once the
+                // figures tell which forms are other.
+                const auto fetchFigures = [&](size_t k) {
+                    const uint32_t r = byVideo[k];
+                    for (uint32_t at = index.FirstOccurrence(r); at < index.EndOccurrence(r);
+                         ++at) {
                         const uint32_t idea = occurrenceIdeas[at] & ~FromTag;
                         if (idea < figures.size())
                             __builtin_prefetch(&figures[idea]);
                         else
                             figures.resize(idea + 1);
                     }
+                };
+                const auto fetchOtherForms = [&](size_t k) {
+                    const uint32_t r = byVideo[k];
+                    for (uint32_t at = index.FirstOccurrence(r); at < index.EndOccurrence(r);
+                         ++at) {
+                        const uint32_t idea = occurrenceIdeas[at] & ~FromTag;
+                        const FormTally& first = figures[idea].form;
+                        if (first.videos != 0 && first.form != occurrenceForms[at])
+                            otherIndex.Prefetch({occurrenceForms[at], idea});
+                    }
+                };
+                for (size_t k = done; k < std::min(until, done + 2); ++k)
+                    fetchFigures(k);
+                fetchOtherForms(done);
+                for (; done < until; ++done) {
+                    if (done + 2 < until)
+                        fetchFigures(done + 2);
+                    if (done + 1 < until)
+                        fetchOtherForms(done + 1);
+                    const uint32_t r = byVideo[done];
+                    const uint32_t video = rowGroups[r].video;
+                    const uint32_t first = index.FirstOccurrence(r);
+                    const uint32_t end = index.EndOccurrence(r);
+                    const qint64 views = videoViews[video];
                     for (uint32_t at = first; at < end; ++at) {
                         const uint32_t idea = occurrenceIdeas[at] & ~FromTag;
                         IdeaFigures& figure = figures[idea];

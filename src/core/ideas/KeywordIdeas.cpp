@@ -1225,6 +1225,33 @@ public:
         }
     }
 
+    // How the texts of two forms of an idea compare, in code-unit order, as
+    // QStringView::compare. Forms of words are compared word by word, without making their texts:
+    // a word's characters all come after the space that joins it to the next, so where one word
+    // begins the other, its text comes first either way.
+    int CompareFormTexts(uint32_t idea, Form a, Form b, std::u16string& textA,
+                         std::u16string& textB) const
+    {
+        if ((a | b) & TextForm) {
+            textA.clear();
+            AppendFormText(idea, a, textA);
+            textB.clear();
+            AppendFormText(idea, b, textB);
+            return View(textA).compare(View(textB), Qt::CaseSensitive);
+        }
+        int k = 0;
+        for (uint32_t word : PathWords(m_nodeOfIdea[idea])) {
+            const int shift = VariantBits * k++;
+            const uint32_t variantA = (a >> shift) & VariantLimit;
+            const uint32_t variantB = (b >> shift) & VariantLimit;
+            if (variantA == variantB)
+                continue;
+            return SurfaceText(word, variantA)
+                .compare(SurfaceText(word, variantB), Qt::CaseSensitive);
+        }
+        return 0;
+    }
+
     size_t IdeaCount() const { return m_nodeOfIdea.size(); }
     // At least as many as there will be ideas.
     size_t NodeCount() const { return m_nodes.size(); }
@@ -2338,25 +2365,31 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     RunTwo(parallel, [&](int part) {
         if (part == 1) {
             std::u16string bestText, otherText;
-            for (const auto& [idea, tally] : otherForms) {
+            for (size_t o = 0; o < otherForms.size(); ++o) {
+                if (o + 8 < otherForms.size())
+                    __builtin_prefetch(&figures[otherForms[o + 8].first]);
+                const auto& [idea, tally] = otherForms[o];
                 FormTally& best = figures[idea].form;
                 if (tally.videos < best.videos || !figures[idea].kept)
                     continue;
-                if (tally.videos == best.videos) {
-                    // Ties go to the form first in code-unit order.
-                    bestText.clear();
-                    index.AppendFormText(idea, best.form, bestText);
-                    otherText.clear();
-                    index.AppendFormText(idea, tally.form, otherText);
-                    if (View(otherText).compare(View(bestText), Qt::CaseSensitive) >= 0)
-                        continue;
-                }
+                // Ties go to the form first in code-unit order.
+                if (tally.videos == best.videos &&
+                    index.CompareFormTexts(idea, tally.form, best.form, otherText, bestText) >= 0)
+                    continue;
                 best.form = tally.form;
                 best.videos = tally.videos;
             }
-            // Keywords, visiting each keyword's rows together, for the ideas kept only. Only the
+            // Keywords, visiting each keyword's rows together, for the ideas kept only, the
+            // figures of a row's ideas fetched while the row before is counted. Only the
             // keywords' own fields of the figures are written: the ranking reads others.
-            for (uint32_t r : byKeyword) {
+            for (size_t k = 0; k < byKeyword.size(); ++k) {
+                if (k + 1 < byKeyword.size()) {
+                    const uint32_t next = byKeyword[k + 1];
+                    for (uint32_t at = index.FirstOccurrence(next); at < index.EndOccurrence(next);
+                         ++at)
+                        __builtin_prefetch(&figures[occurrenceIdeas[at] & ~FromTag]);
+                }
+                const uint32_t r = byKeyword[k];
                 const uint32_t kw = rowGroups[r].keyword;
                 for (uint32_t at = index.FirstOccurrence(r); at < index.EndOccurrence(r); ++at) {
                     IdeaFigures& idea = figures[occurrenceIdeas[at] & ~FromTag];

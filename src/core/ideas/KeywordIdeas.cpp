@@ -273,15 +273,19 @@ public:
 
     Found Find(QStringView text, uint64_t hash) const
     {
-        if (m_slots.empty())
-            return {};
-        for (size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
-            const Slot& at = m_slots[slot];
-            if (at.index == None)
-                return {};
-            if (at.hash == uint32_t(hash) && Equal(at, text))
-                return {at.index, at.extra};
-        }
+        const Slot* slot = FindSlot(text, hash);
+        return slot ? Found{slot->index, slot->extra} : Found{};
+    }
+
+    // As Find, the extra value read where it is kept: a lookup on the way through many words
+    // takes it without a copy of both on the stack.
+    const Extra* FindExtra(QStringView text, uint64_t hash, uint32_t& index) const
+    {
+        const Slot* slot = FindSlot(text, hash);
+        if (!slot)
+            return nullptr;
+        index = slot->index;
+        return &slot->extra;
     }
 
     // Starts reading the slot where a lookup of the hash begins.
@@ -351,6 +355,19 @@ private:
         [[no_unique_address]] Extra extra{};
         char16_t head[HeadSize];
     };
+
+    const Slot* FindSlot(QStringView text, uint64_t hash) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        for (size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+            const Slot& at = m_slots[slot];
+            if (at.index == None)
+                return nullptr;
+            if (at.hash == uint32_t(hash) && Equal(at, text))
+                return &at;
+        }
+    }
 
     bool Equal(const Slot& slot, QStringView text) const
     {
@@ -1851,10 +1868,8 @@ private:
     {
         const QStringView text = read.text;
         const uint64_t hash = read.hash;
-        const auto found = m_surfaceWords.Find(text, hash);
-        if (found.index != None) {
-            read.surface = found.index;
-            read.info = found.extra;
+        if (const SurfaceWord* found = m_surfaceWords.FindExtra(text, hash, read.surface)) {
+            read.info = *found;
             return;
         }
         const QString folded = Fold(text);

@@ -37,6 +37,18 @@ namespace {
 
 constexpr uint32_t None = std::numeric_limits<uint32_t>::max();
 
+// Starts reading the cache line holding address. GCC drops a __builtin_prefetch whose branch or
+// loop does nothing else, as most of those here do; on x86 it is therefore an instruction of its
+// own.
+inline void FetchLine(const void* address)
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
+#else
+    __builtin_prefetch(address);
+#endif
+}
+
 constexpr size_t LargePage = size_t(2) << 20;
 
 #ifdef __linux__
@@ -292,7 +304,7 @@ public:
     void Prefetch(uint64_t hash) const
     {
         if (!m_slots.empty())
-            __builtin_prefetch(&m_slots[hash & m_mask]);
+            FetchLine(&m_slots[hash & m_mask]);
     }
 
     // The text must not be in the table yet.
@@ -413,7 +425,7 @@ public:
     void Prefetch(const Key& key) const
     {
         if (!m_slots.empty())
-            __builtin_prefetch(&m_slots[Hash()(key) & m_mask]);
+            FetchLine(&m_slots[Hash()(key) & m_mask]);
     }
 
     // The key's index; when absent, value is stored for it and returned.
@@ -479,7 +491,7 @@ public:
     }
 
     // Starts reading the slot where a lookup of the hash begins.
-    void Prefetch(uint64_t hash) const { __builtin_prefetch(&m_slots[hash & m_mask]); }
+    void Prefetch(uint64_t hash) const { FetchLine(&m_slots[hash & m_mask]); }
 
     // The number whose text same(number) says is the one hashed; when none is, number is
     // stored for it and returned. At most the count given to the constructor are stored.
@@ -1129,19 +1141,19 @@ public:
         const auto fetchNodes = [&](uint32_t r) {
             for (uint32_t i = m_rows[r].position; i < m_rows[r + 1].position; ++i) {
                 if (m_positions[i].pair != None)
-                    __builtin_prefetch(&m_nodeVideo[m_positions[i].pair]);
+                    FetchLine(&m_nodeVideo[m_positions[i].pair]);
             }
             for (uint32_t l = m_rows[r].longer; l < m_rows[r + 1].longer; ++l) {
-                __builtin_prefetch(&m_nodeVideo[m_longer[l].three]);
+                FetchLine(&m_nodeVideo[m_longer[l].three]);
                 if (m_longer[l].four != None)
-                    __builtin_prefetch(&m_nodeVideo[m_longer[l].four]);
+                    FetchLine(&m_nodeVideo[m_longer[l].four]);
             }
             for (uint32_t t = m_rows[r].tag; t < m_rows[r + 1].tag; ++t)
-                __builtin_prefetch(&m_nodeVideo[m_tagReads[m_tags[t]].node]);
+                FetchLine(&m_nodeVideo[m_tagReads[m_tags[t]].node]);
         };
         const auto fetchReadings = [&](uint32_t r) {
             for (uint32_t t = m_rows[r].tag; t < m_rows[r + 1].tag; ++t)
-                __builtin_prefetch(&m_tagReads[m_tags[t]]);
+                FetchLine(&m_tagReads[m_tags[t]]);
         };
         for (size_t j = 0; j < order.size(); ++j) {
             const uint32_t r = order[j];
@@ -1535,7 +1547,7 @@ private:
         m_tagHashes.clear();
         for (const QString& tag : tags) {
             const uint64_t hash = TextHash(tag);
-            __builtin_prefetch(&m_recentTags[hash & (RecentTagCount - 1)]);
+            FetchLine(&m_recentTags[hash & (RecentTagCount - 1)]);
             m_tagHashes.push_back(hash);
         }
         for (qsizetype t = 0; t < tags.size(); ++t) {
@@ -1604,7 +1616,7 @@ private:
         const char* at = reinterpret_cast<const char*>(list.constData());
         const char* end = reinterpret_cast<const char*>(list.constData() + list.size());
         for (; at < end; at += 64)
-            __builtin_prefetch(at);
+            FetchLine(at);
     }
 
     // Every cache line of the text, up to four.
@@ -1614,7 +1626,7 @@ private:
         const auto start = reinterpret_cast<uintptr_t>(text.constData());
         const uintptr_t end = start + size_t(std::max<qsizetype>(text.size(), 1)) * sizeof(QChar);
         for (uintptr_t at = start & ~(Line - 1); at < std::min(end, start + 4 * Line); at += Line)
-            __builtin_prefetch(reinterpret_cast<const void*>(at));
+            FetchLine(reinterpret_cast<const void*>(at));
     }
 
     // The row's words are hashed and their slots fetched first; only then is anything looked
@@ -1696,8 +1708,12 @@ private:
             m_wordTraits.push_back(word);
             m_wordTraits.back().node = NewNode(None, index);
         }
+        for (size_t k = 0; k < std::min(EdgesAhead, chunk.rowCount); ++k)
+            FetchEdges(chunk, k);
         uint32_t firstWord = 0, firstTag = 0;
         for (size_t k = 0; k < chunk.rowCount; ++k) {
+            if (k + EdgesAhead < chunk.rowCount)
+                FetchEdges(chunk, k + EdgesAhead);
             AddRow(chunk, chunk.firstRow + k, firstWord, chunk.titleEnds[k], firstTag,
                    chunk.tagEnds[k], rowGroups[chunk.firstRow + k].video);
             firstWord = chunk.titleEnds[k];
@@ -1706,7 +1722,34 @@ private:
     }
 
     // The edge table is far larger than the processor's cache: the slots of a row's phrases
-    // are fetched first, and only then looked up.
+    // are fetched a few rows before they are looked up.
+    static constexpr size_t EdgesAhead = 2;
+
+    // Whether the title words at k and k + 1 make a phrase to add.
+    bool StartsPair(const ReadWord* words, uint32_t k) const
+    {
+        const WordTraits& word = m_wordTraits[words[k].word];
+        return !word.filler && !word.unsegmented && words[k + 1].joined &&
+               !m_wordTraits[words[k + 1].word].unsegmented;
+    }
+
+    // Starts reading the edge slots that row k of the chunk looks up first: its title's phrases
+    // of two words and its new tags' first two words.
+    void FetchEdges(const Chunk& chunk, size_t k) const
+    {
+        const ReadWord* words = chunk.titleWords.data();
+        for (uint32_t w = k == 0 ? 0 : chunk.titleEnds[k - 1]; w + 1 < chunk.titleEnds[k]; ++w) {
+            if (StartsPair(words, w))
+                m_edges.Prefetch(EdgeKey(m_wordTraits[words[w].word].node, words[w + 1].word));
+        }
+        for (uint32_t t = k == 0 ? 0 : chunk.tagEnds[k - 1]; t < chunk.tagEnds[k]; ++t) {
+            const ReadTag& tag = chunk.tags[t];
+            if (tag.fresh && tag.words >= 2)
+                m_edges.Prefetch(EdgeKey(m_wordTraits[chunk.tagWords[tag.start]].node,
+                                         chunk.tagWords[tag.start + 1]));
+        }
+    }
+
     void AddRow(const Chunk& chunk, size_t row, uint32_t firstWord, uint32_t endWord,
                 uint32_t firstTag, uint32_t endTag, uint32_t video)
     {
@@ -1717,12 +1760,8 @@ private:
             m_positions.push_back({words[k].surface | (words[k].joined ? Joined : 0), None});
         m_starts.clear();
         for (uint32_t k = firstWord; k + 1 < endWord; ++k) {
-            const WordTraits& word = m_wordTraits[words[k].word];
-            if (word.filler || word.unsegmented || !words[k + 1].joined ||
-                m_wordTraits[words[k + 1].word].unsegmented)
-                continue;
-            m_edges.Prefetch(EdgeKey(word.node, words[k + 1].word));
-            m_starts.push_back(k);
+            if (StartsPair(words, k))
+                m_starts.push_back(k);
         }
         for (uint32_t k : m_starts)
             m_positions[first + k - firstWord].pair =
@@ -1731,12 +1770,6 @@ private:
             Mark(m_positions[first + k - firstWord].pair, video);
         m_rows[row + 1].position = uint32_t(m_positions.size());
 
-        for (uint32_t t = firstTag; t < endTag; ++t) {
-            const ReadTag& tag = chunk.tags[t];
-            if (tag.fresh && tag.words >= 2)
-                m_edges.Prefetch(EdgeKey(m_wordTraits[chunk.tagWords[tag.start]].node,
-                                         chunk.tagWords[tag.start + 1]));
-        }
         for (uint32_t t = firstTag; t < endTag; ++t)
             AddTag(chunk, chunk.tags[t], video);
         m_rows[row + 1].tag = uint32_t(m_tags.size());
@@ -2271,7 +2304,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
                          ++at) {
                         const uint32_t idea = occurrenceIdeas[at] & ~FromTag;
                         if (idea < figures.size())
-                            __builtin_prefetch(&figures[idea]);
+                            FetchLine(&figures[idea]);
                         else
                             figures.resize(idea + 1);
                     }
@@ -2382,7 +2415,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
             std::u16string bestText, otherText;
             for (size_t o = 0; o < otherForms.size(); ++o) {
                 if (o + 8 < otherForms.size())
-                    __builtin_prefetch(&figures[otherForms[o + 8].first]);
+                    FetchLine(&figures[otherForms[o + 8].first]);
                 const auto& [idea, tally] = otherForms[o];
                 FormTally& best = figures[idea].form;
                 if (tally.videos < best.videos || !figures[idea].kept)
@@ -2402,7 +2435,7 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
                     const uint32_t next = byKeyword[k + 1];
                     for (uint32_t at = index.FirstOccurrence(next); at < index.EndOccurrence(next);
                          ++at)
-                        __builtin_prefetch(&figures[occurrenceIdeas[at] & ~FromTag]);
+                        FetchLine(&figures[occurrenceIdeas[at] & ~FromTag]);
                 }
                 const uint32_t r = byKeyword[k];
                 const uint32_t kw = rowGroups[r].keyword;

@@ -37,6 +37,14 @@ namespace {
 
 constexpr uint32_t None = std::numeric_limits<uint32_t>::max();
 
+// For the few small functions called for every word and tag: the compiler would otherwise call
+// them from the loops that read the rows.
+#if defined(__GNUC__)
+#define KORVELO_HOT_INLINE [[gnu::always_inline]] inline
+#else
+#define KORVELO_HOT_INLINE inline
+#endif
+
 // Starts reading the cache line holding address. GCC drops a __builtin_prefetch whose branch or
 // loop does nothing else, as most of those here do; on x86 it is therefore an instruction of its
 // own.
@@ -191,7 +199,7 @@ uint64_t Mix(uint64_t x)
 // A hash of the text's code units, four at a time; the same on every machine. The last four are
 // read as one, overlapping the four before (the length is hashed too), and a shorter text in
 // fixed-size reads: a tail copied unit by unit would be read back before the copy is done.
-uint64_t TextHash(QStringView text)
+KORVELO_HOT_INLINE uint64_t TextHash(QStringView text)
 {
     const char16_t* at = text.utf16();
     const auto length = size_t(text.size());
@@ -223,7 +231,7 @@ uint64_t TextHash(QStringView text)
 // Whether count code units at a and b are the same. Most texts compared are a few words: they are
 // read in a few loads of fixed size, the last overlapping the one before, rather than through a
 // call.
-bool SameUnits(const char16_t* a, const char16_t* b, size_t count)
+KORVELO_HOT_INLINE bool SameUnits(const char16_t* a, const char16_t* b, size_t count)
 {
     const auto same = [&](size_t at, auto width) {
         decltype(width) x, y;
@@ -702,8 +710,8 @@ constexpr qsizetype WideSplitLimit = 256;
 
 // Sets a bit for each of the 16 code units in first and second that is a letter or digit, white
 // space, or an apostrophe; false when any of them is not ASCII.
-bool ClassifyAscii(__m128i first, __m128i second, uint32_t& word, uint32_t& space,
-                   uint32_t& apostrophe)
+KORVELO_HOT_INLINE bool ClassifyAscii(__m128i first, __m128i second, uint32_t& word,
+                                      uint32_t& space, uint32_t& apostrophe)
 {
     const auto kinds = [](__m128i units, __m128i& word, __m128i& space, __m128i& apostrophe) {
         const auto range = [](__m128i v, short low, short high) {

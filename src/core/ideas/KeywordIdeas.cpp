@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -2524,37 +2525,40 @@ std::vector<KeywordIdea> FindKeywordIdeas(const std::vector<IdeaSourceRow>& rows
     ideas.resize(ranked.size());
     // The ideas are made in the order they were met, which is about the order of their
     // phrases and figures in memory, each put at its rank: in rank order each text would be a
-    // walk through all of it.
+    // walk through all of it. Each core takes the next run of ideas when done with one, as one
+    // core may run slower than the other (on a virtual machine, for minutes at a time).
     Array<uint32_t> rankOf(ideaCount, None);
     for (size_t rank = 0; rank < ranked.size(); ++rank)
         rankOf[ranked[rank]] = uint32_t(rank);
-    const auto makeIdeas = [&](uint32_t firstIdea, uint32_t endIdea) {
+    constexpr uint32_t IdeasPerRun = 4096;
+    std::atomic<uint32_t> nextRun{0};
+    const auto makeIdeas = [&] {
         TextBlocks blocks(ranked.size() / 2);
         std::u16string text;
-        for (uint32_t ideaNumber = firstIdea; ideaNumber < endIdea; ++ideaNumber) {
-            const uint32_t rank = rankOf[ideaNumber];
-            if (rank == None)
-                continue;
-            const IdeaFigures& idea = figures[ideaNumber];
-            KeywordIdea& made = ideas[rank];
-            text.clear();
-            index.AppendFormText(ideaNumber, idea.form.form, text);
-            made.text = blocks.Make(View(text));
-            made.videos = idea.videos;
-            made.keywords = idea.keywords;
-            made.views = idea.views;
-            made.source = idea.sources == 1   ? IdeaSource::Tag
-                          : idea.sources == 2 ? IdeaSource::Title
-                                              : IdeaSource::Both;
+        for (;;) {
+            const uint64_t firstIdea = uint64_t(nextRun.fetch_add(1)) * IdeasPerRun;
+            if (firstIdea >= ideaCount)
+                return;
+            const auto endIdea = uint32_t(std::min<uint64_t>(firstIdea + IdeasPerRun, ideaCount));
+            for (auto ideaNumber = uint32_t(firstIdea); ideaNumber < endIdea; ++ideaNumber) {
+                const uint32_t rank = rankOf[ideaNumber];
+                if (rank == None)
+                    continue;
+                const IdeaFigures& idea = figures[ideaNumber];
+                KeywordIdea& made = ideas[rank];
+                text.clear();
+                index.AppendFormText(ideaNumber, idea.form.form, text);
+                made.text = blocks.Make(View(text));
+                made.videos = idea.videos;
+                made.keywords = idea.keywords;
+                made.views = idea.views;
+                made.source = idea.sources == 1   ? IdeaSource::Tag
+                              : idea.sources == 2 ? IdeaSource::Title
+                                                  : IdeaSource::Both;
+            }
         }
     };
-    RunTwo(parallel, [&](int part) {
-        const auto half = uint32_t(ideaCount / 2);
-        if (part == 0)
-            makeIdeas(0, half);
-        else
-            makeIdeas(half, uint32_t(ideaCount));
-    });
+    RunTwo(parallel, [&](int) { makeIdeas(); });
     return ideas;
 }
 

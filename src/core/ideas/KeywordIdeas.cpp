@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -809,7 +810,7 @@ bool SplitAsciiWords(QStringView text, std::vector<WordSpan>& words)
         while (from < size) {
             const uint64_t lane = (bits[from / 64] ^ flip) >> (from % 64);
             if (lane != 0)
-                return std::min(size, from + qsizetype(__builtin_ctzll(lane)));
+                return std::min(size, from + qsizetype(std::countr_zero(lane)));
             from = (from / 64 + 1) * 64;
         }
         return size;
@@ -1518,6 +1519,8 @@ private:
 
     static Edge EdgeKey(uint32_t node, uint32_t word) { return {node, word}; }
 
+    // How many rows ahead the preparing and the reading fetch a row's texts (its list of tags
+    // twice as far): a little more than a main-memory round trip at the pace of each.
     static constexpr size_t PrepareAhead = 4;
     static constexpr size_t ReadAhead = 2;
 

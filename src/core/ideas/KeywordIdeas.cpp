@@ -198,6 +198,14 @@ uint64_t Mix(uint64_t x)
     return x;
 }
 
+// The code units at at read as one unsigned integer: two of them as 32 bits, four as 64.
+template <typename Integer> KORVELO_HOT_INLINE Integer LoadUnits(const char16_t* at)
+{
+    Integer units;
+    std::memcpy(&units, at, sizeof units);
+    return units;
+}
+
 // A hash of the text's code units, four at a time; the same on every machine. The last four are
 // read as one, overlapping the four before (the length is hashed too), and a shorter text in
 // fixed-size reads: a tail copied unit by unit would be read back before the copy is done.
@@ -206,24 +214,16 @@ KORVELO_HOT_INLINE uint64_t TextHash(QStringView text)
     const char16_t* at = text.utf16();
     const auto length = size_t(text.size());
     uint64_t hash = 0x9e3779b97f4a7c15ULL ^ length;
-    const auto read64 = [](const char16_t* from) {
-        uint64_t chunk;
-        std::memcpy(&chunk, from, sizeof chunk);
-        return chunk;
-    };
     uint64_t last = 0;
     if (length >= 4) {
         const char16_t* end = at + length - 4;
         for (; at < end; at += 4) {
-            hash = (hash ^ read64(at)) * 0xff51afd7ed558ccdULL;
+            hash = (hash ^ LoadUnits<uint64_t>(at)) * 0xff51afd7ed558ccdULL;
             hash ^= hash >> 32;
         }
-        last = read64(end);
+        last = LoadUnits<uint64_t>(end);
     } else if (length >= 2) {
-        uint32_t first, second;
-        std::memcpy(&first, at, sizeof first);
-        std::memcpy(&second, at + length - 2, sizeof second);
-        last = first | uint64_t(second) << 32;
+        last = LoadUnits<uint32_t>(at) | uint64_t(LoadUnits<uint32_t>(at + length - 2)) << 32;
     } else if (length == 1) {
         last = at[0];
     }
@@ -235,22 +235,20 @@ KORVELO_HOT_INLINE uint64_t TextHash(QStringView text)
 // call.
 KORVELO_HOT_INLINE bool SameUnits(const char16_t* a, const char16_t* b, size_t count)
 {
-    const auto same = [&](size_t at, auto width) {
-        decltype(width) x, y;
-        std::memcpy(&x, a + at, sizeof x);
-        std::memcpy(&y, b + at, sizeof y);
-        return x == y;
+    const auto same = [&](size_t at) {
+        return LoadUnits<uint64_t>(a + at) == LoadUnits<uint64_t>(b + at);
     };
     if (count >= 4) {
         size_t at = 0;
         for (; at + 4 < count; at += 4) {
-            if (!same(at, uint64_t()))
+            if (!same(at))
                 return false;
         }
-        return same(count - 4, uint64_t());
+        return same(count - 4);
     }
     if (count >= 2)
-        return same(0, uint32_t()) && same(count - 2, uint32_t());
+        return LoadUnits<uint32_t>(a) == LoadUnits<uint32_t>(b) &&
+               LoadUnits<uint32_t>(a + count - 2) == LoadUnits<uint32_t>(b + count - 2);
     return count == 0 || a[0] == b[0];
 }
 
@@ -752,10 +750,7 @@ bool ClassifyShortAscii(const char16_t* units, qsizetype size, uint32_t& word, u
             return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         if (width == 4)
             return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
-        uint32_t pair = at[0];
-        if (width == 2)
-            std::memcpy(&pair, at, sizeof pair);
-        return _mm_cvtsi32_si128(int(pair));
+        return _mm_cvtsi32_si128(int(width == 2 ? LoadUnits<uint32_t>(at) : uint32_t(at[0])));
     };
     uint32_t w, s, a;
     if (!ClassifyAscii(load(units), load(units + size - width), w, s, a))
@@ -1479,6 +1474,12 @@ private:
         std::pmr::vector<uint64_t> videoHashes;
         std::pmr::vector<uint32_t> tagReadings;
         std::pmr::vector<uint32_t> tagReadingEnds;
+
+        // The readings of the tags of the chunk's row k, one for each tag as given.
+        const uint32_t* TagReadingsOf(size_t k) const
+        {
+            return tagReadings.data() + (k == 0 ? 0 : tagReadingEnds[k - 1]);
+        }
     };
     static constexpr size_t ChunkRows = 256;
     static constexpr size_t ChunkRing = 8;
@@ -1615,8 +1616,7 @@ private:
         const size_t k = r + ReadAhead - chunk.firstRow;
         if (!ahead.tags || k >= chunk.rowCount)
             return;
-        const uint32_t* readings =
-            chunk.tagReadings.data() + chunk.tagReadingEnds[k] - size_t(ahead.tags->size());
+        const uint32_t* readings = chunk.TagReadingsOf(k);
         for (qsizetype t = 0; t < ahead.tags->size(); ++t) {
             if (readings[t] != None && (readings[t] & FreshReading))
                 FetchText(ahead.tags->at(t));
@@ -1653,8 +1653,7 @@ private:
             QueueWord(QStringView(row.title).mid(span.start, span.length), span.joined);
         const size_t titleWords = m_batch.size();
         if (row.tags) {
-            const uint32_t* readings =
-                chunk.tagReadings.data() + (k == 0 ? 0 : chunk.tagReadingEnds[k - 1]);
+            const uint32_t* readings = chunk.TagReadingsOf(k);
             for (qsizetype t = 0; t < row.tags->size(); ++t) {
                 const uint32_t reading = readings[t];
                 if (reading == None)

@@ -241,7 +241,12 @@ void HttpClientTest::requestSentAhead()
     QVERIFY(!client.SendAhead(m_server->BaseAddress() + "/r\n"));
     QCOMPARE(client.Get(m_server->BaseAddress() + "/after").body, QByteArray("/after"));
     QCOMPARE(m_server->Requests().size(), before + 1);
-    client.SendAhead(first);
+    QVERIFY(client.SendAhead(first));
+    // Seen by the server before the client ends, so it is not recorded in the next test.
+    patience.restart();
+    while (m_server->Requests().size() < before + 2 && patience.elapsed() < 5000)
+        QThread::msleep(1);
+    QCOMPARE(m_server->Requests().size(), before + 2);
 }
 
 void HttpClientTest::statusAndBody_data()

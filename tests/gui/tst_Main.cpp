@@ -99,6 +99,9 @@ private:
 
 void MainTest::initTestCase()
 {
+    // A history of its own: searches counted by other tests of the session must not bring the
+    // quota's confirmation into these runs.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data"))));
     m_server = std::make_unique<TestHttpsServer>();
     m_server->SetResponse("/youtube/v3/search?key=K&part=snippet&q=one&maxResults=20&type=video",
                           Response::Json(SearchBodyFor({"a1", "a2", "a3"}, "77")));

@@ -37,7 +37,7 @@ std::optional<RequestCounts> ReadRequestCountsFromFile(const QString& fileName,
                         if (query.value(0).toString() == KindName(RequestKind::Search))
                             counts->searches = query.value(1).toLongLong();
                         else
-                            counts->details = query.value(1).toLongLong();
+                            counts->details += query.value(1).toLongLong();
                     }
                 }
             }

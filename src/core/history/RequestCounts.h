@@ -9,6 +9,7 @@
 struct RequestCounts
 {
     qint64 searches = 0;
+    // Details and channels requests together: each is a unit of the same daily pool.
     qint64 details = 0;
 };
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double MillisecondsPerDay = 86400000.0;
+constexpr qint64 MillisecondsPerDay = 86400000;
 
 QString OptionsText(const SearchOptions& options)
 {
@@ -76,10 +76,12 @@ KeywordComparison CompareKeyword(const TrackedKeyword& then, const TrackedKeywor
             compared.change = moved > 0   ? PositionChange::Up
                               : moved < 0 ? PositionChange::Down
                                           : PositionChange::Same;
+            // A gain over minutes, divided by a fraction of a day, gives absurd rates.
             const qint64 elapsed = before->fetchedUtc.msecsTo(video.fetchedUtc);
-            if (before->fetchedUtc.isValid() && video.fetchedUtc.isValid() && elapsed > 0)
-                compared.viewsPerDay =
-                    double(video.views - before->views) / (double(elapsed) / MillisecondsPerDay);
+            if (before->fetchedUtc.isValid() && video.fetchedUtc.isValid() &&
+                elapsed >= MillisecondsPerDay)
+                compared.viewsPerDay = double(video.views - before->views) /
+                                       (double(elapsed) / double(MillisecondsPerDay));
         } else {
             compared.change = PositionChange::New;
         }

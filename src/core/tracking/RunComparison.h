@@ -40,7 +40,7 @@ struct VideoComparison
     std::optional<qint64> viewsThen;
     std::optional<qint64> viewsNow;
     // (views now - views then) / days between the two rows' arrival; empty unless in both runs
-    // and fetched at different times.
+    // and fetched at least a day apart.
     std::optional<double> viewsPerDay;
     bool yours = false;
 

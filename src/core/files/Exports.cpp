@@ -147,24 +147,6 @@ void WriteHtml(const ResultsModel& model, QIODevice& device, const EncodedLines*
 
 } // namespace
 
-QString HtmlRow(const QStringList& cells, const QString& attributes, bool header,
-                const QList<int>& numberColumns)
-{
-    QString line = QStringLiteral("<tr%1>").arg(attributes);
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        if (header)
-            line += QStringLiteral("<th>");
-        else if (numberColumns.contains(int(i)))
-            line += QStringLiteral("<td class=\"number\">");
-        else
-            line += QStringLiteral("<td>");
-        line += EscapeHtml(cells[i]);
-        line += header ? QStringLiteral("</th>") : QStringLiteral("</td>");
-    }
-    line += QStringLiteral("</tr>");
-    return line;
-}
-
 QString EscapeHtml(const QString& text)
 {
     qsizetype special = 0;

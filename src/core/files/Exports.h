@@ -48,8 +48,3 @@ void AppendCsvField(QString& line, const QString& text);
 
 // The text with &, <, > and " replaced by their character references.
 QString EscapeHtml(const QString& text);
-
-// One HTML table row on one line: "<tr" + attributes + ">", each cell escaped in <th> when header,
-// else in <td>, or <td class="number"> for the columns numberColumns names.
-QString HtmlRow(const QStringList& cells, const QString& attributes, bool header,
-                const QList<int>& numberColumns = {});

@@ -1,6 +1,7 @@
 #include "core/ideas/IdeasExports.h"
 
 #include "core/files/Exports.h"
+#include "core/files/HtmlPages.h"
 #include "core/files/TextFile.h"
 
 #include <QIODevice>
@@ -34,35 +35,23 @@ void WriteCsv(const std::vector<KeywordIdea>& ideas, QIODevice& device, const QS
 void WriteHtml(const std::vector<KeywordIdea>& ideas, QIODevice& device)
 {
     TextLineWriter writer(device);
-    writer.WriteLine(u"<html><head><title>Korvelo Keyword Ideas</title>");
-    writer.WriteLine(u"<style type=\"text/css\">body, td, th {font-family:\"Verdana\", Verdana, "
-                     u"sans-serif; font-size: 10pt;} h1 {font-size: 16pt;} th {text-align: left; "
-                     u"font-weight: bold;} td.number {text-align: right;} td, th {padding: 2px "
-                     u"8px;}</style>");
-    writer.WriteLine(u"</head><body>");
+    WriteHtmlPageStart(writer, u"Korvelo Keyword Ideas");
     writer.WriteLine(u"<h1>Korvelo Keyword Ideas</h1>");
     writer.WriteLine(u"<p>Tags and title phrases of the videos found, ranked by the videos using "
                      u"them, then by their views.</p>");
 
-    QString line = QStringLiteral("<table><tr bgcolor=\"#f5f5f5\">");
-    for (const QString& caption : IdeaColumnCaptions())
-        line += QStringLiteral("<th>%1</th>").arg(EscapeHtml(caption));
-    line += QStringLiteral("</tr>");
-    writer.WriteLine(line);
-    for (const KeywordIdea& idea : ideas) {
-        const QStringList cells = IdeaCells(idea);
-        line = QStringLiteral("<tr>");
-        for (qsizetype i = 0; i < cells.size(); ++i) {
-            const bool number = i != IdeaText && i != IdeaSourceColumn;
-            line += number ? QStringLiteral("<td class=\"number\">") : QStringLiteral("<td>");
-            line += EscapeHtml(cells[i]);
-            line += QStringLiteral("</td>");
-        }
-        line += QStringLiteral("</tr>");
-        writer.WriteLine(line);
+    const auto& captions = IdeaColumnCaptions();
+    writer.WriteLine(QStringLiteral("<table>") +
+                     HtmlRow(QStringList(captions.begin(), captions.end()),
+                             QStringLiteral(" bgcolor=\"#f5f5f5\""), true));
+    QList<int> numbers;
+    for (int column = 0; column < int(captions.size()); ++column) {
+        if (column != IdeaText && column != IdeaSourceColumn)
+            numbers.append(column);
     }
-    writer.WriteLine(u"</table>");
-    writer.WriteLine(u"</body></html>");
+    for (const KeywordIdea& idea : ideas)
+        writer.WriteLine(HtmlRow(IdeaCells(idea), {}, false, numbers));
+    WriteHtmlPageEnd(writer);
     writer.Finish();
 }
 

@@ -1,6 +1,7 @@
 #include "core/summary/SummaryExports.h"
 
 #include "core/files/Exports.h"
+#include "core/files/HtmlPages.h"
 #include "core/files/TextFile.h"
 #include "core/summary/SummaryChart.h"
 #include "core/summary/SvgWriting.h"
@@ -105,16 +106,11 @@ void WriteHtml(const std::vector<KeywordSummary>& summaries, const ChartGeometry
                const QDate& asOf, QIODevice& device)
 {
     TextLineWriter writer(device);
-    writer.WriteLine(u"<html><head><title>Korvelo Keyword Summary</title>");
-    writer.WriteLine(u"<style type=\"text/css\">body, td, th {font-family:\"Verdana\", Verdana, "
-                     u"sans-serif; font-size: 10pt;} h1 {font-size: 16pt;} th {text-align: left; "
-                     u"font-weight: bold;} td.number {text-align: right;} td, th {padding: 2px "
-                     u"8px;}</style>");
-    writer.WriteLine(u"</head><body>");
+    WriteHtmlPageStart(writer, u"Korvelo Keyword Summary");
     writer.WriteLine(u"<h1>Korvelo Keyword Summary</h1>");
     writer.WriteLine(QStringLiteral("<p>As of %1. Score from 0 to 100:<br>")
-                         .arg(EscapeHtml(ShortDateText(asOf))));
-    writer.WriteLine(EscapeHtml(ScoreFormulaText()).replace(u'\n', QStringLiteral("<br>")) +
+                         .arg(EscapeHtmlText(ShortDateText(asOf))));
+    writer.WriteLine(EscapeHtmlText(ScoreFormulaText()).replace(u'\n', QStringLiteral("<br>")) +
                      QStringLiteral("</p>"));
 
     const QStringList captions(SummaryColumnCaptions().begin(), SummaryColumnCaptions().end());
@@ -127,12 +123,7 @@ void WriteHtml(const std::vector<KeywordSummary>& summaries, const ChartGeometry
     }
     for (const KeywordSummary& summary : summaries)
         writer.WriteLine(HtmlRow(SummaryCells(summary), {}, false, numbers));
-    writer.WriteLine(u"</table>");
-    writer.WriteLine(u"<div class=\"chart\">");
-    for (const QString& svgLine : ChartSvgLines(chart))
-        writer.WriteLine(svgLine);
-    writer.WriteLine(u"</div>");
-    writer.WriteLine(u"</body></html>");
+    WriteHtmlPageEnd(writer, ChartSvgLines(chart));
     writer.Finish();
 }
 
@@ -145,7 +136,7 @@ void WriteSvg(const ChartGeometry& chart, QIODevice& device)
 
 QString EscapeXml(const QString& text)
 {
-    QString escaped = EscapeHtml(text);
+    QString escaped = EscapeHtmlText(text);
     for (qsizetype i = 0; i < escaped.size(); ++i) {
         const QChar c = escaped[i];
         const char16_t u = c.unicode();
@@ -153,8 +144,7 @@ QString EscapeXml(const QString& text)
             ++i;
             continue;
         }
-        const bool control = u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r';
-        if (control || c.isSurrogate() || u == 0xFFFE || u == 0xFFFF)
+        if (c.isSurrogate() || u == 0xFFFE || u == 0xFFFF)
             escaped[i] = QChar(QChar::ReplacementCharacter);
     }
     return escaped;

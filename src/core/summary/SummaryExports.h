@@ -42,7 +42,7 @@ QString ChartSvgElement(const ChartGeometry& chart);
 void ChartSvg(const ChartGeometry& chart, QIODevice& device);
 void ChartSvg(const ChartGeometry& chart, const QString& fileName);
 
-// The text made safe for XML and HTML: &, <, >, " escaped; characters XML does not allow
-// (controls other than tab, line feed and carriage return, lone surrogates, U+FFFE, U+FFFF)
-// replaced by U+FFFD.
+// The text made safe for XML and HTML: &, <, >, " escaped; controls other than tab, line feed
+// and carriage return left out; the other characters XML does not allow (lone surrogates,
+// U+FFFE, U+FFFF) replaced by U+FFFD.
 QString EscapeXml(const QString& text);

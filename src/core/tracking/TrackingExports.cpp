@@ -1,6 +1,7 @@
 #include "core/tracking/TrackingExports.h"
 
 #include "core/files/Exports.h"
+#include "core/files/HtmlPages.h"
 #include "core/files/TextFile.h"
 #include "core/summary/SummaryExports.h"
 #include "core/summary/SvgWriting.h"
@@ -51,17 +52,14 @@ void WriteComparisonCsv(const RunComparison& comparison, QIODevice& device,
 void WriteComparisonHtml(const RunComparison& comparison, QIODevice& device)
 {
     TextLineWriter writer(device);
-    writer.WriteLine(u"<html><head><title>Korvelo Run Comparison</title>");
-    writer.WriteLine(u"<style type=\"text/css\">body, td, th {font-family:\"Verdana\", Verdana, "
-                     u"sans-serif; font-size: 10pt;} h1 {font-size: 16pt;} th {text-align: left; "
-                     u"font-weight: bold;} td.number {text-align: right;} td, th {padding: 2px "
-                     u"8px;} tr.yours {font-weight: bold; outline: 2px solid #d08a00;} "
-                     u"p.note {color: #8a4b00;}</style>");
-    writer.WriteLine(u"</head><body>");
+    WriteHtmlPageStart(writer, u"Korvelo Run Comparison",
+                       u"tr.yours {font-weight: bold; outline: 2px solid #d08a00;} p.note "
+                       u"{color: #8a4b00;}");
     writer.WriteLine(u"<h1>Korvelo Run Comparison</h1>");
-    writer.WriteLine(QStringLiteral("<p>%1</p>").arg(EscapeHtml(ComparisonHeading(comparison))));
+    writer.WriteLine(
+        QStringLiteral("<p>%1</p>").arg(EscapeHtmlText(ComparisonHeading(comparison))));
     for (const QString& note : comparison.Notes())
-        writer.WriteLine(QStringLiteral("<p class=\"note\">%1</p>").arg(EscapeHtml(note)));
+        writer.WriteLine(QStringLiteral("<p class=\"note\">%1</p>").arg(EscapeHtmlText(note)));
 
     writer.WriteLine(u"<table>");
     writer.WriteLine(HtmlRow(CaptionList(ComparisonKeywordCaptions()),
@@ -86,8 +84,7 @@ void WriteComparisonHtml(const RunComparison& comparison, QIODevice& device)
             writer.WriteLine(HtmlRow(ComparisonVideoCells(video), attributes, false, numbers));
         }
     }
-    writer.WriteLine(u"</table>");
-    writer.WriteLine(u"</body></html>");
+    WriteHtmlPageEnd(writer);
     writer.Finish();
 }
 
@@ -155,14 +152,9 @@ QStringList TrendSvgLines(const TrendChartGeometry& chart)
 void WriteTrendHtml(const KeywordTrend& trend, const TrendChartGeometry& chart, QIODevice& device)
 {
     TextLineWriter writer(device);
-    writer.WriteLine(u"<html><head><title>Korvelo Keyword Trend</title>");
-    writer.WriteLine(u"<style type=\"text/css\">body, td, th {font-family:\"Verdana\", Verdana, "
-                     u"sans-serif; font-size: 10pt;} h1 {font-size: 16pt;} th {text-align: left; "
-                     u"font-weight: bold;} td.number {text-align: right;} td, th {padding: 2px "
-                     u"8px;}</style>");
-    writer.WriteLine(u"</head><body>");
+    WriteHtmlPageStart(writer, u"Korvelo Keyword Trend");
     writer.WriteLine(
-        QStringLiteral("<h1>Korvelo Keyword Trend: %1</h1>").arg(EscapeHtml(trend.keyword)));
+        QStringLiteral("<h1>Korvelo Keyword Trend: %1</h1>").arg(EscapeHtmlText(trend.keyword)));
     writer.WriteLine(u"<table>");
     writer.WriteLine(HtmlRow(TrendCaptions(trend), QStringLiteral(" bgcolor=\"#f5f5f5\""), true));
     QList<int> numbers{TrendRun, TrendResults, TrendViewsPerDay, TrendScore};
@@ -170,12 +162,7 @@ void WriteTrendHtml(const KeywordTrend& trend, const TrendChartGeometry& chart, 
         numbers.append(TrendFixedColumnCount + int(c));
     for (const TrendPoint& point : trend.points)
         writer.WriteLine(HtmlRow(TrendCells(point), {}, false, numbers));
-    writer.WriteLine(u"</table>");
-    writer.WriteLine(u"<div class=\"chart\">");
-    for (const QString& line : TrendSvgLines(chart))
-        writer.WriteLine(line);
-    writer.WriteLine(u"</div>");
-    writer.WriteLine(u"</body></html>");
+    WriteHtmlPageEnd(writer, TrendSvgLines(chart));
     writer.Finish();
 }
 

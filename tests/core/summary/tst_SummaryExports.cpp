@@ -363,7 +363,8 @@ void SummaryExportsTest::svgReadBack()
     for (qsizetype i = 0; i < points.size(); ++i) {
         const QJsonObject point = points[i].toObject();
         QString keyword = summaries[size_t(i)].keyword;
-        keyword.replace(QChar(7), QChar(QChar::ReplacementCharacter));
+        // The BEL is left out.
+        keyword.remove(QChar(7));
         QVERIFY2(point["title"].toString().startsWith(keyword + ": Score "),
                  qPrintable(point["title"].toString()));
         QCOMPARE(point["label"].toString(), keyword);
@@ -444,7 +445,7 @@ void SummaryExportsTest::escapeXml_data()
                             << "&lt;a href=&quot;x&quot;&gt;&amp;&lt;/a&gt;";
     QTest::newRow("controls") << QStringLiteral("a\x01"
                                                 "b\tc\x1f")
-                              << QStringLiteral("a\uFFFDb\tc\uFFFD");
+                              << QStringLiteral("ab\tc");
     QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + "x" << QStringLiteral("\uFFFDx");
     QTest::newRow("pair kept") << QString::fromUtf8("😀") << QString::fromUtf8("😀");
     QTest::newRow("non-characters")

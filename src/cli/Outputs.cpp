@@ -168,6 +168,9 @@ bool WriteSummaryOutputs(const QList<SummaryOutputFile>& outputs, const ResultsM
     if (outputs.isEmpty())
         return true;
     const std::vector<KeywordSummary> summaries = SummarizeKeywords(model, asOf);
+    // The figures hold without those videos; the reader must know they are missing.
+    if (const QString note = UndatedVideosNote(UndatedVideoCount(summaries)); !note.isEmpty())
+        WriteError(note + QLatin1Char('\n'));
     const ChartGeometry chart = LayoutChart(summaries, DefaultChartSize);
     bool allWritten = true;
     for (const SummaryOutputFile& output : outputs) {

@@ -55,7 +55,8 @@ bool WriteOutputs(const QList<OutputFile>& outputs, const QStringList& keywordLi
                   const ResultsModel& model, const OutputDrafts* drafts = nullptr);
 
 // Writes the keyword summary of the rows, ages counted to asOf, to each output in the form its
-// extension asks for, as WriteOutputs does. True when every output was written.
+// extension asks for, as WriteOutputs does. Videos whose upload date does not read are named on
+// standard error (UndatedVideosNote). True when every output was written.
 bool WriteSummaryOutputs(const QList<SummaryOutputFile>& outputs, const ResultsModel& model,
                          const QDate& asOf);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -47,10 +48,14 @@ struct RowExtras
     std::optional<QStringList> tags;
     // The video's length; absent when unknown or not readable.
     std::optional<int64_t> durationSeconds;
+    // The moment the video was published as the answer gave it (UTC); invalid when unknown. The
+    // Uploaded text is only its day in the writer's locale, which another locale may not read.
+    QDateTime published;
 
     bool IsEmpty() const
     {
-        return channelId.isEmpty() && channelTitle.isEmpty() && !tags && !durationSeconds;
+        return channelId.isEmpty() && channelTitle.isEmpty() && !tags && !durationSeconds &&
+               !published.isValid();
     }
     bool operator==(const RowExtras& other) const = default;
 };

@@ -218,6 +218,7 @@ private slots:
     void summaryWritesEveryForm_data();
     void summaryWritesEveryForm();
     void summaryAgesCountToToday();
+    void summaryOfTheSampleAlikeInEveryLocale();
     void summaryFailures_data();
     void summaryFailures();
     void searchWritesSummary();
@@ -1170,7 +1171,7 @@ void CliTest::summaryWritesEveryForm_data()
 
     // As of 2022-01-11: alpha's videos are 315 and 382 days old (0.16 and 1.83 views a day),
     // gamma's dated one 10 days (8 a day). The project's dates are en_US short dates: under
-    // de_DE none reads, so no keyword has a score.
+    // de_DE they read as month/day/year too.
     QTest::newRow("en_US") << "en_US.UTF-8"
                            << Bom + SummaryHeader +
                                   "\"alpha\",\"2\",\"100\",\"375\",\"1\",\"349\",\"50\",\"0\","
@@ -1180,11 +1181,11 @@ void CliTest::summaryWritesEveryForm_data()
                            << 2;
     QTest::newRow("de_DE") << "de_DE.UTF-8"
                            << Bom + QByteArray(SummaryHeader).replace("\",\"", "\";\"") +
-                                  "\"alpha\";\"2\";\"100\";\"375\";\"\";\"\";\"50\";\"0\";"
-                                  "\"62\";\"\";\"\";\"\";\"\"\r\n"
-                                  "\"gamma\";\"2\";\"9\";\"42\";\"\";\"\";\"50\";\"0\";"
-                                  "\"2081\";\"\";\"\";\"\";\"\"\r\n"
-                           << 0;
+                                  "\"alpha\";\"2\";\"100\";\"375\";\"1\";\"349\";\"50\";\"0\";"
+                                  "\"62\";\"6\";\"\";\"\";\"\"\r\n"
+                                  "\"gamma\";\"2\";\"9\";\"42\";\"8\";\"10\";\"50\";\"0\";"
+                                  "\"2081\";\"20\";\"\";\"\";\"\"\r\n"
+                           << 2;
 }
 
 void CliTest::summaryWritesEveryForm()
@@ -1197,7 +1198,9 @@ void CliTest::summaryWritesEveryForm()
     const Result result = Run({"summary", "project.kvo", "--as-of", "2022-01-11", "-o", "s.csv",
                                "--output", Path("s.html"), "-o", "s.htm", "--output=s.svg"},
                               QByteArray(), EnvironmentKey, locale);
-    QCOMPARE(result.err, QByteArray());
+    // "not a date" is said once, whatever the number of outputs.
+    QCOMPARE(result.err, QByteArray("1 video is left out of the views per day: its upload date "
+                                    "does not read.\n"));
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(m_server->Requests().size(), 0);
@@ -1236,6 +1239,27 @@ void CliTest::summaryAgesCountToToday()
     QVERIFY2(lines[1].startsWith("\"k\",\"1\",\"5\",\"1000\",\"100\",\"10\",") ||
                  lines[1].startsWith("\"k\",\"1\",\"5\",\"1000\",\"91\",\"11\","),
              lines[1].constData());
+}
+
+void CliTest::summaryOfTheSampleAlikeInEveryLocale()
+{
+    // The sample's dates are month/day/two-digit year; every reader gets the same figures.
+    QByteArray first;
+    for (const char* locale : {"en_US.UTF-8", "C.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"}) {
+        const Result result = Run({"summary", QStringLiteral(KORVELO_SAMPLE_PROJECT), "--as-of",
+                                   "2024-06-01", "-o", "s.csv"},
+                                  QByteArray(), EnvironmentKey, QString::fromLatin1(locale));
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.err, QByteArray());
+        const QByteArray csv = ReadAll(Path("s.csv")).replace("\";\"", "\",\"");
+        if (first.isEmpty()) {
+            first = csv;
+            // Every keyword has a score.
+            for (const QByteArray& line : csv.split('\n').mid(1, 2))
+                QVERIFY2(line.split(',').value(9) != "\"\"", line.constData());
+        }
+        QVERIFY2(csv == first, locale);
+    }
 }
 
 void CliTest::summaryFailures_data()

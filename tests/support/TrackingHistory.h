@@ -32,25 +32,36 @@ struct HandKeyword
     std::vector<HandVideo> videos;
 };
 
-// A search response body whose elements carry their channel in their snippet, as the API's do.
-inline QByteArray HandSearchBody(const HandKeyword& keyword)
+// When a video of the run started at started was published: ageDays before.
+inline QDateTime HandPublished(const QDateTime& started, const HandVideo& video)
+{
+    return started.toUTC().addDays(-video.ageDays);
+}
+
+// A search response body whose elements carry their channel and publication moment in their
+// snippet, as the API's do.
+inline QByteArray HandSearchBody(const HandKeyword& keyword, const QDateTime& started)
 {
     QByteArray items;
     for (const HandVideo& video : keyword.videos) {
         if (!items.isEmpty())
             items += ',';
         items += R"({"kind":"youtube#searchResult","id":{"kind":"youtube#video","videoId":")" +
-                 video.id.toUtf8() + R"("},"snippet":{"channelId":")" + video.channelId.toUtf8() +
+                 video.id.toUtf8() + R"("},"snippet":{"publishedAt":")" +
+                 HandPublished(started, video).toString(Qt::ISODate).toUtf8() +
+                 R"(","channelId":")" + video.channelId.toUtf8() +
                  R"(","channelTitle":"Title of )" + video.channelId.toUtf8() + R"("}})";
     }
     return R"({"pageInfo":{"totalResults":5000},"items":[)" + items + "]}";
 }
 
 // Writes a completed run started at started (UTC) whose rows arrived one minute later. withExtras:
-// rows carry their channel as runs do now; false: as runs kept before rows carried it (the
-// channel only in the kept search response). The run's id.
+// rows carry their channel and publication moment as runs do now; false: as runs kept before rows
+// carried them (both only in the kept search response). sizes: what its channels requests gave.
+// The Uploaded texts are in the locale of the moment. The run's id.
 inline qint64 WriteHandRun(HistoryStore& store, const QDateTime& started,
-                           const std::vector<HandKeyword>& keywords, bool withExtras = true)
+                           const std::vector<HandKeyword>& keywords, bool withExtras = true,
+                           const ChannelSizes& sizes = {})
 {
     QStringList lines;
     for (const HandKeyword& keyword : keywords)
@@ -60,8 +71,8 @@ inline qint64 WriteHandRun(HistoryStore& store, const QDateTime& started,
     for (qsizetype line = 0; line < qsizetype(keywords.size()); ++line) {
         const HandKeyword& keyword = keywords[size_t(line)];
         store.RecordKeywordStarting(run, line, number);
-        store.RecordRequest(run, RequestKind::Search, keyword.keyword, 200, HandSearchBody(keyword),
-                            5, QStringLiteral("0123"));
+        store.RecordRequest(run, RequestKind::Search, keyword.keyword, 200,
+                            HandSearchBody(keyword, started), 5, QStringLiteral("0123"));
         for (const HandVideo& video : keyword.videos) {
             VideoRecord record;
             record.id = video.id;
@@ -76,10 +87,12 @@ inline qint64 WriteHandRun(HistoryStore& store, const QDateTime& started,
             if (withExtras) {
                 extras.channelId = video.channelId;
                 extras.channelTitle = QStringLiteral("Title of ") + video.channelId;
+                extras.published = HandPublished(started, video);
             }
             store.RecordRow(run, record, extras);
         }
     }
+    store.RecordChannelSizes(run, sizes);
     store.FinishRun(run, RunState::Completed, QString(), lines.size(), number);
 
     // The times: the store writes the present.

@@ -95,15 +95,15 @@ struct ExtrasColumn
 {
     const char* name;
     const char* type;
+    int layout; // the layout of the file that first has it
 };
 
 // Named apart from the record's fields (which have "tags" and "duration"). Tags are one JSON
-// array of texts, so that a tag holding any character comes back as it was.
+// array of texts, so that a tag holding any character comes back as it was. published is a time
+// text as TimeText writes it.
 constexpr ExtrasColumn ExtrasColumnList[ExtrasColumnCount] = {
-    {"channel_id", "TEXT"},
-    {"channel_title", "TEXT"},
-    {"tag_list", "TEXT"},
-    {"duration_seconds", "INTEGER"},
+    {"channel_id", "TEXT", 2},          {"channel_title", "TEXT", 2}, {"tag_list", "TEXT", 2},
+    {"duration_seconds", "INTEGER", 2}, {"published", "TEXT", 4},
 };
 
 QVariant NullText()
@@ -121,12 +121,13 @@ QString ExtrasColumns()
     return names.join(QLatin1String(", "));
 }
 
-QStringList ExtrasColumnDefinitions()
+QStringList ExtrasColumnDefinitions(int afterLayout)
 {
     QStringList definitions;
     for (const ExtrasColumn& column : ExtrasColumnList)
-        definitions.append(QLatin1String(column.name) + QLatin1Char(' ') +
-                           QLatin1String(column.type));
+        if (column.layout > afterLayout)
+            definitions.append(QLatin1String(column.name) + QLatin1Char(' ') +
+                               QLatin1String(column.type));
     return definitions;
 }
 
@@ -138,7 +139,8 @@ QVariantList ExtrasValues(const RowExtras& extras)
     return {text(extras.channelId), text(extras.channelTitle),
             extras.tags ? QVariant(LinesText(*extras.tags)) : NullText(),
             extras.durationSeconds ? QVariant(qint64(*extras.durationSeconds))
-                                   : QVariant(QMetaType(QMetaType::LongLong))};
+                                   : QVariant(QMetaType(QMetaType::LongLong)),
+            extras.published.isValid() ? QVariant(TimeText(extras.published)) : NullText()};
 }
 
 RowExtras ExtrasOfValues(const QVariantList& values)
@@ -152,6 +154,7 @@ RowExtras ExtrasOfValues(const QVariantList& values)
         extras.tags = LinesOfText(values[2].toString());
     if (!values[3].isNull())
         extras.durationSeconds = values[3].toLongLong();
+    extras.published = TimeOfText(values[4]);
     return extras;
 }
 

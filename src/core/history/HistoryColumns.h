@@ -43,10 +43,11 @@ QString FieldColumns();
 // The columns of what a row carries beside its record, comma-separated, in the order of
 // ExtrasValues; each is NULL when the row has no such value (all are, for rows kept before
 // they were added).
-constexpr int ExtrasColumnCount = 4;
+constexpr int ExtrasColumnCount = 5;
 QString ExtrasColumns();
-// Their definitions, for the table's making and for adding them to an older file.
-QStringList ExtrasColumnDefinitions();
+// The definitions of those a file of the given layout lacks (all for 0), for the table's making
+// and for adding them to an older file.
+QStringList ExtrasColumnDefinitions(int afterLayout = 0);
 QVariantList ExtrasValues(const RowExtras& extras);
 // Reads them back from ExtrasColumnCount values in that order.
 RowExtras ExtrasOfValues(const QVariantList& values);

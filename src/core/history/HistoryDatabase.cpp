@@ -27,8 +27,9 @@ namespace {
 // Raised when the layout of the tables changes; an older program leaves a newer file alone, a
 // newer one brings an older file up to date (UpgradeStatements).
 // 1: the first layout. 2: rows gain what they carry beside the record. 3: runs gain their search
-// options, and the channels' sizes their channels requests gave are kept.
-constexpr int SchemaVersion = 3;
+// options, and the channels' sizes their channels requests gave are kept. 4: rows gain the moment
+// their video was published.
+constexpr int SchemaVersion = 4;
 
 // The columns of a run's search options; NULL (for runs kept before them) reads as the default.
 const QStringList OptionsColumnDefinitions = {
@@ -153,11 +154,9 @@ QStringList SchemaStatements()
 QStringList UpgradeStatements(int version)
 {
     QStringList statements;
-    if (version < 2) {
-        // Rows kept before have none: the new columns stay NULL for them.
-        for (const QString& extra : ExtrasColumnDefinitions())
-            statements.append(QStringLiteral("ALTER TABLE rows ADD COLUMN ") + extra);
-    }
+    // Rows kept before have none: the new columns stay NULL for them.
+    for (const QString& extra : ExtrasColumnDefinitions(version))
+        statements.append(QStringLiteral("ALTER TABLE rows ADD COLUMN ") + extra);
     if (version < 3) {
         // Runs kept before were made with the default options.
         for (const QString& column : OptionsColumnDefinitions)

@@ -133,6 +133,11 @@ std::optional<std::vector<KeptRow>> HistoryStore::KeptRows(qint64 runId, const Q
     return Queries().KeptRows(runId, keyword);
 }
 
+std::optional<ChannelSizes> HistoryStore::KeptChannelSizes(qint64 runId)
+{
+    return Queries().KeptChannelSizes(runId);
+}
+
 std::optional<RequestCounts> HistoryStore::ReadRequestCounts(const QString& fileName,
                                                              const QString& keyFingerprint,
                                                              const QDateTime& sinceUtc)

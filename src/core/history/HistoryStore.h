@@ -92,7 +92,8 @@ public:
     // The newest run's id.
     std::optional<qint64> LastRunId();
     // The run's keyword lines and its rows, in the order they arrived, with their extras (none
-    // for rows kept by a version before extras), and the channel sizes it was given. Nothing when
+    // for rows kept by a version before extras; rows kept before their publication moment take
+    // it from the run's kept search responses), and the channel sizes it was given. Nothing when
     // the run does not exist or on failure.
     std::optional<LoadedRun> LoadRun(qint64 runId);
     // The day the run's rows were fetched, the as-of day of its keyword summary: the local date
@@ -113,11 +114,14 @@ public:
     // lines is not empty. Nothing when the run does not exist or on failure.
     std::optional<std::vector<KeptSearch>> KeptSearches(qint64 runId,
                                                         const QList<qsizetype>& lines = {});
-    // The run's rows in the order they arrived, with their arrival times and channels, as
-    // tracking reads them: of each record only id, uploaded, title, viewCount, keyword,
-    // totalResults and rank; only the rows of the keyword given (the row's keyword exactly) when
-    // it is not empty. Nothing on failure.
+    // The run's rows in the order they arrived, with their arrival times, channels and
+    // publication moments, as tracking reads them: of each record only id, uploaded, title,
+    // viewCount, keyword, totalResults and rank; only the rows of the keyword given (the row's
+    // keyword exactly) when it is not empty. Nothing on failure.
     std::optional<std::vector<KeptRow>> KeptRows(qint64 runId, const QString& keyword = {});
+    // The subscriber counts the run's channels requests gave (empty when it made none). Nothing
+    // on failure.
+    std::optional<ChannelSizes> KeptChannelSizes(qint64 runId);
     // Requests sent with the key of this fingerprint since the time given, over all runs, read
     // from a history file without opening a store (see ReadRequestCountsFromFile).
     static std::optional<RequestCounts> ReadRequestCounts(const QString& fileName,

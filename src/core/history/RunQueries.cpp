@@ -4,8 +4,41 @@
 #include "core/history/HistoryColumns.h"
 #include "core/history/HistoryDatabase.h"
 #include "core/history/RunOwners.h"
+#include "core/platform/DateTimeConversion.h"
+#include "core/platform/JsonReader.h"
 
+#include <QHash>
 #include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+
+// The publication moment (UTC) of each video of the kept search responses, by video id.
+QHash<QString, QDateTime> MomentsOfSearches(const std::vector<KeptSearch>& searches)
+{
+    QHash<QString, QDateTime> moments;
+    for (const KeptSearch& search : searches) {
+        const JsonValue document = ParseJson(search.body);
+        const JsonValue* items = document.Member(u"items");
+        if (!items || !items->IsArray())
+            continue;
+        for (int i = 0; i < items->Count(); ++i) {
+            const JsonValue* item = items->At(i);
+            const JsonValue* id = item->Member(u"id");
+            const JsonValue* videoId = id ? id->Member(u"videoId") : nullptr;
+            const JsonValue* snippet = item->Member(u"snippet");
+            const JsonValue* published = snippet ? snippet->Member(u"publishedAt") : nullptr;
+            QDateTime moment;
+            if (videoId && published && XmlDateTimeToLocal(published->Text(), moment) &&
+                !moments.contains(videoId->Text()))
+                moments.insert(videoId->Text(), moment.toUTC());
+        }
+    }
+    return moments;
+}
+
+} // namespace
 
 QList<RunSummary> RunQueries::ReadRuns(const QString& where, const QVariant& value)
 {
@@ -88,21 +121,49 @@ std::optional<LoadedRun> RunQueries::LoadRun(qint64 runId)
         loaded.extras.push_back(ExtrasOfValues(extrasValues));
     }
 
+    rows.finish();
+    std::optional<ChannelSizes> sizes = KeptChannelSizes(runId);
+    if (!sizes || !AddKeptMoments(runId, loaded.rows, loaded.extras))
+        return std::nullopt;
+    loaded.channelSizes = std::move(*sizes);
+    return loaded;
+}
+
+std::optional<ChannelSizes> RunQueries::KeptChannelSizes(qint64 runId)
+{
     QSqlQuery channels;
     if (!m_database.Execute(channels,
                             QStringLiteral("SELECT channel_id, subscribers FROM channels WHERE "
                                            "run = ?"),
                             {runId}))
         return std::nullopt;
+    ChannelSizes sizes;
     while (channels.next()) {
-        loaded.channelSizes.insert(channels.value(0).toString(),
-                                   channels.value(1).isNull()
-                                       ? std::nullopt
-                                       : std::optional<int64_t>(channels.value(1).toLongLong()));
+        sizes.insert(channels.value(0).toString(),
+                     channels.value(1).isNull()
+                         ? std::nullopt
+                         : std::optional<int64_t>(channels.value(1).toLongLong()));
     }
     if (!m_database.IsOpen())
         return std::nullopt;
-    return loaded;
+    return sizes;
+}
+
+bool RunQueries::AddKeptMoments(qint64 runId, const std::vector<VideoRecord>& records,
+                                std::vector<RowExtras>& extras)
+{
+    if (std::all_of(extras.begin(), extras.end(),
+                    [](const RowExtras& row) { return row.published.isValid(); }))
+        return true;
+    const std::optional<std::vector<KeptSearch>> searches = KeptSearches(runId, {});
+    if (!searches)
+        return false;
+    const QHash<QString, QDateTime> moments = MomentsOfSearches(*searches);
+    for (size_t i = 0; i < extras.size() && i < records.size(); ++i) {
+        if (!extras[i].published.isValid())
+            extras[i].published = moments.value(records[i].id);
+    }
+    return true;
 }
 
 QDate RunQueries::FetchDay(qint64 runId)
@@ -276,8 +337,8 @@ std::optional<std::vector<KeptRow>> RunQueries::KeptRows(qint64 runId, const QSt
     QStringList columns;
     for (int field : fields)
         columns.append(QStringLiteral("\"%1\"").arg(QLatin1String(StoredFieldName(field))));
-    QString statement = QStringLiteral("SELECT arrived, %1, channel_id, channel_title FROM rows "
-                                       "WHERE run = ?")
+    QString statement = QStringLiteral("SELECT arrived, %1, channel_id, channel_title, published "
+                                       "FROM rows WHERE run = ?")
                             .arg(columns.join(QLatin1String(", ")));
     QVariantList values{runId};
     if (!keyword.isEmpty()) {
@@ -296,8 +357,23 @@ std::optional<std::vector<KeptRow>> RunQueries::KeptRows(qint64 runId, const QSt
             SetStoredFieldValue(row.record, fields[i], query.value(int(1 + i)));
         row.extras.channelId = query.value(int(1 + fields.size())).toString();
         row.extras.channelTitle = query.value(int(2 + fields.size())).toString();
+        row.extras.published = TimeOfText(query.value(int(3 + fields.size())));
     }
+    query.finish();
     if (!m_database.IsOpen())
         return std::nullopt;
+    std::vector<VideoRecord> records;
+    std::vector<RowExtras> extras;
+    if (std::any_of(rows.begin(), rows.end(),
+                    [](const KeptRow& row) { return !row.extras.published.isValid(); })) {
+        for (const KeptRow& row : rows) {
+            records.push_back(row.record);
+            extras.push_back(row.extras);
+        }
+        if (!AddKeptMoments(runId, records, extras))
+            return std::nullopt;
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i].extras.published = extras[i].published;
+    }
     return rows;
 }

@@ -32,8 +32,15 @@ public:
                                                         const QList<qsizetype>& lines);
     std::optional<std::vector<KeptRow>> KeptRows(qint64 runId, const QString& keyword);
 
+    // The subscriber counts the run's channels requests gave.
+    std::optional<ChannelSizes> KeptChannelSizes(qint64 runId);
+
 private:
     QList<RunSummary> ReadRuns(const QString& where, const QVariant& value);
+    // Rows kept before rows carried their publication moment take it from the run's kept search
+    // responses (the same video's publishedAt). False on failure.
+    bool AddKeptMoments(qint64 runId, const std::vector<VideoRecord>& records,
+                        std::vector<RowExtras>& extras);
 
     HistoryDatabase& m_database;
 };

@@ -318,6 +318,7 @@ void AppendVideo(const JsonValue& video, std::unique_ptr<VideoRecord> record, Se
     ReadStatistics(video, *record);
 
     RowExtras extras = ReadExtras(video, snippet);
+    extras.published = published.toUTC();
     seen.Add(extras.channelId);
     run.host.AppendRow(std::move(record), std::move(extras));
     run.host.ProcessEvents();

@@ -2,11 +2,12 @@
 
 #include "core/NumberText.h"
 #include "core/VideoRecord.h"
-#include "core/platform/LocaleFacts.h"
+#include "core/summary/UploadDates.h"
 #include "core/table/ResultsModel.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -63,8 +64,9 @@ struct RowFigures
     qint64 views = 0;
     qint64 likesAndComments = 0;
     // Whole days from the upload day to the "as of" day (at least 1); 0 when the date does not
-    // read.
+    // read or there is no "as of" day.
     qint64 age = 0;
+    bool dated = false;
     bool inTitle = false;
     bool inDescription = false;
     // The channel's subscriber count; -1 when unknown or hidden.
@@ -208,6 +210,15 @@ std::vector<KeywordSummary> Summarize(int rowCount, CellsOf cellsOf, ExtrasOf ex
 {
     const qint64 asOfDay = asOf.toJulianDay();
 
+    // The Uploaded texts of the rows without a publication moment are read alike.
+    QSet<QString> undatedTexts;
+    for (int i = 0; i < rowCount; ++i) {
+        const RowExtras* extras = extrasOf(i);
+        if (!extras || !extras->published.isValid())
+            undatedTexts.insert(cellsOf(i)[ColumnUploaded]);
+    }
+    const UploadDateReading reading(undatedTexts);
+
     // Each row's keyword, numbered in the order of first rows.
     QHash<QString, int> keywordIndex;
     std::vector<int> keywordOfRow(static_cast<size_t>(rowCount), 0);
@@ -246,19 +257,26 @@ std::vector<KeywordSummary> Summarize(int rowCount, CellsOf cellsOf, ExtrasOf ex
         row.inTitle = IsYes(cells[ColumnInTitle]);
         row.inDescription = IsYes(cells[ColumnInDescription]);
 
-        const QString& uploaded = cells[ColumnUploaded];
-        auto day = knownDays.constFind(uploaded);
-        if (day == knownDays.constEnd()) {
-            QDateTime value;
-            std::optional<qint64> julian;
-            if (ReadShortDateTime(uploaded, value))
-                julian = value.date().toJulianDay();
-            day = knownDays.insert(uploaded, julian);
+        const RowExtras* extras = extrasOf(i);
+        std::optional<qint64> uploadDay;
+        if (extras && extras->published.isValid()) {
+            uploadDay = extras->published.toLocalTime().date().toJulianDay();
+        } else {
+            const QString& uploaded = cells[ColumnUploaded];
+            auto day = knownDays.constFind(uploaded);
+            if (day == knownDays.constEnd()) {
+                const QDate date = reading.Read(uploaded);
+                day = knownDays.insert(uploaded, date.isValid()
+                                                     ? std::optional<qint64>(date.toJulianDay())
+                                                     : std::nullopt);
+            }
+            uploadDay = *day;
         }
-        if (*day && asOf.isValid())
-            row.age = std::max<qint64>(1, asOfDay - **day);
+        row.dated = uploadDay.has_value();
+        if (uploadDay && asOf.isValid())
+            row.age = std::max<qint64>(1, asOfDay - *uploadDay);
 
-        if (const RowExtras* extras = extrasOf(i)) {
+        if (extras) {
             if (!extras->channelId.isEmpty() && !sizes.isEmpty()) {
                 const auto size = sizes.constFind(extras->channelId);
                 if (size != sizes.constEnd() && size->has_value() && **size >= 0)
@@ -300,6 +318,7 @@ std::vector<KeywordSummary> Summarize(int rowCount, CellsOf cellsOf, ExtrasOf ex
                 perDay.push_back(double(row.views) / double(row.age));
                 ages.push_back(double(row.age));
             }
+            summary.undatedVideos += row.dated ? 0 : 1;
             if (row.views > 0)
                 engagement.push_back(double(row.likesAndComments) * 1000.0 / double(row.views));
             inTitle += row.inTitle ? 1 : 0;
@@ -339,10 +358,39 @@ std::vector<KeywordSummary> SummarizeKeywords(const ResultsModel& model, const Q
         asOf);
 }
 
-std::vector<KeywordSummary> SummarizeKeywords(const std::vector<RowCells>& rows, const QDate& asOf)
+std::vector<KeywordSummary> SummarizeKeywords(const std::vector<RowCells>& rows,
+                                              const std::vector<RowExtras>& extras,
+                                              const ChannelSizes& sizes, const QDate& asOf)
 {
-    static const ChannelSizes none;
     return Summarize(
         int(rows.size()), [&](int i) -> const RowCells& { return rows[size_t(i)]; },
-        [](int) -> const RowExtras* { return nullptr; }, none, asOf);
+        [&](int i) -> const RowExtras* {
+            return size_t(i) < extras.size() ? &extras[size_t(i)] : nullptr;
+        },
+        sizes, asOf);
+}
+
+std::vector<KeywordSummary> SummarizeKeywords(const std::vector<RowCells>& rows, const QDate& asOf)
+{
+    return SummarizeKeywords(rows, {}, {}, asOf);
+}
+
+int UndatedVideoCount(const std::vector<KeywordSummary>& summaries)
+{
+    int count = 0;
+    for (const KeywordSummary& summary : summaries)
+        count += summary.undatedVideos;
+    return count;
+}
+
+QString UndatedVideosNote(int count)
+{
+    if (count <= 0)
+        return {};
+    if (count == 1)
+        return QStringLiteral("1 video is left out of the views per day: its upload date does not "
+                              "read.");
+    return QStringLiteral("%1 videos are left out of the views per day: their upload dates do not "
+                          "read.")
+        .arg(count);
 }

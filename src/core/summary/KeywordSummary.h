@@ -26,11 +26,14 @@ struct KeywordSummary
     qint64 results = 0;
     // Median of the Views cells (unreadable or below 0: 0).
     double medianViews = 0.0;
-    // Median over the rows whose Uploaded cell reads as a date of views / age in days; empty
-    // when no row's date reads.
+    // Median over the rows whose upload day is known of views / age in days; empty when no
+    // row's is.
     std::optional<double> medianViewsPerDay;
     // Median of those ages.
     std::optional<double> medianAgeDays;
+    // The rows whose upload day is not known (their Uploaded text does not read): left out of
+    // those two.
+    int undatedVideos = 0;
     // Share of rows whose In Title (In Description) cell is "Y", in percent.
     double inTitlePercent = 0.0;
     double inDescriptionPercent = 0.0;
@@ -114,13 +117,28 @@ QStringList SummaryCells(const KeywordSummary& summary);
 
 // One summary per keyword, in the order of each keyword's first row in the table. Keywords are
 // told apart by their cell text exactly. Views, Likes, Comments and Results cells are read as the
-// number sort reads them (IsValidInt64; unreadable or below 0 count as 0); Uploaded cells as the
-// date sort reads them (the locale's short date); a row's age is the whole days from its upload
-// day to asOf, at least 1 (no row has an age when asOf is not a valid date). The channel figures
-// come from each row's extras: its channel id looked up in the model's KnownChannelSizes, and its
-// duration; rows without them leave those figures empty.
+// number sort reads them (IsValidInt64; unreadable or below 0 count as 0). A row's upload day is
+// the local date of the publication moment its extras carry; for rows without one, its Uploaded
+// cell read as UploadDateReading reads the Uploaded cells of all such rows of the table. A row's
+// age is the whole days from its upload day to asOf, at least 1 (no row has an age when asOf is
+// not a valid date). The channel figures come from each row's extras: its channel id looked up in
+// the model's KnownChannelSizes, and its duration; rows without them leave those figures empty.
 std::vector<KeywordSummary> SummarizeKeywords(const ResultsModel& model, const QDate& asOf);
 
 // The same for rows given by their cell texts (caption first), in table order, without extras:
 // the channel figures are empty.
 std::vector<KeywordSummary> SummarizeKeywords(const std::vector<RowCells>& rows, const QDate& asOf);
+
+// The same with the extras
+// of each (one for each row) and the channels' sizes.
+std::vector<KeywordSummary> SummarizeKeywords(const std::vector<RowCells>& rows,
+                                              const std::vector<RowExtras>& extras,
+                                              const ChannelSizes& sizes, const QDate& asOf);
+
+// The sum of the summaries' undated videos.
+int UndatedVideoCount(const std::vector<KeywordSummary>& summaries);
+
+// What the summary says of videos left out for their upload date: "1 video is left out of the
+// views per day: its upload date does not read." / "%1 videos are left out of the views per day:
+// their upload dates do not read."; empty for none.
+QString UndatedVideosNote(int count);

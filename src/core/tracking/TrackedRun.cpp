@@ -98,6 +98,9 @@ std::optional<TrackedRun> LoadTrackedRun(HistoryStore& store, const RunSummary& 
     tracked.fetchDay = store.FetchDay(runId);
     if (!tracked.fetchDay.isValid())
         return std::nullopt;
+    const std::optional<ChannelSizes> sizes = store.KeptChannelSizes(runId);
+    if (!sizes)
+        return std::nullopt;
 
     struct Search
     {
@@ -116,7 +119,9 @@ std::optional<TrackedRun> LoadTrackedRun(HistoryStore& store, const RunSummary& 
         list.push_back(Search{&search, index == lineKeywords.indexOf(lineKeyword), std::nullopt});
     }
 
+    // What the keyword summary reads of each row: its cells and extras as kept.
     QHash<QString, std::vector<RowCells>> cellsByKeyword;
+    QHash<QString, std::vector<RowExtras>> extrasByKeyword;
     QHash<QString, std::vector<TrackedVideo>> videosByKeyword;
     for (KeptRow& row : *rows) {
         // A row is an element of the last search of its keyword numbered before it.
@@ -132,6 +137,7 @@ std::optional<TrackedRun> LoadTrackedRun(HistoryStore& store, const RunSummary& 
             continue;
         const int position = row.record.rank - search->kept->numberBefore;
         cellsByKeyword[row.record.keyword].push_back(BuildRowCells(row.record));
+        extrasByKeyword[row.record.keyword].push_back(row.extras);
         TrackedVideo video;
         video.videoId = row.record.id;
         video.title = row.record.title;
@@ -172,7 +178,8 @@ std::optional<TrackedRun> LoadTrackedRun(HistoryStore& store, const RunSummary& 
             }
         }
         const std::vector<KeywordSummary> summaries =
-            SummarizeKeywords(cellsByKeyword.value(lineKeyword), tracked.fetchDay);
+            SummarizeKeywords(cellsByKeyword.value(lineKeyword), extrasByKeyword.value(lineKeyword),
+                              *sizes, tracked.fetchDay);
         if (!summaries.empty()) {
             trackedKeyword.results = summaries.front().results;
             trackedKeyword.medianViewsPerDay = summaries.front().medianViewsPerDay;

@@ -33,8 +33,9 @@ struct TrackedKeyword
     QString keyword;
     // In the order of their places; a video the response held twice counts at its first place.
     std::vector<TrackedVideo> videos;
-    // The keyword summary's figures for these rows, ages counted to the run's fetch day
-    // (HistoryStore::FetchDay), as History > Open and 'history export --summary' count them.
+    // The keyword summary's figures for these rows with the run's channel sizes, ages counted to
+    // the run's fetch day (HistoryStore::FetchDay), as History > Open and 'history export
+    // --summary' count them.
     qint64 results = 0;
     std::optional<double> medianViewsPerDay;
     std::optional<int> score;

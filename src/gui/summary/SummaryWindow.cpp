@@ -106,9 +106,17 @@ SummaryWindow::SummaryWindow(const ResultsModel& results, QWidget* parent)
     buttons->addWidget(m_exportCsv);
     buttons->addWidget(m_exportHtml);
 
+    // Says how many videos the figures leave out for their upload date; hidden when none.
+    m_statusLine = new QLabel;
+    m_statusLine->setObjectName(QStringLiteral("summaryStatusLine"));
+    m_statusLine->setTextFormat(Qt::PlainText);
+    m_statusLine->setWordWrap(true);
+    m_statusLine->hide();
+
     auto* summaryPage = new QWidget;
     auto* summaryLayout = new QVBoxLayout(summaryPage);
     summaryLayout->addWidget(m_splitter, 1);
+    summaryLayout->addWidget(m_statusLine);
     summaryLayout->addLayout(buttons);
 
     m_ideas = new IdeasPanel(m_results);
@@ -215,6 +223,9 @@ void SummaryWindow::Refresh()
             }
         }
     }
+    const QString note = UndatedVideosNote(UndatedVideoCount(summaries));
+    m_statusLine->setText(note);
+    m_statusLine->setVisible(!note.isEmpty());
     m_chart->SetSummaries(summaries);
     m_chart->SetSelected(-1);
     m_hoverLine->clear();

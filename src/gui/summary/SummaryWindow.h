@@ -50,6 +50,8 @@ public:
     ChartWidget* Chart() const { return m_chart; }
     // Shows the hovered point's row on one line; empty while no point is hovered.
     QLabel* HoverLine() const { return m_hoverLine; }
+    // UndatedVideosNote of the summary shown; hidden when that is empty.
+    QLabel* StatusLine() const { return m_statusLine; }
 
     // The buttons' handlers: ask for a file name, then write the summary; a failure shows the
     // standard error box.
@@ -79,6 +81,7 @@ private:
     QTabWidget* m_tabs = nullptr;
     IdeasPanel* m_ideas = nullptr;
     QLabel* m_hoverLine = nullptr;
+    QLabel* m_statusLine = nullptr;
     QPushButton* m_exportCsv = nullptr;
     QPushButton* m_exportHtml = nullptr;
 };

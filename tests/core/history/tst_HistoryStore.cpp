@@ -135,7 +135,7 @@ private Q_SLOTS:
         RawConnection raw(FileName());
         QCOMPARE(raw.Value(QStringLiteral("PRAGMA journal_mode")).toString(),
                  QStringLiteral("wal"));
-        QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
+        QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 4);
     }
 
     void fingerprintIsShortHashNeverTheKey()
@@ -486,6 +486,7 @@ private Q_SLOTS:
         full.tags = QStringList{QStringLiteral("a, b"), QStringLiteral("\"q\""), QString(),
                                 QStringLiteral("\U0001F600")};
         full.durationSeconds = 253;
+        full.published = QDateTime(QDate(2024, 3, 5), QTime(23, 30, 1), Qt::UTC);
         RowExtras known;
         known.tags = QStringList();
         known.durationSeconds = 0;
@@ -512,7 +513,7 @@ private Q_SLOTS:
         {
             RawConnection raw(FileName());
             for (const char* column :
-                 {"channel_id", "channel_title", "tag_list", "duration_seconds"})
+                 {"channel_id", "channel_title", "tag_list", "duration_seconds", "published"})
                 raw.Query(
                     QStringLiteral("ALTER TABLE rows DROP COLUMN %1").arg(QLatin1String(column)));
             // Nor what later versions added.
@@ -531,7 +532,7 @@ private Q_SLOTS:
         QVERIFY2(store.IsOpen(), qPrintable(store.Problem()));
         {
             RawConnection raw(FileName());
-            QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
+            QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 4);
         }
         // Rows kept before have none; rows kept after have theirs.
         QVERIFY(store.ContinueRun(run));
@@ -612,6 +613,7 @@ private Q_SLOTS:
                 raw.Query(
                     QStringLiteral("ALTER TABLE runs DROP COLUMN %1").arg(QLatin1String(column)));
             raw.Query(QStringLiteral("DROP TABLE channels"));
+            raw.Query(QStringLiteral("ALTER TABLE rows DROP COLUMN published"));
             raw.Query(QStringLiteral("PRAGMA user_version = 2"));
         }
         HistoryStore store(FileName());
@@ -627,7 +629,7 @@ private Q_SLOTS:
         QCOMPARE(store.LoadRun(next)->channelSizes.value(QStringLiteral("UC1")),
                  std::optional<int64_t>(3));
         RawConnection raw(FileName());
-        QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
+        QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 4);
     }
 
     void deleteRemovesEverythingOfTheRun()
@@ -728,12 +730,16 @@ private Q_SLOTS:
         const qint64 cli =
             store.BeginRun(RunSource::CommandLine, {QStringLiteral("b")}, Fingerprint);
         store.RecordRequest(cli, RequestKind::Details, QStringLiteral("v"), -1, {}, 1, Fingerprint);
+        // Channels requests are units of the same pool as details: they add to them.
+        for (int i = 0; i < 2; ++i)
+            store.RecordRequest(cli, RequestKind::Channels, QStringLiteral("UC1"), 200, "{}", 1,
+                                Fingerprint);
 
         const std::optional<RequestCounts> counts = HistoryStore::ReadRequestCounts(
             FileName(), Fingerprint, QDateTime::currentDateTimeUtc().addSecs(-60));
         QVERIFY(counts);
         QCOMPARE(counts->searches, 2);
-        QCOMPARE(counts->details, 4);
+        QCOMPARE(counts->details, 6);
         const std::optional<RequestCounts> later = HistoryStore::ReadRequestCounts(
             FileName(), Fingerprint, QDateTime::currentDateTimeUtc().addSecs(60));
         QVERIFY(later);
@@ -931,7 +937,7 @@ private Q_SLOTS:
             RawConnection raw(fileName);
             QCOMPARE(raw.Value(QStringLiteral("PRAGMA journal_mode")).toString(),
                      QStringLiteral("wal"));
-            QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
+            QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 4);
         }
     }
 
@@ -1081,14 +1087,14 @@ private Q_SLOTS:
         }
         {
             RawConnection raw(FileName());
-            raw.Query(QStringLiteral("PRAGMA user_version = 4"));
+            raw.Query(QStringLiteral("PRAGMA user_version = 5"));
         }
         HistoryStore store(FileName());
         QVERIFY(!store.IsOpen());
         QVERIFY2(store.Problem().contains(QStringLiteral("was made by a newer version of Korvelo")),
                  qPrintable(store.Problem()));
         RawConnection raw(FileName());
-        QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 4);
+        QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 5);
     }
 
     void zzWarningGivenOnce()

@@ -2,6 +2,7 @@
 #include "TestHttpsServer.h"
 #include "core/files/ProjectFile.h"
 #include "core/platform/HttpClient.h"
+#include "core/platform/LocaleFacts.h"
 #include "core/quota/QuotaMeter.h"
 #include "core/session/SearchSession.h"
 #include "core/table/ResultsModel.h"
@@ -323,6 +324,14 @@ private Q_SLOTS:
             QVERIFY(loaded);
             QCOMPARE(loaded->extras.size(), loaded->rows.size());
             QCOMPARE(ExtrasOf(loaded->extras), expected);
+            // The moment each video was published, exact, as its details answer gave it: its
+            // Uploaded text is that moment's local day.
+            for (size_t r = 0; r < loaded->rows.size(); ++r) {
+                QVERIFY(loaded->extras[r].published.isValid());
+                QCOMPARE(loaded->extras[r].published, model.Row(int(r)).extras.published);
+                QCOMPARE(ShortDateText(loaded->extras[r].published.toLocalTime().date()),
+                         loaded->rows[r].uploaded);
+            }
             ResultsModel reloaded;
             reloaded.AddResultRows(loaded->rows, loaded->extras);
             QCOMPARE(ExtrasOf(reloaded), expected);

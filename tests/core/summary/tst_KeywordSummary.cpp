@@ -1,6 +1,7 @@
 #include "SummaryTestSupport.h"
 
 #include "core/summary/KeywordSummary.h"
+#include "core/summary/UploadDates.h"
 #include "core/table/ResultsModel.h"
 
 #include <QLocale>
@@ -22,6 +23,11 @@ private slots:
     void channelFigures();
     void channelSizesArriveLater();
     void datesFollowTheLocale();
+    void projectDatesAlikeInEveryLocale_data();
+    void projectDatesAlikeInEveryLocale();
+    void undatedVideosAreCounted();
+    void uploadDateReading_data();
+    void uploadDateReading();
     void noAsOfDayNoAges();
     void roundingHalves_data();
     void roundingHalves();
@@ -315,6 +321,103 @@ void KeywordSummaryTest::datesFollowTheLocale()
     const std::vector<KeywordSummary> english =
         SummarizeKeywords(CellRows({"k|100|0|0|N|N|21.01.24|0", "k|300|0|0|N|N|1/1/24|0"}), AsOf);
     QCOMPARE(english[0].medianAgeDays.value(), 30.0);
+}
+
+void KeywordSummaryTest::projectDatesAlikeInEveryLocale_data()
+{
+    // The Uploaded texts of a project file as the writer's locale made them: 10, 30 and 60 days
+    // before the "as of" day.
+    QTest::addColumn<QStringList>("dates");
+    QTest::newRow("month/day/2-digit year") << QStringList{"1/21/24", "1/1/24", "12/2/23"};
+    QTest::newRow("day/month/4-digit year")
+        << QStringList{"21/01/2024", "01/01/2024", "02/12/2023"};
+    QTest::newRow("month/day/4-digit year") << QStringList{"1/21/2024", "1/1/2024", "12/2/2023"};
+    QTest::newRow("dotted 2-digit year") << QStringList{"21.01.24", "01.01.24", "02.12.23"};
+    QTest::newRow("dotted 4-digit year") << QStringList{"21.1.2024", "1.1.2024", "2.12.2023"};
+    QTest::newRow("year-month-day") << QStringList{"2024-01-21", "2024-01-01", "2023-12-02"};
+}
+
+void KeywordSummaryTest::projectDatesAlikeInEveryLocale()
+{
+    QFETCH(QStringList, dates);
+    QStringList rows;
+    for (const QString& date : dates)
+        rows.append(QStringLiteral("k|100|0|0|N|N|%1|0").arg(date));
+    // Views per day 10, 3.3, 1.7; D = log10(1 + 10 / 3) / 4, C = 0: score 16.
+    for (const char* name : {"C", "en_US", "en_GB", "de_DE", "ja_JP"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        const std::vector<KeywordSummary> summaries = SummarizeKeywords(CellRows(rows), AsOf);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(ShownRows(summaries), QStringList{"k,3,0,100,3,30,0,0,0,16,,,"});
+        QCOMPARE(summaries[0].undatedVideos, 0);
+    }
+}
+
+void KeywordSummaryTest::undatedVideosAreCounted()
+{
+    const std::vector<KeywordSummary> summaries =
+        SummarizeKeywords(CellRows({"a|100|0|0|N|N|1/21/24|0", "a|100|0|0|N|N|soon|0",
+                                    "b|100|0|0|N|N||0", "b|100|0|0|N|N|1/1/24|0"}),
+                          AsOf);
+    QCOMPARE(summaries.size(), size_t(2));
+    QCOMPARE(summaries[0].undatedVideos, 1);
+    QCOMPARE(summaries[1].undatedVideos, 1);
+    QCOMPARE(summaries[0].medianAgeDays, std::optional<double>(10));
+    QCOMPARE(UndatedVideoCount(summaries), 2);
+    QCOMPARE(UndatedVideosNote(2), QStringLiteral("2 videos are left out of the views per day: "
+                                                  "their upload dates do not read."));
+    QCOMPARE(UndatedVideosNote(1), QStringLiteral("1 video is left out of the views per day: its "
+                                                  "upload date does not read."));
+    QCOMPARE(UndatedVideosNote(0), QString());
+}
+
+void KeywordSummaryTest::uploadDateReading_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("expected");
+    const QDate later(2030, 1, 1);
+    // Days of 12 or less read in either order: the reader's comes first.
+    QTest::newRow("day first where the reader puts it")
+        << "en_GB" << QStringList{"01/02/2024", "03/04/2024"} << later << "01/02/2024"
+        << QDate(2024, 2, 1);
+    QTest::newRow("month first where the reader puts it")
+        << "en_US" << QStringList{"01/02/2024", "03/04/2024"} << later << "01/02/2024"
+        << QDate(2024, 1, 2);
+    QTest::newRow("a day after today rules an order out")
+        << "en_GB" << QStringList{"01/02/2024", "02/03/2024"} << QDate(2024, 3, 1) << "02/03/2024"
+        << QDate(2024, 2, 3);
+    QTest::newRow("two-digit years from 1950 to 2049")
+        << "de_DE" << QStringList{"21.01.49", "21.01.50"} << QDate(2060, 1, 1) << "21.01.50"
+        << QDate(1950, 1, 21);
+    QTest::newRow("the reader's month names") << "C" << QStringList{"5 Mar 2024", "30 Dec 2023"}
+                                              << later << "5 Mar 2024" << QDate(2024, 3, 5);
+    QTest::newRow("most read when none reads all")
+        << "en_US" << QStringList{"21.01.24", "22.01.24", "1/5/24"} << later << "21.01.24"
+        << QDate(2024, 1, 21);
+    QTest::newRow("the rest then does not read")
+        << "en_US" << QStringList{"21.01.24", "22.01.24", "1/5/24"} << later << "1/5/24" << QDate();
+    QTest::newRow("a year of the wrong length")
+        << "en_US" << QStringList{"21/01/2024"} << later << "21/01/24" << QDate();
+    QTest::newRow("after today") << "en_GB" << QStringList{"21/01/2024"} << QDate(2024, 1, 20)
+                                 << "21/01/2024" << QDate();
+    QTest::newRow("empty") << "en_GB" << QStringList{""} << later << "" << QDate();
+}
+
+void KeywordSummaryTest::uploadDateReading()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, texts);
+    QFETCH(QDate, today);
+    QFETCH(QString, text);
+    QFETCH(QDate, expected);
+    QLocale::setDefault(QLocale(locale));
+    const UploadDateReading reading(QSet<QString>(texts.begin(), texts.end()), today);
+    const QDate read = reading.Read(text);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QCOMPARE(read, expected);
 }
 
 void KeywordSummaryTest::roundingHalves_data()

@@ -4,6 +4,9 @@
 
 #include "TrackingHistory.h"
 
+#include "core/summary/KeywordSummary.h"
+#include "core/table/ResultsModel.h"
+
 #include "core/tracking/KeywordTrend.h"
 #include "core/tracking/RunComparison.h"
 #include "core/tracking/TrackedRun.h"
@@ -32,6 +35,23 @@ QByteArray ReadFixture(const QString& name)
     return file.readAll();
 }
 
+// The keyword summary of a kept run, as History > Open and 'history export --summary' make it.
+std::vector<KeywordSummary> SummaryOfRun(HistoryStore& store, qint64 runId)
+{
+    const std::optional<LoadedRun> loaded = store.LoadRun(runId);
+    if (!loaded)
+        return {};
+    ResultsModel model;
+    model.AddResultRows(loaded->rows, loaded->extras);
+    model.AddChannelSizes(loaded->channelSizes);
+    return SummarizeKeywords(model, store.FetchDay(runId));
+}
+
+QString ScoreText(const std::optional<int>& score)
+{
+    return score ? QString::number(*score) : QStringLiteral("none");
+}
+
 } // namespace
 
 class TrackingTest : public QObject
@@ -44,6 +64,11 @@ private slots:
 
     void positionsAndChannelsOfKeptRuns();
     void comparesMovesNewDroppedAndChangedKeyword();
+    void viewsPerDayOnlyADayApart_data();
+    void viewsPerDayOnlyADayApart();
+    void scoresAreTheSummarys();
+    void figuresAlikeInEveryLocale_data();
+    void figuresAlikeInEveryLocale();
     void yourBestPosition_data();
     void yourBestPosition();
     void optionsDifference_data();
@@ -173,6 +198,110 @@ void TrackingTest::comparesMovesNewDroppedAndChangedKeyword()
     QCOMPARE(latte.videos[1].videoId, QStringLiteral("x1"));
     QCOMPARE(latte.videos[1].change, PositionChange::Dropped);
     QCOMPARE(latte.videos[1].keyword, QStringLiteral("latte art"));
+}
+
+void TrackingTest::viewsPerDayOnlyADayApart_data()
+{
+    QTest::addColumn<qint64>("apartSeconds");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("seconds") << qint64(7) << QString();
+    QTest::newRow("hours") << qint64(23 * 3600 + 59 * 60) << QString();
+    QTest::newRow("a day") << qint64(86400) << QStringLiteral("500");
+    QTest::newRow("a week") << qint64(7 * 86400) << QStringLiteral("71");
+}
+
+void TrackingTest::viewsPerDayOnlyADayApart()
+{
+    QFETCH(qint64, apartSeconds);
+    QFETCH(QString, cell);
+    const QDateTime then(QDate(2024, 7, 1), QTime(10, 0), Qt::UTC);
+    const qint64 first =
+        WriteHandRun(*m_store, then, {{QStringLiteral("moka"), {{"m1", "chA", 1000, 10}}}});
+    const qint64 second = WriteHandRun(*m_store, then.addSecs(apartSeconds),
+                                       {{QStringLiteral("moka"), {{"m1", "chA", 1500, 10}}}});
+    const std::optional<TrackedRun> older = LoadTrackedRun(*m_store, first);
+    const std::optional<TrackedRun> newer = LoadTrackedRun(*m_store, second);
+    QVERIFY(older && newer);
+    const RunComparison comparison = CompareRuns(*older, *newer, {});
+    QCOMPARE(comparison.keywords.size(), size_t(1));
+    QCOMPARE(comparison.keywords[0].videos.size(), size_t(1));
+    const VideoComparison& video = comparison.keywords[0].videos[0];
+    QCOMPARE(video.viewsPerDay.has_value(), !cell.isEmpty());
+    QCOMPARE(ComparisonVideoCells(video)[CompareVideoViewsPerDay], cell);
+}
+
+void TrackingTest::scoresAreTheSummarys()
+{
+    // Channels of millions lower the score through competition's third term.
+    const qint64 run = WriteHandRun(
+        *m_store, Week1,
+        {{QStringLiteral("moka"), {{"m1", "chA", 100000, 10}, {"m2", "chB", 50000, 20}}}}, true,
+        {{QStringLiteral("chA"), 5000000}, {QStringLiteral("chB"), 2000000}});
+    const std::vector<KeywordSummary> summaries = SummaryOfRun(*m_store, run);
+    QCOMPARE(summaries.size(), size_t(1));
+    const KeywordSummary& summary = summaries.front();
+    QCOMPARE(summary.medianSubscribers, std::optional<double>(3500000));
+    QCOMPARE(summary.Score(), std::optional<int>(72));
+    KeywordSummary withoutSizes = summary;
+    withoutSizes.medianSubscribers.reset();
+    QCOMPARE(withoutSizes.Score(), std::optional<int>(82));
+
+    const std::optional<TrackedRun> tracked = LoadTrackedRun(*m_store, run);
+    QVERIFY(tracked);
+    QCOMPARE(ScoreText(tracked->Find(QStringLiteral("moka"))->score), ScoreText(summary.Score()));
+    const RunComparison comparison = CompareRuns(*tracked, *tracked, {});
+    QCOMPARE(ScoreText(comparison.keywords.front().scoreNow), ScoreText(summary.Score()));
+    const std::optional<KeywordTrend> trend =
+        LoadKeywordTrend(*m_store, QStringLiteral("moka"), {});
+    QVERIFY(trend);
+    QCOMPARE(trend->points.size(), size_t(1));
+    QCOMPARE(ScoreText(trend->points.front().score), ScoreText(summary.Score()));
+}
+
+void TrackingTest::figuresAlikeInEveryLocale_data()
+{
+    QTest::addColumn<bool>("withExtras");
+    QTest::newRow("rows with their moment") << true;
+    QTest::newRow("rows kept before it") << false; // the kept search response has it
+}
+
+void TrackingTest::figuresAlikeInEveryLocale()
+{
+    QFETCH(bool, withExtras);
+    const QLocale previous;
+    // Written where the short date is day/month/year; days of 12 or less read in either order.
+    QLocale::setDefault(QLocale(QStringLiteral("en_GB")));
+    const qint64 run = WriteHandRun(
+        *m_store, Week1,
+        {{QStringLiteral("moka"),
+          {{"m1", "chA", 4000, 21}, {"m2", "chB", 9000, 52}, {"m3", "chC", 12000, 120}}}},
+        withExtras);
+    const auto figures = [&] {
+        QStringList shown;
+        for (const KeywordSummary& summary : SummaryOfRun(*m_store, run))
+            shown.append(SummaryCells(summary).join(u',') + QStringLiteral(" undated ") +
+                         QString::number(summary.undatedVideos));
+        const std::optional<TrackedRun> tracked = LoadTrackedRun(*m_store, run);
+        if (tracked) {
+            for (const TrackedKeyword& keyword : tracked->keywords)
+                shown.append(QStringLiteral("tracked %1 %2")
+                                 .arg(keyword.medianViewsPerDay.value_or(-1))
+                                 .arg(ScoreText(keyword.score)));
+        }
+        return shown;
+    };
+    // Views per day 4000 / 21, 9000 / 52, 12000 / 120.
+    const QStringList written = figures();
+    QCOMPARE(written.size(), 2);
+    QVERIFY2(written[0].startsWith(QStringLiteral("moka,3,5000,9000,173,52,0,0,0,")),
+             qPrintable(written[0]));
+    for (const char* name : {"C", "en_US", "de_DE", "ja_JP"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        const QStringList read = figures();
+        QLocale::setDefault(previous);
+        QCOMPARE(read, written);
+    }
+    QLocale::setDefault(previous);
 }
 
 void TrackingTest::yourBestPosition_data()

@@ -78,6 +78,7 @@ private slots:
     void remembersSizeAndPlace();
     void hoverTextsKeepMarkupAsText();
     void channelColumnsFollowTheChannelSizes();
+    void statusLineCountsUndatedVideos();
 
 private:
     std::unique_ptr<MainWindow> NewWindow();
@@ -574,4 +575,39 @@ void SummaryWindowTest::channelColumnsFollowTheChannelSizes()
 }
 
 QTEST_MAIN(SummaryWindowTest)
+void SummaryWindowTest::statusLineCountsUndatedVideos()
+{
+    // A project file's rows: one dated, two whose Uploaded text reads as no date.
+    const auto row = [](const QByteArray& id, const QByteArray& uploaded, int rank) {
+        QByteArray line;
+        for (const QByteArray& field : QList<QByteArray>{
+                 id,  uploaded, "",  "",  "",    "t", "",  "",  "",  "",
+                 "0", "",       "0", "0", "100", "0", "0", "k", "5", QByteArray::number(rank)})
+            line += field + '\x01';
+        return line + "\r\n";
+    };
+    const QString project = m_dir.filePath(QStringLiteral("undated.kvo"));
+    QFile file(project);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("1\r\nk\r\n3\r\n" + row("a1", "3/5/24", 1) + row("a2", "soon", 2) +
+               row("a3", "", 3));
+    file.close();
+
+    auto window = NewWindow();
+    SummaryWindow* summary = OpenSummary(*window);
+    QVERIFY(summary->StatusLine()->isHidden());
+    FileDialog::SetNextFileName(project);
+    window->OpenProject();
+    QApplication::processEvents();
+    QVERIFY(!summary->StatusLine()->isHidden());
+    QCOMPARE(summary->StatusLine()->text(),
+             QStringLiteral("2 videos are left out of the views per day: their upload dates do "
+                            "not read."));
+    QCOMPARE(summary->Summaries().front().medianAgeDays, std::optional<double>(10));
+
+    window->ClearAll();
+    QApplication::processEvents();
+    QVERIFY(summary->StatusLine()->isHidden());
+}
+
 #include "tst_SummaryWindow.moc"

@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -210,21 +209,36 @@ std::vector<KeywordSummary> Summarize(int rowCount, CellsOf cellsOf, ExtrasOf ex
 {
     const qint64 asOfDay = asOf.toJulianDay();
 
-    // The Uploaded texts of the rows without a publication moment are read alike.
-    QSet<QString> undatedTexts;
+    // The Uploaded texts of the rows without a publication moment, each once, are read alike.
+    // Many rows share an upload day: each text is read once.
+    QHash<QString, int> textIndex;
+    QStringList texts;
+    std::vector<int> textOfRow(static_cast<size_t>(rowCount), -1);
     for (int i = 0; i < rowCount; ++i) {
         const RowExtras* extras = extrasOf(i);
-        if (!extras || !extras->published.isValid())
-            undatedTexts.insert(cellsOf(i)[ColumnUploaded]);
+        if (extras && extras->published.isValid())
+            continue;
+        const QString& uploaded = cellsOf(i)[ColumnUploaded];
+        auto found = textIndex.constFind(uploaded);
+        if (found == textIndex.constEnd()) {
+            found = textIndex.insert(uploaded, int(texts.size()));
+            texts.append(uploaded);
+        }
+        textOfRow[size_t(i)] = *found;
     }
-    const UploadDateReading reading(undatedTexts);
+    const UploadDateReading reading(texts);
+    std::vector<std::optional<qint64>> dayOfText;
+    dayOfText.reserve(size_t(texts.size()));
+    for (const QString& text : texts) {
+        const QDate date = reading.Read(text);
+        dayOfText.push_back(date.isValid() ? std::optional<qint64>(date.toJulianDay())
+                                           : std::nullopt);
+    }
 
     // Each row's keyword, numbered in the order of first rows.
     QHash<QString, int> keywordIndex;
     std::vector<int> keywordOfRow(static_cast<size_t>(rowCount), 0);
     std::vector<KeywordSummary> summaries;
-    // Many rows share an upload day, and reading a date is the costly part.
-    QHash<QString, std::optional<qint64>> knownDays;
     std::vector<RowFigures> figures(static_cast<size_t>(rowCount));
     int currentKeyword = 0;
     for (int i = 0; i < rowCount; ++i) {
@@ -258,20 +272,10 @@ std::vector<KeywordSummary> Summarize(int rowCount, CellsOf cellsOf, ExtrasOf ex
         row.inDescription = IsYes(cells[ColumnInDescription]);
 
         const RowExtras* extras = extrasOf(i);
-        std::optional<qint64> uploadDay;
-        if (extras && extras->published.isValid()) {
-            uploadDay = extras->published.toLocalTime().date().toJulianDay();
-        } else {
-            const QString& uploaded = cells[ColumnUploaded];
-            auto day = knownDays.constFind(uploaded);
-            if (day == knownDays.constEnd()) {
-                const QDate date = reading.Read(uploaded);
-                day = knownDays.insert(uploaded, date.isValid()
-                                                     ? std::optional<qint64>(date.toJulianDay())
-                                                     : std::nullopt);
-            }
-            uploadDay = *day;
-        }
+        const std::optional<qint64> uploadDay =
+            textOfRow[size_t(i)] >= 0
+                ? dayOfText[size_t(textOfRow[size_t(i)])]
+                : std::optional<qint64>(extras->published.toLocalTime().date().toJulianDay());
         row.dated = uploadDay.has_value();
         if (uploadDay && asOf.isValid())
             row.age = std::max<qint64>(1, asOfDay - *uploadDay);

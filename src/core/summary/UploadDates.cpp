@@ -86,8 +86,7 @@ QDate ReadForm(const Form& form, const QString& text)
 
 } // namespace
 
-UploadDateReading::UploadDateReading(const QSet<QString>& texts, const QDate& today)
-    : m_today(today)
+UploadDateReading::UploadDateReading(const QStringList& texts, const QDate& today) : m_today(today)
 {
     std::vector<std::optional<Form>> candidates{std::nullopt};
     for (const Form& form : CommonForms())

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QDate>
-#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,8 +20,8 @@
 class UploadDateReading
 {
 public:
-    explicit UploadDateReading(const QSet<QString>& texts,
-                               const QDate& today = QDate::currentDate());
+    // texts: each once.
+    explicit UploadDateReading(const QStringList& texts, const QDate& today = QDate::currentDate());
 
     // The text's date; invalid when it does not read so, or reads after today.
     QDate Read(const QString& text) const;

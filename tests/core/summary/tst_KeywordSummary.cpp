@@ -414,7 +414,7 @@ void KeywordSummaryTest::uploadDateReading()
     QFETCH(QString, text);
     QFETCH(QDate, expected);
     QLocale::setDefault(QLocale(locale));
-    const UploadDateReading reading(QSet<QString>(texts.begin(), texts.end()), today);
+    const UploadDateReading reading(texts, today);
     const QDate read = reading.Read(text);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QCOMPARE(read, expected);

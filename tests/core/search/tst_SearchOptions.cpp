@@ -325,19 +325,31 @@ void SearchOptionsTest::bothDetailsModesGiveTheSameRows()
 void SearchOptionsTest::failedBatchAsksOnceAndGoesOn_data()
 {
     QTest::addColumn<bool>("answer");
-    QTest::newRow("Yes") << true;
-    QTest::newRow("No") << false;
+    QTest::addColumn<bool>("cutShort"); // else a 503
+    QTest::newRow("Yes") << true << false;
+    QTest::newRow("No") << false << false;
+    // The answer ends before its announced length after the second video: no video of it counts.
+    QTest::newRow("Yes, answer cut short") << true << true;
+    QTest::newRow("No, answer cut short") << false << true;
 }
 
 void SearchOptionsTest::failedBatchAsksOnceAndGoesOn()
 {
     QFETCH(bool, answer);
+    QFETCH(bool, cutShort);
     FakeApi api;
     api.searches.insert(QStringLiteral("one"), SearchBodyFor({"a1", "a2", "a3"}));
     api.searches.insert(QStringLiteral("two"), SearchBodyFor({"b1"}));
     for (const char* id : {"a1", "a2", "a3", "b1"})
         api.videos.insert(QString::fromLatin1(id), Video(id));
-    api.overrides.insert(QStringLiteral("videos?a1,a2,a3"), TestHttpsServer::Response::Status(503));
+    TestHttpsServer::Response failed = TestHttpsServer::Response::Status(503);
+    if (cutShort) {
+        failed = TestHttpsServer::Response::Json(
+            R"({"pageInfo":{"totalResults":3,"resultsPerPage":50},"items":[)" + Video("a1") + ',' +
+            Video("a2") + ',' + Video("a3") + "]}");
+        failed.cutBodyAt = failed.body.indexOf("likeCount", failed.body.indexOf(R"("id":"a2")"));
+    }
+    api.overrides.insert(QStringLiteral("videos?a1,a2,a3"), failed);
 
     RecordingHost host;
     host.answers = {answer};
@@ -428,6 +440,13 @@ void SearchOptionsTest::failedChannelsRequestNeverStopsTheRun_data()
     QTest::newRow("no response") << [] {
         TestHttpsServer::Response response;
         response.closeWithoutResponse = true;
+        return response;
+    }() << -1 << "No channel sizes for \"one\": no response from the API";
+    QTest::newRow("answer cut short") << [] {
+        auto response =
+            TestHttpsServer::Response::Json(R"({"kind":"youtube#channelListResponse","items":[)" +
+                                            ChannelJson("UC1", "800") + "]}");
+        response.cutBodyAt = response.body.indexOf("subscriberCount");
         return response;
     }() << -1 << "No channel sizes for \"one\": no response from the API";
     QTest::newRow("no channel list")

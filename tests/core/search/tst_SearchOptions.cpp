@@ -127,6 +127,7 @@ private slots:
     void failedChannelsRequestNeverStopsTheRun_data();
     void failedChannelsRequestNeverStopsTheRun();
     void resumedKeywordAsksForItsKeptRowsChannels();
+    void oddIdsGoIntoAddressesWhole();
     void nextSearchOutBeforeTheRowsAreRead_data();
     void nextSearchOutBeforeTheRowsAreRead();
     void malformedDetailsAfterTheNextSearchWentOut_data();
@@ -490,6 +491,47 @@ void SearchOptionsTest::failedChannelsRequestNeverStopsTheRun()
     QCOMPARE(ChannelSizesProblem(host.answers_.last(), QDateTime::currentDateTimeUtc(), display,
                                  FailureReader::CommandLine),
              QString());
+}
+
+void SearchOptionsTest::oddIdsGoIntoAddressesWhole()
+{
+    // Ids come from answers: one adding a parameter of its own, one with a blank, one with a
+    // comma, one with a line feed. Each reaches the API whole, and no request carries a key but
+    // ours.
+    FakeApi api;
+    api.searches.insert(QStringLiteral("one"),
+                        SearchBodyFor({"a 1", "a&key=X", "a2", "a\\u000a3"}));
+    api.videos.insert(QStringLiteral("a\n3"), Video("a\\u000a3"));
+    api.videos.insert(QStringLiteral("a 1"), Video("a 1", "UC&key=STOLEN&part=x"));
+    api.videos.insert(QStringLiteral("a&key=X"), Video("a&key=X", "UC b"));
+    api.videos.insert(QStringLiteral("a2"), Video("a2", "UC,c"));
+    api.channels.insert(QStringLiteral("UC&key=STOLEN&part=x"),
+                        ChannelJson("UC&key=STOLEN&part=x", "800"));
+    api.channels.insert(QStringLiteral("UC b"), ChannelJson("UC b", "900"));
+    api.channels.insert(QStringLiteral("UC,c"), ChannelJson("UC,c", "1000"));
+
+    for (const DetailsRequests details : {DetailsRequests::PerVideo, DetailsRequests::PerKeyword}) {
+        SearchOptions options;
+        options.details = details;
+        options.channelSizes = true;
+        RecordingHost host;
+        QCOMPARE(Run(api, {QStringLiteral("one")}, host, options).end, RunEnd::Completed);
+        QVERIFY(host.events.filter(QStringLiteral("ask")).isEmpty());
+        QVERIFY(host.events.filter(QStringLiteral("message")).isEmpty());
+        QCOMPARE(host.rows.size(), 4);
+        QCOMPARE(host.answers_.size(), 1);
+        const ChannelsAnswer& answer = host.answers_.first();
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(answer.sizes.value(QStringLiteral("UC&key=STOLEN&part=x")),
+                 std::optional<int64_t>(800));
+        QCOMPARE(answer.sizes.value(QStringLiteral("UC b")), std::optional<int64_t>(900));
+        QCOMPARE(answer.sizes.value(QStringLiteral("UC,c")), std::optional<int64_t>(1000));
+        for (const TestHttpsServer::Request& request : m_server->Requests()) {
+            const QUrlQuery query(QUrl::fromEncoded("https://host" + request.target));
+            QCOMPARE(query.allQueryItemValues(QStringLiteral("key")), QStringList({Key}));
+            QCOMPARE(query.allQueryItemValues(QStringLiteral("part")).size(), 1);
+        }
+    }
 }
 
 void SearchOptionsTest::resumedKeywordAsksForItsKeptRowsChannels()

@@ -702,40 +702,28 @@ void SearchRunTest::outcomeOfEachEnd()
 
 void SearchRunTest::unsendableAddressIsNoRequest()
 {
-    // A video id with a line feed cannot go into an address: nothing is sent and no request
-    // event comes, but it fails with -1 as one without a response does. The next video's
-    // details request is sent and gets no response: that one is a request.
-    m_searches["rock"] = Response::Json(SearchBodyFor({"r1", "bad\\u000aid", "lost", "r4"}));
-    Response lost;
-    lost.closeWithoutResponse = true;
-    m_details["lost"] = lost;
+    // A key with a line feed cannot go into an address: nothing is sent and no request event
+    // comes, but each request fails with -1 as one without a response does. (Ids from answers
+    // are encoded, so a line feed in one goes out as %0A.)
+    m_searches["rock"] = Response::Json(SearchBodyFor({"r1"}));
     ScriptedHost host;
-    host.answers = {true, true};
-    const RunOutcome outcome = Run({QStringLiteral("rock")}, host);
+    host.answers = {true};
+    Serve();
+    const RunOutcome outcome =
+        RunSearch({QStringLiteral("rock"), QStringLiteral("jazz")}, QStringLiteral("KEY\nX: 1"),
+                  *m_client, host, m_server->BaseAddress());
 
-    QCOMPARE(outcome.end, RunEnd::Completed);
+    QCOMPARE(outcome.end, RunEnd::Declined);
     QCOMPARE(host.events, QStringList({
                               "keyword 0 rock 0",
-                              "start search rock",
-                              "finish search rock 200",
-                              "start details r1",
-                              "finish details r1 200",
-                              "row 1",
-                              "ask details -1",
-                              "start details lost",
-                              "finish details lost -1",
-                              "ask details -1",
-                              "start details r4",
-                              "finish details r4 200",
-                              "row 4",
+                              "ask search -1",
+                              "keyword 1 jazz 0",
+                              "ask search -1",
                           }));
     QCOMPARE(host.failures[0].status, -1);
     QVERIFY(host.failures[0].body.isEmpty());
-    QCOMPARE(host.questions[0],
-             QStringLiteral("Abnormal termination of HTTP Request. Response code: -1.\r\nWould "
-                            "you like to continue to handle next video?"));
-    for (const QString& target : Targets())
-        QVERIFY2(!target.contains(QLatin1String("bad")), qPrintable(target));
+    QCOMPARE(host.questions[0], KeywordQuestion(-1));
+    QVERIFY(Targets().isEmpty());
 }
 
 void SearchRunTest::eventsInOrder()

@@ -182,6 +182,16 @@ void SearchOptionsTest::codesRead_data()
     QTest::newRow("region three letters") << true << "FRA" << QString();
     QTest::newRow("region digits") << true << "41" << QString();
     QTest::newRow("region with blank") << true << "F " << QString();
+    // Only codes assigned to a country or territory: no groupings, reserved or user codes.
+    for (const char* code : {"EU", "QO", "XK", "AC", "CP", "DG", "EA", "IC", "TA", "EZ", "UN", "UK",
+                             "AA", "QM", "XA", "ZZ"})
+        QTest::newRow(qPrintable(QStringLiteral("region %1 refused").arg(QLatin1String(code))))
+            << true << QString::fromLatin1(code) << QString();
+    QTest::newRow("region eu refused") << true << "eu" << QString();
+    QTest::newRow("region with a dotless i") << true << QStringLiteral("\u0131t") << QString();
+    for (const char* code : {"AQ", "BV", "HM", "UM", "SS", "BQ", "CW", "SX", "PS", "TW", "AX"})
+        QTest::newRow(qPrintable(QStringLiteral("region %1").arg(QLatin1String(code))))
+            << true << QString::fromLatin1(code) << QString::fromLatin1(code);
     QTest::newRow("language two letters") << false << "fr"
                                           << "fr";
     QTest::newRow("language upper") << false << "DE"
@@ -236,6 +246,15 @@ void SearchOptionsTest::optionsText()
         france = france ||
                  (choice.code == QLatin1String("FR") && choice.name == QLatin1String("France"));
     QVERIFY(france);
+    // The window offers exactly the codes the reading takes, each with its name.
+    const QList<CodeChoice> regions = RegionChoices();
+    QCOMPARE(regions.size(), 249);
+    for (const CodeChoice& choice : regions) {
+        QString problem;
+        QCOMPARE(ReadRegionCode(choice.code, problem), std::optional<QString>(choice.code));
+        QVERIFY2(!choice.name.isEmpty() && choice.name != QLatin1String("Unknown"),
+                 qPrintable(choice.code));
+    }
 }
 
 void SearchOptionsTest::regionAndLanguageReachTheSearch_data()

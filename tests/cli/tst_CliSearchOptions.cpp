@@ -172,6 +172,12 @@ void CliSearchOptionsTest::usageErrors_data()
     QTest::newRow("region unknown")
         << QStringList({"--region", "XX"})
         << "'XX' is not a region code: give the two letters of a country, such as FR or US";
+    QTest::newRow("region of a grouping")
+        << QStringList({"--region", "EU"})
+        << "'EU' is not a region code: give the two letters of a country, such as FR or US";
+    QTest::newRow("region reserved")
+        << QStringList({"--region", "qo"})
+        << "'qo' is not a region code: give the two letters of a country, such as FR or US";
     QTest::newRow("region too long")
         << QStringList({"--region", "FRA"})
         << "'FRA' is not a region code: give the two letters of a country, such as FR or US";

@@ -141,6 +141,15 @@ void SearchOptionsWindowTest::dialogRefusesMalformedCodes_data()
         << "Atlantis"
         << ""
         << "'Atlantis' is not a region code: give the two letters of a country, such as FR or US";
+    QTest::newRow("region of a grouping by code")
+        << "EU"
+        << ""
+        << "'EU' is not a region code: give the two letters of a country, such as FR or US";
+    QTest::newRow("region of a grouping by name")
+        << "European Union"
+        << ""
+        << "'European Union' is not a region code: give the two letters of a country, such as FR "
+           "or US";
     QTest::newRow("language") << "FR"
                               << "xx-"
                               << "'xx-' is not a language code: give the two letters of a "

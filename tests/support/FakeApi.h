@@ -22,8 +22,8 @@ struct FakeApi
     QHash<QString, QByteArray> videos;
     // One channel of a channels response (ChannelJson) by id.
     QHash<QString, QByteArray> channels;
-    // Answers that win over the above, by resource and id value as sent: "videos?a1,a2",
-    // "channels?UC1".
+    // Answers that win over the above, by resource and ids, each decoded, joined with commas:
+    // "videos?a1,a2", "channels?UC1".
     QHash<QString, Response> overrides;
 
     Response Answer(const TestHttpsServer::Request& request) const
@@ -31,8 +31,12 @@ struct FakeApi
         const QUrl url = QUrl::fromEncoded("https://host" + request.target);
         const QUrlQuery query(url);
         const QString resource = url.path().section(QLatin1Char('/'), -1);
-        const QString ids = query.queryItemValue(QStringLiteral("id"));
-        if (const auto found = overrides.find(resource + QLatin1Char('?') + ids);
+        // Split where the commas are plain; each id as the address encodes it.
+        QStringList ids;
+        for (const QString& id :
+             query.queryItemValue(QStringLiteral("id"), QUrl::FullyEncoded).split(QLatin1Char(',')))
+            ids.append(QUrl::fromPercentEncoding(id.toUtf8()));
+        if (const auto found = overrides.find(resource + QLatin1Char('?') + ids.join(u','));
             found != overrides.end())
             return *found;
         if (resource == QLatin1String("search"))
@@ -45,7 +49,7 @@ struct FakeApi
         if (!table)
             return Response::Status(404);
         QList<QByteArray> items;
-        for (const QString& id : ids.split(QLatin1Char(','))) {
+        for (const QString& id : ids) {
             if (table->contains(id))
                 items.append(table->value(id));
         }

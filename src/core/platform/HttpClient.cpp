@@ -53,6 +53,8 @@ struct HttpClient::Impl
     bool transferring = false;
     // The address of a request sent ahead and not yet taken by Get.
     QString aheadAddress;
+    // How the last transfer ended, as libcurl tells it.
+    CURLcode transferResult = CURLE_OK;
     QElapsedTimer sinceSent;
 
     void TrustExtraCa(const QString& extraCaFile);
@@ -74,7 +76,9 @@ struct HttpClient::Impl
     void Aim(const QString& address);
     bool Begin();
     void Finish(const std::function<void()>& whileWaiting);
+    void TakeResult();
     void Drop();
+    bool EndedShort() const;
 };
 
 size_t HttpClient::Impl::AppendToBody(char* data, size_t size, size_t count, void* userData)
@@ -124,6 +128,8 @@ void HttpClient::Impl::Aim(const QString& address)
 bool HttpClient::Impl::Begin()
 {
     sinceSent.start();
+    // Until the transfer says how it ended, it has not.
+    transferResult = CURLE_RECV_ERROR;
     if (curl_multi_add_handle(multi, handle) != CURLM_OK)
         return false;
     transferring = true;
@@ -158,9 +164,31 @@ void HttpClient::Impl::Finish(const std::function<void()>& whileWaiting)
         }
         result = curl_multi_perform(multi, &running);
     }
+    TakeResult();
     Drop();
     if (!waited)
         whileWaiting();
+}
+
+void HttpClient::Impl::TakeResult()
+{
+    int left = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == handle)
+            transferResult = message->data.result;
+    }
+}
+
+// The transfer ended before the whole body its response announced had arrived.
+bool HttpClient::Impl::EndedShort() const
+{
+    if (transferResult == CURLE_OK)
+        return false;
+    if (transferResult == CURLE_PARTIAL_FILE)
+        return true;
+    curl_off_t announced = -1;
+    curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    return announced >= 0 && body.size() < announced;
 }
 
 void HttpClient::Impl::Drop()
@@ -273,7 +301,7 @@ HttpResponse HttpClient::Get(const QString& address, const std::function<void()>
         impl.Drop();
         impl.Aim(address);
         if (!impl.Begin()) {
-            curl_easy_perform(impl.handle);
+            impl.transferResult = curl_easy_perform(impl.handle);
             if (whileWaiting)
                 whileWaiting();
         }
@@ -287,13 +315,16 @@ HttpResponse HttpClient::Get(const QString& address, const std::function<void()>
 
     HttpResponse response;
     response.elapsedMs = impl.sinceSent.elapsed();
+    const bool endedShort = impl.EndedShort();
     response.body = std::exchange(impl.body, QByteArray());
     if (code == 0) {
         response.status = -1; // no status line arrived
         response.body.clear();
     } else if (code >= 200 && code <= 299) {
-        // Also when the transfer broke off after the status line: the part that arrived counts.
-        response.status = 200;
+        // Part of an answer is no answer: read as whole, it would lose what was cut off.
+        response.status = endedShort ? -1 : 200;
+        if (endedShort)
+            response.body.clear();
     } else {
         response.status = static_cast<int>(code);
     }

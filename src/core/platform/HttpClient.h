@@ -8,8 +8,9 @@
 
 // Result of one GET: status 200 when the transfer succeeded with a 2xx status; otherwise the
 // response's status code with the body that came with it (the API's error JSON); -1 with no body
-// when no status line arrived. A transfer that breaks off after a status line began keeps that
-// status and the part of the body that arrived.
+// when no status line arrived. A 2xx transfer that ends before the whole body its response
+// announced (by Content-Length or chunks) is -1 with no body too. Any other transfer that breaks
+// off after a status line began keeps that status and the part of the body that arrived.
 struct HttpResponse
 {
     int status = -1;

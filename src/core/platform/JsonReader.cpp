@@ -57,6 +57,54 @@ bool SameName(std::string_view utf8, QStringView name)
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())) == name;
 }
 
+// The value of the \u escape at position, or -1 when no whole one stands there.
+int EscapedUnit(const QByteArray& text, qsizetype position)
+{
+    if (position + 6 > text.size() || text[position] != '\\' || text[position + 1] != 'u')
+        return -1;
+    int unit = 0;
+    for (qsizetype i = position + 2; i < position + 6; ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0)
+            return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+// The tokenizer refuses a \u escape of a surrogate without its partner, and with it the rest of
+// the text, although JSON allows it. Each such escape is written \ufffd instead (the same
+// length, so a real error stays where it was); a text without one is given back as it is.
+QByteArray WithLoneSurrogatesReplaced(const QByteArray& bytes)
+{
+    QByteArray text = bytes;
+    qsizetype position = text.indexOf('\\');
+    while (position >= 0) {
+        const int unit = EscapedUnit(text, position);
+        qsizetype next = position + 2; // past a two-character escape such as \\ or \"
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            const int partner = EscapedUnit(text, position + 6);
+            if (partner >= 0xDC00 && partner <= 0xDFFF) {
+                next = position + 12;
+            } else {
+                text.replace(position + 2, 4, "fffd", 4);
+                next = position + 6;
+            }
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            text.replace(position + 2, 4, "fffd", 4);
+            next = position + 6;
+        } else if (unit >= 0) {
+            next = position + 6;
+        }
+        position = text.indexOf('\\', next);
+    }
+    return text;
+}
+
 } // namespace
 
 const JsonValue* JsonValue::Member(QStringView name) const
@@ -261,8 +309,9 @@ private:
     bool m_failed = false;
 };
 
-JsonValue ParseJson(const QByteArray& bytes, bool* complete)
+JsonValue ParseJson(const QByteArray& original, bool* complete)
 {
+    const QByteArray bytes = WithLoneSurrogatesReplaced(original);
     auto document = std::make_shared<JsonDocumentData>();
     // Offsets into the store are 32-bit; a longer text is read as broken off there.
     const auto size = std::min<qsizetype>(bytes.size(), std::numeric_limits<uint32_t>::max() / 2);

@@ -67,7 +67,8 @@ private:
 };
 
 // Parses UTF-8 JSON. A text that breaks off or is not JSON keeps every value read before the
-// first error (a body that is not JSON at all gives an empty object).
+// first error (a body that is not JSON at all gives an empty object). A \u escape of a surrogate
+// without its partner is valid JSON but no character: it reads as U+FFFD.
 JsonValue ParseJson(const QByteArray& bytes);
 
 // As above; complete tells whether the whole text was read without an error.

@@ -19,6 +19,27 @@ void AppendByte(QString& result, unsigned byte)
     result += QChar(hex[byte & 0x0F]);
 }
 
+// Ids come from answers: each is encoded as a keyword is, so none can add a parameter; the
+// commas between them stay plain.
+QString EncodedIds(const QStringList& ids)
+{
+    QStringList encoded;
+    encoded.reserve(ids.size());
+    for (const QString& id : ids)
+        encoded.append(EncodeQueryText(id, false));
+    return encoded.join(QLatin1Char(','));
+}
+
+QString IdsAddress(const QString& path, const QStringList& ids, const QString& apiKey,
+                   const QString& apiBase)
+{
+    QString address = apiBase + path;
+    // The ids go in first, so a key holding "{ID}" stays as it is.
+    address.replace(QStringLiteral("{ID}"), EncodedIds(ids), Qt::CaseSensitive);
+    address.replace(QStringLiteral("{API_Key}"), apiKey, Qt::CaseSensitive);
+    return address;
+}
+
 } // namespace
 
 QString ApiBase()
@@ -82,10 +103,7 @@ QString BuildSearchAddress(const QString& keywordLine, const QString& apiKey,
 
 QString BuildDetailsAddress(const QString& videoId, const QString& apiKey, const QString& apiBase)
 {
-    QString address = apiBase + DetailsAddressPath;
-    address.replace(QStringLiteral("{ID}"), videoId, Qt::CaseSensitive);
-    address.replace(QStringLiteral("{API_Key}"), apiKey, Qt::CaseSensitive);
-    return address;
+    return IdsAddress(DetailsAddressPath, {videoId}, apiKey, apiBase);
 }
 
 QString BuildSearchAddress(const QString& keywordLine, const QString& apiKey,
@@ -102,14 +120,11 @@ QString BuildSearchAddress(const QString& keywordLine, const QString& apiKey,
 QString BuildBatchDetailsAddress(const QStringList& videoIds, const QString& apiKey,
                                  const QString& apiBase)
 {
-    return BuildDetailsAddress(videoIds.join(QLatin1Char(',')), apiKey, apiBase);
+    return IdsAddress(DetailsAddressPath, videoIds, apiKey, apiBase);
 }
 
 QString BuildChannelsAddress(const QStringList& channelIds, const QString& apiKey,
                              const QString& apiBase)
 {
-    QString address = apiBase + ChannelsAddressPath;
-    address.replace(QStringLiteral("{ID}"), channelIds.join(QLatin1Char(',')), Qt::CaseSensitive);
-    address.replace(QStringLiteral("{API_Key}"), apiKey, Qt::CaseSensitive);
-    return address;
+    return IdsAddress(ChannelsAddressPath, channelIds, apiKey, apiBase);
 }

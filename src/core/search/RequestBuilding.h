@@ -22,7 +22,8 @@ QString BuildSearchAddress(const QString& keywordLine, const QString& apiKey,
 QString BuildSearchAddress(const QString& keywordLine, const QString& apiKey,
                            const SearchOptions& options, const QString& apiBase = ApiBase());
 
-// The details address for one video id and the API key.
+// The details address for one video id and the API key. Ids, here and below, are
+// percent-encoded as the keyword is ("a b&c" gives "a%20b%26c"); the key goes in as it is.
 QString BuildDetailsAddress(const QString& videoId, const QString& apiKey,
                             const QString& apiBase = ApiBase());
 

@@ -5,8 +5,42 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace {
+
+// The codes ISO 3166-1 assigns to countries and territories, in order. Qt's territory list also
+// holds groupings and reserved codes (EU, QO, XK, IC...), which name no country.
+constexpr std::array<std::u16string_view, 249> AssignedRegionCodes = {
+    u"AD", u"AE", u"AF", u"AG", u"AI", u"AL", u"AM", u"AO", u"AQ", u"AR", u"AS", u"AT", u"AU",
+    u"AW", u"AX", u"AZ", u"BA", u"BB", u"BD", u"BE", u"BF", u"BG", u"BH", u"BI", u"BJ", u"BL",
+    u"BM", u"BN", u"BO", u"BQ", u"BR", u"BS", u"BT", u"BV", u"BW", u"BY", u"BZ", u"CA", u"CC",
+    u"CD", u"CF", u"CG", u"CH", u"CI", u"CK", u"CL", u"CM", u"CN", u"CO", u"CR", u"CU", u"CV",
+    u"CW", u"CX", u"CY", u"CZ", u"DE", u"DJ", u"DK", u"DM", u"DO", u"DZ", u"EC", u"EE", u"EG",
+    u"EH", u"ER", u"ES", u"ET", u"FI", u"FJ", u"FK", u"FM", u"FO", u"FR", u"GA", u"GB", u"GD",
+    u"GE", u"GF", u"GG", u"GH", u"GI", u"GL", u"GM", u"GN", u"GP", u"GQ", u"GR", u"GS", u"GT",
+    u"GU", u"GW", u"GY", u"HK", u"HM", u"HN", u"HR", u"HT", u"HU", u"ID", u"IE", u"IL", u"IM",
+    u"IN", u"IO", u"IQ", u"IR", u"IS", u"IT", u"JE", u"JM", u"JO", u"JP", u"KE", u"KG", u"KH",
+    u"KI", u"KM", u"KN", u"KP", u"KR", u"KW", u"KY", u"KZ", u"LA", u"LB", u"LC", u"LI", u"LK",
+    u"LR", u"LS", u"LT", u"LU", u"LV", u"LY", u"MA", u"MC", u"MD", u"ME", u"MF", u"MG", u"MH",
+    u"MK", u"ML", u"MM", u"MN", u"MO", u"MP", u"MQ", u"MR", u"MS", u"MT", u"MU", u"MV", u"MW",
+    u"MX", u"MY", u"MZ", u"NA", u"NC", u"NE", u"NF", u"NG", u"NI", u"NL", u"NO", u"NP", u"NR",
+    u"NU", u"NZ", u"OM", u"PA", u"PE", u"PF", u"PG", u"PH", u"PK", u"PL", u"PM", u"PN", u"PR",
+    u"PS", u"PT", u"PW", u"PY", u"QA", u"RE", u"RO", u"RS", u"RU", u"RW", u"SA", u"SB", u"SC",
+    u"SD", u"SE", u"SG", u"SH", u"SI", u"SJ", u"SK", u"SL", u"SM", u"SN", u"SO", u"SR", u"SS",
+    u"ST", u"SV", u"SX", u"SY", u"SZ", u"TC", u"TD", u"TF", u"TG", u"TH", u"TJ", u"TK", u"TL",
+    u"TM", u"TN", u"TO", u"TR", u"TT", u"TV", u"TW", u"TZ", u"UA", u"UG", u"UM", u"US", u"UY",
+    u"UZ", u"VA", u"VC", u"VE", u"VG", u"VI", u"VN", u"VU", u"WF", u"WS", u"YE", u"YT", u"ZA",
+    u"ZM", u"ZW",
+};
+static_assert(std::is_sorted(AssignedRegionCodes.begin(), AssignedRegionCodes.end()));
+
+bool IsAssignedRegionCode(QStringView code)
+{
+    return std::binary_search(AssignedRegionCodes.begin(), AssignedRegionCodes.end(),
+                              std::u16string_view(code.utf16(), size_t(code.size())));
+}
 
 bool IsAsciiLetters(QStringView text)
 {
@@ -38,9 +72,9 @@ std::optional<QString> ReadRegionCode(const QString& text, QString& problem)
 {
     if (text.isEmpty())
         return QString();
+    // Letters such as the dotless i are upper-cased into ASCII: the text must be ASCII first.
     const QString code = text.toUpper();
-    if (code.size() == 2 && IsAsciiLetters(code) &&
-        QLocale::codeToTerritory(code) != QLocale::AnyTerritory)
+    if (text.size() == 2 && IsAsciiLetters(text) && IsAssignedRegionCode(code))
         return code;
     problem = QStringLiteral("'%1' is not a region code: give the two letters of a country, such "
                              "as FR or US")
@@ -109,12 +143,10 @@ QString SearchOptionsText(const SearchOptions& options)
 QList<CodeChoice> RegionChoices()
 {
     QList<CodeChoice> choices;
-    for (int value = 1; value <= int(QLocale::LastTerritory); ++value) {
-        const auto territory = QLocale::Territory(value);
-        const QString code = QLocale::territoryToCode(territory);
-        // Numeric codes (419, Latin America) and groupings are no countries.
-        if (code.size() == 2 && IsAsciiLetters(code))
-            choices.append({code, QLocale::territoryToString(territory)});
+    choices.reserve(qsizetype(AssignedRegionCodes.size()));
+    for (const std::u16string_view code : AssignedRegionCodes) {
+        const QString text = QString::fromUtf16(code.data(), qsizetype(code.size()));
+        choices.append({text, QLocale::territoryToString(QLocale::codeToTerritory(text))});
     }
     return SortedByName(choices);
 }

@@ -24,8 +24,9 @@ struct SearchOptions
     bool operator==(const SearchOptions& other) const = default;
 };
 
-// A region code as the search sends it: two letters of a country or territory that ISO 3166-1
-// names, in either case, given back upper-case ("fr" gives "FR"). An empty text is any region.
+// A region code as the search sends it: two letters that ISO 3166-1 assigns to a country or
+// territory, in either case, given back upper-case ("fr" gives "FR"); reserved and unassigned
+// codes (EU, QO, XK) are none. An empty text is any region.
 // Nothing for anything else, with problem set to
 // "'TEXT' is not a region code: give the two letters of a country, such as FR or US".
 std::optional<QString> ReadRegionCode(const QString& text, QString& problem);
@@ -54,7 +55,7 @@ struct CodeChoice
     QString name;
 };
 
-// Every country or territory with a two-letter code, by name ("France", "FR").
+// Every country or territory with an assigned two-letter code, by name ("France", "FR").
 QList<CodeChoice> RegionChoices();
 // Every language with an ISO 639-1 code, and the two written forms of Chinese the API names
 // (zh-Hans, zh-Hant), by name.

@@ -31,6 +31,8 @@ private slots:
     void failureWithoutResponse_data();
     void failureWithoutResponse();
     void worksAgainAfterFailures();
+    void transferCutShortIsNoAnswer_data();
+    void transferCutShortIsNoAnswer();
     void addressRejectedWithoutRequest_data();
     void addressRejectedWithoutRequest();
 
@@ -277,11 +279,14 @@ void HttpClientTest::statusAndBody_data()
     redirect.status = 301;
     QTest::newRow("301 not followed") << redirect << 301 << QByteArray();
 
+    // Part of an answer is no answer; a failed status keeps what came of its body.
     Response cut = Response::Json(long1000);
     cut.cutBodyAt = 400;
-    QTest::newRow("200 cut short keeps what arrived") << cut << 200 << long1000.left(400);
+    QTest::newRow("200 cut short is no answer") << cut << -1 << QByteArray();
     cut.cutBodyAt = 0;
-    QTest::newRow("200 cut before the body") << cut << 200 << QByteArray();
+    QTest::newRow("200 cut before the body") << cut << -1 << QByteArray();
+    cut.cutBodyAt = 999;
+    QTest::newRow("200 one byte short") << cut << -1 << QByteArray();
     cut.status = 500;
     cut.cutBodyAt = 10;
     QTest::newRow("500 cut short stays 500") << cut << 500 << long1000.left(10);
@@ -363,6 +368,36 @@ void HttpClientTest::worksAgainAfterFailures()
     const HttpResponse last = client.Get(m_server->BaseAddress() + "/ok");
     QCOMPARE(last.status, 200);
     QCOMPARE(last.body, QByteArray("ok"));
+}
+
+void HttpClientTest::transferCutShortIsNoAnswer_data()
+{
+    QTest::addColumn<bool>("sentAhead");
+    QTest::newRow("waited for") << false;
+    QTest::newRow("sent ahead") << true;
+}
+
+void HttpClientTest::transferCutShortIsNoAnswer()
+{
+    QFETCH(bool, sentAhead);
+    const QByteArray body = R"({"pageInfo":{"totalResults":2},"items":[{"id":"a"},{"id":"b"}]})";
+    Response cut = Response::Json(body);
+    cut.cutBodyAt = body.indexOf(R"({"id":"b"})");
+    m_server->SetResponse("/cut", cut);
+    m_server->SetResponse("/ok", Response::Json(body));
+    HttpClient client(m_server->CaFile());
+
+    const QString address = m_server->BaseAddress() + "/cut";
+    if (sentAhead)
+        QVERIFY(client.SendAhead(address));
+    const HttpResponse response = client.Get(address);
+    QCOMPARE(response.status, -1);
+    QVERIFY(response.body.isEmpty());
+    QCOMPARE(m_server->Requests().size(), 1);
+    // The next answer comes whole, on a connection of its own.
+    const HttpResponse next = client.Get(m_server->BaseAddress() + "/ok");
+    QCOMPARE(next.status, 200);
+    QCOMPARE(next.body, body);
 }
 
 void HttpClientTest::addressRejectedWithoutRequest_data()

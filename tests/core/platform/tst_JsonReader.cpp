@@ -160,6 +160,37 @@ void JsonReaderTest::readsValues_data()
                                      << "string" << QString::fromUtf16(u"a\0b", 3);
     QTest::newRow("surrogate pair") << QByteArray(R"(["\ud83c\udfb5"])") << "0"
                                     << "string" << QString::fromUtf8("\xF0\x9F\x8E\xB5");
+    // A surrogate escape without its partner is valid JSON: U+FFFD, and the rest is read.
+    const QString replacement(QChar(0xFFFD));
+    const QByteArray loneInTags =
+        R"({"id":"v1","snippet":{"tags":["ok","a\ud800b"]},"statistics":{"viewCount":"77"}})";
+    QTest::newRow("lone high surrogate") << loneInTags << "snippet/tags/1"
+                                         << "string"
+                                         << "a" + replacement + "b";
+    QTest::newRow("values after a lone surrogate") << loneInTags << "statistics/viewCount"
+                                                   << "string"
+                                                   << "77";
+    QTest::newRow("lone low surrogate") << QByteArray(R"(["\uDC00x",1])") << "0"
+                                        << "string" << replacement + "x";
+    QTest::newRow("high surrogate before a letter escape")
+        << QByteArray(R"(["\ud800\u0041"])") << "0"
+        << "string" << replacement + "A";
+    QTest::newRow("high surrogate before a line feed escape")
+        << QByteArray(R"(["\uD800\n"])") << "0"
+        << "string" << replacement + "\n";
+    QTest::newRow("high surrogate at the end of a string")
+        << QByteArray(R"({"a":"x\ud800","b":2})") << "b"
+        << "number"
+        << "2";
+    QTest::newRow("two high surrogates, the second paired")
+        << QByteArray(R"(["\ud800\ud83c\udfb5"])") << "0"
+        << "string" << replacement + QString::fromUtf8("\xF0\x9F\x8E\xB5");
+    QTest::newRow("escaped backslash before u is text") << QByteArray(R"(["\\ud800"])") << "0"
+                                                        << "string"
+                                                        << "\\ud800";
+    QTest::newRow("lone surrogate in a name") << QByteArray(R"({"\udfff":1,"n":2})") << "n"
+                                              << "number"
+                                              << "2";
     QTest::newRow("scalar document") << QByteArray("42") << ""
                                      << "number"
                                      << "42";
@@ -222,6 +253,12 @@ void JsonReaderTest::keepsWhatStandsBeforeAnError_data()
                                << QStringList{"pageInfo"} << 0;
     QTest::newRow("empty body") << QByteArray() << QStringList{} << QStringList{"pageInfo"} << 0;
     QTest::newRow("blanks only") << QByteArray(" \r\n\t") << QStringList{} << QStringList{"a"} << 0;
+    QTest::newRow("cut after a lone surrogate")
+        << QByteArray(R"({"a":1,"b":"x\ud800)") << QStringList{"a=1"} << QStringList{"b"} << 1;
+    QTest::newRow("cut inside the escape after a high surrogate")
+        << QByteArray(R"({"a":1,"b":"x\ud800\udc)") << QStringList{"a=1"} << QStringList{"b"} << 1;
+    QTest::newRow("lone surrogate, then an error") << QByteArray(R"({"a":"\ud800","b":2 x "c":3})")
+                                                   << QStringList{"b=2"} << QStringList{"c"} << 2;
     QTest::newRow("cut string at top")
         << QByteArray(R"("abc)") << QStringList{} << QStringList{"a"} << 0;
 }

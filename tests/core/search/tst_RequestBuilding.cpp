@@ -14,6 +14,8 @@ private slots:
     void searchAddress();
     void detailsAddress_data();
     void detailsAddress();
+    void idListAddresses_data();
+    void idListAddresses();
 };
 
 void RequestBuildingTest::apiBase()
@@ -142,10 +144,20 @@ void RequestBuildingTest::detailsAddress_data()
         << "KEY" << base
         << "https://www.googleapis.com/youtube/v3/videos?id=dQw4w9WgXcQ&key=KEY"
            "&part=snippet,contentDetails,statistics,status";
-    QTest::newRow("id and key unencoded")
+    QTest::newRow("id encoded, key as it is")
         << " a&b "
         << "k&y" << base
-        << "https://www.googleapis.com/youtube/v3/videos?id= a&b &key=k&y"
+        << "https://www.googleapis.com/youtube/v3/videos?id=%20a%26b%20&key=k&y"
+           "&part=snippet,contentDetails,statistics,status";
+    QTest::newRow("id with a parameter of its own")
+        << "x&key=STOLEN&part=id"
+        << "KEY" << base
+        << "https://www.googleapis.com/youtube/v3/videos?id=x%26key%3DSTOLEN%26part%3Did&key=KEY"
+           "&part=snippet,contentDetails,statistics,status";
+    QTest::newRow("id holding the key placeholder")
+        << "{API_Key}"
+        << "KEY" << base
+        << "https://www.googleapis.com/youtube/v3/videos?id=%7BAPI_Key%7D&key=KEY"
            "&part=snippet,contentDetails,statistics,status";
     QTest::newRow("key holding the id placeholder stays")
         << "abc"
@@ -168,6 +180,33 @@ void RequestBuildingTest::detailsAddress()
     QCOMPARE(BuildDetailsAddress(id, apiKey, apiBase), address);
     if (apiBase == ApiBase())
         QCOMPARE(BuildDetailsAddress(id, apiKey), address);
+}
+
+void RequestBuildingTest::idListAddresses_data()
+{
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QString>("encoded"); // the id value of both addresses
+
+    QTest::newRow("plain ids, plain commas") << QStringList({"UCa", "UC-b_c"}) << "UCa,UC-b_c";
+    QTest::newRow("an id adding a key")
+        << QStringList({"UC&key=STOLEN&part=x", "UCb"}) << "UC%26key%3DSTOLEN%26part%3Dx,UCb";
+    QTest::newRow("an id with a blank") << QStringList({"UC a", "UCb"}) << "UC%20a,UCb";
+    QTest::newRow("an id with a comma") << QStringList({"a,b", "c"}) << "a%2Cb,c";
+    QTest::newRow("an id with a number sign and a line feed")
+        << QStringList({"a#b\nc"}) << "a%23b%0Ac";
+    QTest::newRow("non-ASCII id") << QStringList({QStringLiteral("é")}) << "%C3%A9";
+}
+
+void RequestBuildingTest::idListAddresses()
+{
+    QFETCH(QStringList, ids);
+    QFETCH(QString, encoded);
+    const QString base = QStringLiteral("https://127.0.0.1:8443");
+    QCOMPARE(BuildBatchDetailsAddress(ids, QStringLiteral("KEY"), base),
+             base + "/youtube/v3/videos?id=" + encoded +
+                 "&key=KEY&part=snippet,contentDetails,statistics,status");
+    QCOMPARE(BuildChannelsAddress(ids, QStringLiteral("KEY"), base),
+             base + "/youtube/v3/channels?id=" + encoded + "&key=KEY&part=snippet,statistics");
 }
 
 QTEST_GUILESS_MAIN(RequestBuildingTest)

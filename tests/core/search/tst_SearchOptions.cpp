@@ -127,6 +127,7 @@ private slots:
     void failedChannelsRequestNeverStopsTheRun_data();
     void failedChannelsRequestNeverStopsTheRun();
     void resumedKeywordAsksForItsKeptRowsChannels();
+    void oddIdsGoIntoAddressesWhole();
     void nextSearchOutBeforeTheRowsAreRead_data();
     void nextSearchOutBeforeTheRowsAreRead();
     void malformedDetailsAfterTheNextSearchWentOut_data();
@@ -181,6 +182,16 @@ void SearchOptionsTest::codesRead_data()
     QTest::newRow("region three letters") << true << "FRA" << QString();
     QTest::newRow("region digits") << true << "41" << QString();
     QTest::newRow("region with blank") << true << "F " << QString();
+    // Only codes assigned to a country or territory: no groupings, reserved or user codes.
+    for (const char* code : {"EU", "QO", "XK", "AC", "CP", "DG", "EA", "IC", "TA", "EZ", "UN", "UK",
+                             "AA", "QM", "XA", "ZZ"})
+        QTest::newRow(qPrintable(QStringLiteral("region %1 refused").arg(QLatin1String(code))))
+            << true << QString::fromLatin1(code) << QString();
+    QTest::newRow("region eu refused") << true << "eu" << QString();
+    QTest::newRow("region with a dotless i") << true << QStringLiteral("\u0131t") << QString();
+    for (const char* code : {"AQ", "BV", "HM", "UM", "SS", "BQ", "CW", "SX", "PS", "TW", "AX"})
+        QTest::newRow(qPrintable(QStringLiteral("region %1").arg(QLatin1String(code))))
+            << true << QString::fromLatin1(code) << QString::fromLatin1(code);
     QTest::newRow("language two letters") << false << "fr"
                                           << "fr";
     QTest::newRow("language upper") << false << "DE"
@@ -235,6 +246,15 @@ void SearchOptionsTest::optionsText()
         france = france ||
                  (choice.code == QLatin1String("FR") && choice.name == QLatin1String("France"));
     QVERIFY(france);
+    // The window offers exactly the codes the reading takes, each with its name.
+    const QList<CodeChoice> regions = RegionChoices();
+    QCOMPARE(regions.size(), 249);
+    for (const CodeChoice& choice : regions) {
+        QString problem;
+        QCOMPARE(ReadRegionCode(choice.code, problem), std::optional<QString>(choice.code));
+        QVERIFY2(!choice.name.isEmpty() && choice.name != QLatin1String("Unknown"),
+                 qPrintable(choice.code));
+    }
 }
 
 void SearchOptionsTest::regionAndLanguageReachTheSearch_data()
@@ -325,19 +345,31 @@ void SearchOptionsTest::bothDetailsModesGiveTheSameRows()
 void SearchOptionsTest::failedBatchAsksOnceAndGoesOn_data()
 {
     QTest::addColumn<bool>("answer");
-    QTest::newRow("Yes") << true;
-    QTest::newRow("No") << false;
+    QTest::addColumn<bool>("cutShort"); // else a 503
+    QTest::newRow("Yes") << true << false;
+    QTest::newRow("No") << false << false;
+    // The answer ends before its announced length after the second video: no video of it counts.
+    QTest::newRow("Yes, answer cut short") << true << true;
+    QTest::newRow("No, answer cut short") << false << true;
 }
 
 void SearchOptionsTest::failedBatchAsksOnceAndGoesOn()
 {
     QFETCH(bool, answer);
+    QFETCH(bool, cutShort);
     FakeApi api;
     api.searches.insert(QStringLiteral("one"), SearchBodyFor({"a1", "a2", "a3"}));
     api.searches.insert(QStringLiteral("two"), SearchBodyFor({"b1"}));
     for (const char* id : {"a1", "a2", "a3", "b1"})
         api.videos.insert(QString::fromLatin1(id), Video(id));
-    api.overrides.insert(QStringLiteral("videos?a1,a2,a3"), TestHttpsServer::Response::Status(503));
+    TestHttpsServer::Response failed = TestHttpsServer::Response::Status(503);
+    if (cutShort) {
+        failed = TestHttpsServer::Response::Json(
+            R"({"pageInfo":{"totalResults":3,"resultsPerPage":50},"items":[)" + Video("a1") + ',' +
+            Video("a2") + ',' + Video("a3") + "]}");
+        failed.cutBodyAt = failed.body.indexOf("likeCount", failed.body.indexOf(R"("id":"a2")"));
+    }
+    api.overrides.insert(QStringLiteral("videos?a1,a2,a3"), failed);
 
     RecordingHost host;
     host.answers = {answer};
@@ -430,6 +462,13 @@ void SearchOptionsTest::failedChannelsRequestNeverStopsTheRun_data()
         response.closeWithoutResponse = true;
         return response;
     }() << -1 << "No channel sizes for \"one\": no response from the API";
+    QTest::newRow("answer cut short") << [] {
+        auto response =
+            TestHttpsServer::Response::Json(R"({"kind":"youtube#channelListResponse","items":[)" +
+                                            ChannelJson("UC1", "800") + "]}");
+        response.cutBodyAt = response.body.indexOf("subscriberCount");
+        return response;
+    }() << -1 << "No channel sizes for \"one\": no response from the API";
     QTest::newRow("no channel list")
         << TestHttpsServer::Response::Json(R"({"kind":"youtube#channelListResponse"})") << 200
         << "No channel sizes for \"one\": the response held no channel list";
@@ -471,6 +510,47 @@ void SearchOptionsTest::failedChannelsRequestNeverStopsTheRun()
     QCOMPARE(ChannelSizesProblem(host.answers_.last(), QDateTime::currentDateTimeUtc(), display,
                                  FailureReader::CommandLine),
              QString());
+}
+
+void SearchOptionsTest::oddIdsGoIntoAddressesWhole()
+{
+    // Ids come from answers: one adding a parameter of its own, one with a blank, one with a
+    // comma, one with a line feed. Each reaches the API whole, and no request carries a key but
+    // ours.
+    FakeApi api;
+    api.searches.insert(QStringLiteral("one"),
+                        SearchBodyFor({"a 1", "a&key=X", "a2", "a\\u000a3"}));
+    api.videos.insert(QStringLiteral("a\n3"), Video("a\\u000a3"));
+    api.videos.insert(QStringLiteral("a 1"), Video("a 1", "UC&key=STOLEN&part=x"));
+    api.videos.insert(QStringLiteral("a&key=X"), Video("a&key=X", "UC b"));
+    api.videos.insert(QStringLiteral("a2"), Video("a2", "UC,c"));
+    api.channels.insert(QStringLiteral("UC&key=STOLEN&part=x"),
+                        ChannelJson("UC&key=STOLEN&part=x", "800"));
+    api.channels.insert(QStringLiteral("UC b"), ChannelJson("UC b", "900"));
+    api.channels.insert(QStringLiteral("UC,c"), ChannelJson("UC,c", "1000"));
+
+    for (const DetailsRequests details : {DetailsRequests::PerVideo, DetailsRequests::PerKeyword}) {
+        SearchOptions options;
+        options.details = details;
+        options.channelSizes = true;
+        RecordingHost host;
+        QCOMPARE(Run(api, {QStringLiteral("one")}, host, options).end, RunEnd::Completed);
+        QVERIFY(host.events.filter(QStringLiteral("ask")).isEmpty());
+        QVERIFY(host.events.filter(QStringLiteral("message")).isEmpty());
+        QCOMPARE(host.rows.size(), 4);
+        QCOMPARE(host.answers_.size(), 1);
+        const ChannelsAnswer& answer = host.answers_.first();
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(answer.sizes.value(QStringLiteral("UC&key=STOLEN&part=x")),
+                 std::optional<int64_t>(800));
+        QCOMPARE(answer.sizes.value(QStringLiteral("UC b")), std::optional<int64_t>(900));
+        QCOMPARE(answer.sizes.value(QStringLiteral("UC,c")), std::optional<int64_t>(1000));
+        for (const TestHttpsServer::Request& request : m_server->Requests()) {
+            const QUrlQuery query(QUrl::fromEncoded("https://host" + request.target));
+            QCOMPARE(query.allQueryItemValues(QStringLiteral("key")), QStringList({Key}));
+            QCOMPARE(query.allQueryItemValues(QStringLiteral("part")).size(), 1);
+        }
+    }
 }
 
 void SearchOptionsTest::resumedKeywordAsksForItsKeptRowsChannels()

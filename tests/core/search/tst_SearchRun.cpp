@@ -152,7 +152,9 @@ private slots:
     void keyOfBlanksGoesIntoEveryRequest();
     void requiredValueEndsRun_data();
     void requiredValueEndsRun();
-    void bodyCutAfter200IsUsed();
+    void jsonBrokenOffInAWholeAnswerIsUsed();
+    void answerCutShortIsAFailedRequest_data();
+    void answerCutShortIsAFailedRequest();
 
     void outcomeOfEachEnd_data();
     void outcomeOfEachEnd();
@@ -573,17 +575,57 @@ void SearchRunTest::requiredValueEndsRun()
         QVERIFY2(!target.contains(QLatin1String("q=three")), qPrintable(target));
 }
 
-void SearchRunTest::bodyCutAfter200IsUsed()
+void SearchRunTest::jsonBrokenOffInAWholeAnswerIsUsed()
 {
-    // The body breaks off before the second element: the first element was read in full.
+    // The answer arrives whole, but its JSON breaks off before the second element: the first
+    // element was read in full.
     const QByteArray body = SearchBodyFor({"v1", "v2"});
-    Response response = Response::Json(body);
-    response.cutBodyAt = body.indexOf(SearchElement("v2"));
-    m_searches["rock"] = response;
+    m_searches["rock"] = Response::Json(body.left(body.indexOf(SearchElement("v2"))));
     ScriptedHost host;
     Run({QStringLiteral("rock")}, host);
     QCOMPARE(host.Ids(), QStringList({"v1"}));
     QVERIFY(host.questions.isEmpty());
+}
+
+void SearchRunTest::answerCutShortIsAFailedRequest_data()
+{
+    QTest::addColumn<bool>("search"); // else the second video's details
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QString>("question");
+
+    QTest::newRow("search") << true << QStringList({"p1"}) << KeywordQuestion(-1);
+    QTest::newRow("details") << false << QStringList({"v1", "v3", "p1"}) << VideoQuestion(-1);
+}
+
+void SearchRunTest::answerCutShortIsAFailedRequest()
+{
+    // The transfer ends before the length its response announced: no answer, whatever of it
+    // came; the question as for a request without a response, and Yes goes on.
+    QFETCH(bool, search);
+    QFETCH(QStringList, ids);
+    QFETCH(QString, question);
+    const QByteArray searchBody = SearchBodyFor({"v1", "v2", "v3"});
+    Response cut = Response::Json(searchBody);
+    cut.cutBodyAt = searchBody.indexOf(SearchElement("v2"));
+    if (search) {
+        m_searches["rock"] = cut;
+    } else {
+        m_searches["rock"] = Response::Json(searchBody);
+        const QByteArray details = DetailsBody(VideoJson("v2", {}, FullStatistics));
+        cut = Response::Json(details);
+        cut.cutBodyAt = details.indexOf("likeCount");
+        m_details["v2"] = cut;
+    }
+    m_searches["pop"] = Response::Json(SearchBodyFor({"p1"}));
+    ScriptedHost host;
+    host.answers = {true};
+    const RunOutcome outcome = Run({QStringLiteral("rock"), QStringLiteral("pop")}, host);
+    QCOMPARE(outcome.end, RunEnd::Completed);
+    QCOMPARE(host.questions, QStringList({question}));
+    QCOMPARE(host.failures[0].status, -1);
+    QVERIFY(host.failures[0].body.isEmpty());
+    QVERIFY(host.messages.isEmpty());
+    QCOMPARE(host.Ids(), ids);
 }
 
 void SearchRunTest::outcomeOfEachEnd_data()
@@ -660,40 +702,28 @@ void SearchRunTest::outcomeOfEachEnd()
 
 void SearchRunTest::unsendableAddressIsNoRequest()
 {
-    // A video id with a line feed cannot go into an address: nothing is sent and no request
-    // event comes, but it fails with -1 as one without a response does. The next video's
-    // details request is sent and gets no response: that one is a request.
-    m_searches["rock"] = Response::Json(SearchBodyFor({"r1", "bad\\u000aid", "lost", "r4"}));
-    Response lost;
-    lost.closeWithoutResponse = true;
-    m_details["lost"] = lost;
+    // A key with a line feed cannot go into an address: nothing is sent and no request event
+    // comes, but each request fails with -1 as one without a response does. (Ids from answers
+    // are encoded, so a line feed in one goes out as %0A.)
+    m_searches["rock"] = Response::Json(SearchBodyFor({"r1"}));
     ScriptedHost host;
-    host.answers = {true, true};
-    const RunOutcome outcome = Run({QStringLiteral("rock")}, host);
+    host.answers = {true};
+    Serve();
+    const RunOutcome outcome =
+        RunSearch({QStringLiteral("rock"), QStringLiteral("jazz")}, QStringLiteral("KEY\nX: 1"),
+                  *m_client, host, m_server->BaseAddress());
 
-    QCOMPARE(outcome.end, RunEnd::Completed);
+    QCOMPARE(outcome.end, RunEnd::Declined);
     QCOMPARE(host.events, QStringList({
                               "keyword 0 rock 0",
-                              "start search rock",
-                              "finish search rock 200",
-                              "start details r1",
-                              "finish details r1 200",
-                              "row 1",
-                              "ask details -1",
-                              "start details lost",
-                              "finish details lost -1",
-                              "ask details -1",
-                              "start details r4",
-                              "finish details r4 200",
-                              "row 4",
+                              "ask search -1",
+                              "keyword 1 jazz 0",
+                              "ask search -1",
                           }));
     QCOMPARE(host.failures[0].status, -1);
     QVERIFY(host.failures[0].body.isEmpty());
-    QCOMPARE(host.questions[0],
-             QStringLiteral("Abnormal termination of HTTP Request. Response code: -1.\r\nWould "
-                            "you like to continue to handle next video?"));
-    for (const QString& target : Targets())
-        QVERIFY2(!target.contains(QLatin1String("bad")), qPrintable(target));
+    QCOMPARE(host.questions[0], KeywordQuestion(-1));
+    QVERIFY(Targets().isEmpty());
 }
 
 void SearchRunTest::eventsInOrder()

@@ -1,4 +1,4 @@
-# A cross build for Windows takes the header-only libraries (nlohmann_json, CLI11) from the
+# A cross build for Windows takes the header-only libraries (nlohmann_json, CLI11, Boost) from the
 # build machine's packages. Their headers sit in the build machine's /usr/include, which must
 # never be on a cross compiler's include path as a whole: each library's folder is linked into
 # a folder of its own in the build tree, and that folder is the target's include path.
@@ -24,3 +24,4 @@ endfunction()
 
 korvelo_host_header_library(nlohmann_json::nlohmann_json nlohmann json.hpp)
 korvelo_host_header_library(CLI11::CLI11 CLI CLI.hpp)
+korvelo_host_header_library(Boost::headers boost unordered/unordered_flat_map.hpp)

@@ -18,6 +18,8 @@ build_packages=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-tools-dev qt6-tools-dev-tools
   libqt6svg6 qt6-image-formats-plugins
   libcurl4-openssl-dev nlohmann-json3-dev qtkeychain-qt6-dev libcli11-dev
+  # header-only: the ideas' hash maps, also for the Windows build
+  libboost1.81-dev
   libqt6sql6-sqlite
   fonts-dejavu-core fonts-liberation2 fontconfig ca-certificates
 )

@@ -51,9 +51,6 @@ struct IdeaOptions
     int minVideos = 2;
     // Only the first this many of the ranked list; 0 or below: all.
     int top = 0;
-    // Use a second core when the machine has one and the rows are many (a few thousand). The
-    // result is the same either way.
-    bool parallel = true;
 };
 
 // The ideas of the rows at hand, ranked.

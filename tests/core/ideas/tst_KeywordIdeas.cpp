@@ -1,3 +1,4 @@
+#include "HardIdeaRows.h"
 #include "core/UserError.h"
 #include "core/ideas/IdeasExports.h"
 #include "core/ideas/KeywordIdeas.h"
@@ -25,7 +26,8 @@ private slots:
     void ideas();
     void manyTagsEachCountedOncePerVideo();
     void longListTextsBehaveAsTheirOwn();
-    void secondCoreGivesTheSameIdeas();
+    void rowOrderGivesTheSameIdeas();
+    void hardRowsGiveTheIdeasTheyGaveBefore();
     void fromTheModel();
     void fromTheModelWithKeptTags();
     void newKeywordLines_data();
@@ -278,8 +280,8 @@ void KeywordIdeasTest::longListTextsBehaveAsTheirOwn()
 // A generated table of many chunks of rows, of the kinds real results hold: titles in mixed
 // case with punctuation, apostrophes, accents, Cyrillic and Japanese; tags with extra spaces,
 // symbols and repeats; rows without tags or without an id; videos found under several keywords.
-// Read on a second core, the rows give exactly the ideas they give on one.
-void KeywordIdeasTest::secondCoreGivesTheSameIdeas()
+// Shuffled, the rows give exactly the same ideas.
+void KeywordIdeasTest::rowOrderGivesTheSameIdeas()
 {
     QRandomGenerator random(7);
     const QStringList words{
@@ -327,16 +329,28 @@ void KeywordIdeasTest::secondCoreGivesTheSameIdeas()
         }
     }
     const QStringList keywordLines{"guitar lesson", " EASY tips ", "café"};
+    std::vector<IdeaSourceRow> shuffled = rows;
+    std::shuffle(shuffled.begin(), shuffled.end(), QRandomGenerator(3));
     for (const int top : {0, 25}) {
-        IdeaOptions one;
-        one.parallel = false;
-        one.top = top;
-        IdeaOptions two = one;
-        two.parallel = true;
-        const QStringList expected = Shown(FindKeywordIdeas(rows, keywordLines, one));
+        IdeaOptions options;
+        options.top = top;
+        const QStringList expected = Shown(FindKeywordIdeas(rows, keywordLines, options));
         QVERIFY(expected.size() >= (top ? top : 500));
-        QCOMPARE(Shown(FindKeywordIdeas(rows, keywordLines, two)), expected);
+        QCOMPARE(Shown(FindKeywordIdeas(shuffled, keywordLines, options)), expected);
     }
+}
+
+// The listing of the ideas of a generated table of hard rows, read in several ways, as the
+// hand-tuned implementation before this one gave it (data/hard-rows-ideas.txt, written by it).
+void KeywordIdeasTest::hardRowsGiveTheIdeasTheyGaveBefore()
+{
+    QFile file(QStringLiteral(KORVELO_IDEAS_DATA "/hard-rows-ideas.txt"));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+    const QList<QByteArray> expected = file.readAll().split('\n');
+    const QList<QByteArray> listing = HardIdeasListing(FindKeywordIdeas, 400, 1).split('\n');
+    for (qsizetype i = 0; i < std::min(expected.size(), listing.size()); ++i)
+        QCOMPARE(listing[i], expected[i]);
+    QCOMPARE(listing.size(), expected.size());
 }
 
 void KeywordIdeasTest::fromTheModel()

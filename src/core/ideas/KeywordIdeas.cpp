@@ -326,8 +326,8 @@ struct Tally
 struct Occurrence
 {
     uint32_t text;
-    uint32_t at;
-    uint32_t titleWords;
+    uint32_t at : 29;
+    uint32_t titleWords : 3;
 };
 
 // An idea kept, with the forms it was found in.
@@ -395,8 +395,14 @@ public:
         NumberRows();
         m_rowsByVideo = OrderByGroup(m_videoOfRow, m_videoViews.size());
         m_occurrencesOfRow.resize(rows.size());
+        // Room for rows of a dozen words and tags, taken once: a table grown step by step holds
+        // the old and the new at once. Pages are only filled as used.
+        m_titleWords.reserve(rows.size() * 16);
+        m_occurrences.reserve(rows.size() * 24);
+        m_tallies.reserve(rows.size() * 8);
         for (uint32_t r : m_rowsByVideo)
             ReadRow(r);
+        m_readingOfTag = {};
     }
 
     std::vector<KeywordIdea> Find(const QStringList& keywordLines, const IdeaOptions& options)
@@ -406,9 +412,15 @@ public:
         for (uint32_t k = 0; k < m_keywords.Count(); ++k)
             MarkKnown(m_keywords.Text(k));
         const int minVideos = std::max(2, options.minVideos);
+        const auto kept = [&](const Tally& tally) {
+            return tally.videos >= minVideos && !tally.known;
+        };
+        m_ideas.reserve(
+            size_t(std::count_if(m_tallies.begin(), m_tallies.end(),
+                                 [&](const auto& entry) { return kept(entry.second); })));
         m_ideaOfText.assign(m_tallies.size(), None);
         for (const auto& [key, tally] : m_tallies) {
-            if (tally.videos >= minVideos && !tally.known) {
+            if (kept(tally)) {
                 m_ideaOfText[tally.number] = uint32_t(m_ideas.size());
                 Idea& idea = m_ideas.emplace_back();
                 idea.key = key;
@@ -416,8 +428,13 @@ public:
                 idea.sources = tally.sources;
             }
         }
+        // What is no longer needed goes before more is made.
+        m_tallies = {};
         CountVideosAndForms();
+        m_titleWords = {};
+        m_tagReadings = {};
         CountKeywords();
+        m_occurrences = {};
         for (Idea& idea : m_ideas)
             idea.foldedText = FoldedText(idea.key);
         // Ties go to the text first in code-unit order.
@@ -473,19 +490,21 @@ private:
         const auto firstOccurrence = uint32_t(m_occurrences.size());
         const auto first = uint32_t(m_titleWords.size());
         for (const WordSpan& span : SplitWords(row.title)) {
+            const Words::Word word =
+                m_words.Read(QStringView(row.title).mid(span.start, span.length));
             m_titleWords.push_back(
-                {m_words.Read(QStringView(row.title).mid(span.start, span.length)), span.joined});
+                {word.surface, word.folded, word.filler, word.unsegmented, span.joined});
         }
         const auto end = uint32_t(m_titleWords.size());
         // A phrase: 2 to 4 words with only white space between, none of a script written
         // without spaces, not beginning or ending with a filler word.
         for (uint32_t i = first; i < end; ++i) {
-            if (m_titleWords[i].word.filler || m_titleWords[i].word.unsegmented)
+            if (m_titleWords[i].filler || m_titleWords[i].unsegmented)
                 continue;
-            WordNumbers key{m_titleWords[i].word.folded, None, None, None};
+            WordNumbers key{m_titleWords[i].folded, None, None, None};
             for (uint32_t k = 1; k < MaxPhraseWords && i + k < end; ++k) {
-                const auto& [word, joined] = m_titleWords[i + k];
-                if (!joined || word.unsegmented)
+                const TitleWord& word = m_titleWords[i + k];
+                if (!word.joined || word.unsegmented)
                     break;
                 key[k] = word.folded;
                 if (!word.filler)
@@ -647,7 +666,7 @@ private:
             return m_tagReadings[occurrence.at].form;
         WordNumbers form{None, None, None, None};
         for (uint32_t k = 0; k < occurrence.titleWords; ++k)
-            form[k] = m_titleWords[occurrence.at + k].word.surface;
+            form[k] = m_titleWords[occurrence.at + k].surface;
         return form;
     }
 
@@ -690,7 +709,10 @@ private:
     Words m_words;
     struct TitleWord
     {
-        Words::Word word;
+        uint32_t surface;
+        uint32_t folded;
+        bool filler;
+        bool unsegmented;
         // Only white space between it and the word before.
         bool joined;
     };

@@ -1,7 +1,11 @@
 // Keyword ideas: 100,000 rows over 5,000 keywords, titles of about 8 words and about 10 tags a
 // row, the words of a keyword's videos drawn mostly from that keyword's topic (as real results
 // share their words), one video in ten found under two keywords; the same rows without tags, as
-// read from a project file; and the CSV of the ideas.
+// read from a project file; 10,000 such rows over 500 keywords; and the CSV of the ideas.
+//
+// Targets, with tags: 10,000 rows under 150 ms; 100,000 rows under 1.5 s; the process that holds
+// 100,000 rows and finds their ideas once under 200 MB at its peak (BM_IdeasFirstCall's
+// "peak MB", the rows included).
 //
 // The window computes the ideas again and again as rows arrive: those calls are timed for two
 // seconds each after a second of warming up, in a process that has made them before. The first
@@ -20,6 +24,10 @@
 
 #include <cstdio>
 #include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -154,6 +162,28 @@ void BM_Ideas100kRows5kKeywords(benchmark::State& state)
     state.counters["ideas"] = double(count);
     state.SetLabel(state.range(0) == 1 ? "titles and tags" : "titles only");
 }
+// 10,000 rows with tags, all ideas.
+void BM_Ideas10kRows(benchmark::State& state)
+{
+    static const std::vector<IdeaSourceRow> rows = MakeRows(10000, 500);
+    const QStringList lines = KeywordLines(rows);
+    size_t count = 0;
+    for (auto _ : state) {
+        const std::vector<KeywordIdea> ideas = FindKeywordIdeas(rows, lines);
+        count = ideas.size();
+        benchmark::DoNotOptimize(ideas.data());
+    }
+    if (count == 0)
+        state.SkipWithError("no ideas");
+    state.counters["ideas"] = double(count);
+}
+BENCHMARK(BM_Ideas10kRows)
+    ->MinWarmUpTime(0.5)
+    ->MinTime(2.0)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_Ideas100kRows5kKeywords)
     ->Args({1, 0})
     ->Args({1, 100})
@@ -166,8 +196,20 @@ BENCHMARK(BM_Ideas100kRows5kKeywords)
 
 constexpr const char* FirstCallArgument = "--first-call";
 
+// The process's peak resident memory so far, in megabytes; 0 where unknown.
+double PeakMegabytes()
+{
+#ifdef Q_OS_UNIX
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+#else
+    return 0;
+#endif
+}
+
 // In a process of its own: the rows (with tags only), then one timed call; prints its
-// milliseconds and the number of ideas.
+// milliseconds, the number of ideas and the process's peak memory in megabytes.
 int TimeFirstCall()
 {
     const std::vector<IdeaSourceRow> rows = MakeRows(RowCount, KeywordCount);
@@ -176,25 +218,28 @@ int TimeFirstCall()
     timer.start();
     const std::vector<KeywordIdea> ideas = FindKeywordIdeas(rows, lines);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    std::printf("%.3f %zu\n", ms, ideas.size());
+    std::printf("%.3f %zu %.1f\n", ms, ideas.size(), PeakMegabytes());
     return 0;
 }
 
 // The titles-and-tags case, all ideas, as the first call of a fresh process.
 void BM_IdeasFirstCall(benchmark::State& state)
 {
+    double peak = 0;
     for (auto _ : state) {
         QProcess process;
         process.start(QCoreApplication::applicationFilePath(),
                       {QString::fromLatin1(FirstCallArgument)});
         process.waitForFinished(-1);
         const QList<QByteArray> figures = process.readAllStandardOutput().trimmed().split(' ');
-        if (process.exitCode() != 0 || figures.size() != 2 || figures[1].toInt() == 0) {
+        if (process.exitCode() != 0 || figures.size() != 3 || figures[1].toInt() == 0) {
             state.SkipWithError("the timed process failed");
             return;
         }
         state.SetIterationTime(figures[0].toDouble() / 1e3);
+        peak = std::max(peak, figures[2].toDouble());
     }
+    state.counters["peak MB"] = peak;
 }
 BENCHMARK(BM_IdeasFirstCall)
     ->UseManualTime()

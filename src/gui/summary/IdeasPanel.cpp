@@ -181,6 +181,8 @@ namespace {
 
 // The longest wait between a change and the refresh it brings.
 constexpr qint64 LongestWaitMs = 2000;
+// A search shorter than this shows no busy mark: it would only flicker.
+constexpr int BusyDelayMs = 200;
 
 } // namespace
 
@@ -250,8 +252,13 @@ IdeasPanel::IdeasPanel(const ResultsModel& results, QWidget* parent)
     // Changes in one pass of the event loop cost one refresh.
     m_refreshTimer.setSingleShot(true);
     connect(&m_refreshTimer, &QTimer::timeout, this, &IdeasPanel::Refresh);
+    m_busyTimer.setSingleShot(true);
+    m_busyTimer.setInterval(BusyDelayMs);
+    connect(&m_busyTimer, &QTimer::timeout, this, [this] { SetBusy(m_searching); });
     connect(&m_search, &QFutureWatcher<Found>::finished, this, [this] {
         m_searching = false;
+        m_busyTimer.stop();
+        SetBusy(false);
         Show(m_search.result());
         // What changed during the search.
         if (m_stale)
@@ -302,6 +309,10 @@ void IdeasPanel::Refresh()
         return;
     m_stale = false;
     m_searching = true;
+    if (m_busyTimer.interval() <= 0)
+        SetBusy(true);
+    else
+        m_busyTimer.start();
     // The texts are shared with the table, not copied; the worker only reads them.
     std::vector<IdeaSourceRow> rows = IdeaSourceRows(m_results);
     QStringList lines = m_lines ? m_lines() : QStringList();
@@ -357,6 +368,16 @@ void IdeasPanel::AddToKeywords()
         m_append(added);
     m_model->Uncheck(checked);
     ScheduleRefresh();
+}
+
+void IdeasPanel::SetBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (busy)
+        m_status->setText(QStringLiteral("Finding ideas..."));
+    Q_EMIT BusyChanged(busy);
 }
 
 void IdeasPanel::UpdateButton()

@@ -23,7 +23,8 @@ class ResultsModel;
 // hidden (another tab, or the window closed) only mark it stale. The ideas are found on a worker
 // thread from a copy of the rows, so a large table never stops the window; one search at a time,
 // and after one that took t the next waits about 4t, so rows arriving one by one cost a few
-// searches, not one each.
+// searches, not one each. A search that takes longer than 200 ms is busy: BusyChanged(true) and
+// the status "Finding ideas..." until it ends.
 class IdeasPanel : public QWidget
 {
     Q_OBJECT
@@ -44,6 +45,9 @@ public:
     void Refresh();
     // The list does not show the table and keyword list as they are yet.
     bool IsStale() const { return m_stale || m_searching; }
+    bool IsBusy() const { return m_busy; }
+    // How long a search runs before it is busy (tests shorten it; 0: at once).
+    void SetBusyDelay(int ms) { m_busyTimer.setInterval(ms); }
 
     const std::vector<KeywordIdea>& Ideas() const;
     // The checked ideas, in ranked order (hidden by the filter or not).
@@ -57,6 +61,9 @@ public:
     // The button's handler: appends the checked ideas that are not lines of the list yet, and
     // unchecks them.
     void AddToKeywords();
+
+Q_SIGNALS:
+    void BusyChanged(bool busy);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -72,6 +79,7 @@ private:
 
     void Show(Found found);
     void UpdateButton();
+    void SetBusy(bool busy);
 
     const ResultsModel& m_results;
     std::function<QStringList()> m_lines;
@@ -81,6 +89,8 @@ private:
     bool m_searching = false;
     qint64 m_lastCostMs = 0;
     QTimer m_refreshTimer;
+    QTimer m_busyTimer;
+    bool m_busy = false;
     QFutureWatcher<Found> m_search;
     IdeasTableModel* m_model = nullptr;
     QSortFilterProxyModel* m_proxy = nullptr;

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -126,6 +127,12 @@ SummaryWindow::SummaryWindow(const ResultsModel& results, QWidget* parent)
     m_tabs->setDocumentMode(true);
     m_tabs->addTab(summaryPage, QStringLiteral("Summary"));
     m_tabs->addTab(m_ideas, QStringLiteral("Ideas"));
+    // The busy mark: the refresh icon on the tab while the ideas are being found.
+    connect(m_ideas, &IdeasPanel::BusyChanged, this, [this](bool busy) {
+        const int tab = m_tabs->indexOf(m_ideas);
+        m_tabs->setTabIcon(tab, busy ? style()->standardIcon(QStyle::SP_BrowserReload) : QIcon());
+        m_tabs->setTabToolTip(tab, busy ? QStringLiteral("Finding ideas...") : QString());
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 6, 0, 0);

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
@@ -74,6 +75,8 @@ private slots:
     void addToKeywordsAppendsWithoutDuplicates_data();
     void addToKeywordsAppendsWithoutDuplicates();
     void addToKeywordsOffDuringRun();
+    void busyMarkWhileFinding_data();
+    void busyMarkWhileFinding();
 
 private:
     std::unique_ptr<MainWindow> NewWindow();
@@ -312,6 +315,60 @@ void IdeasTabTest::addToKeywordsOffDuringRun()
     QTRY_VERIFY(!panel->IsStale());
     QVERIFY(panel->AddButton()->isEnabled());
     QCOMPARE(panel->CheckedIdeas(), QStringList({"Home Barista"}));
+}
+
+void IdeasTabTest::busyMarkWhileFinding_data()
+{
+    QTest::addColumn<int>("delayMs");
+    QTest::newRow("at once") << 0;
+    // Long enough to pass through the event loop, shorter than finding the ideas of the rows.
+    QTest::newRow("after a delay") << 30;
+}
+
+// A search longer than the delay marks the Ideas tab busy until its ideas are shown.
+void IdeasTabTest::busyMarkWhileFinding()
+{
+    QFETCH(int, delayMs);
+    ResultsModel results;
+    QRandomGenerator random(5);
+    const QStringList words{"latte", "art",   "home",  "barista", "milk",   "steaming", "espresso",
+                            "tips",  "Setup", "BEANS", "grinder", "review", "cold",     "brew"};
+    for (int r = 0; r < 20000; ++r) {
+        auto record = std::make_unique<VideoRecord>();
+        record->rank = r + 1;
+        record->id = QStringLiteral("v%1").arg(r);
+        record->keyword = words[int(random.bounded(words.size()))];
+        record->viewCount = r;
+        for (int w = 0; w < 8; ++w)
+            record->title += (w ? QStringLiteral(" ") : QString()) +
+                             words[int(random.bounded(words.size()))] +
+                             QString::number(random.bounded(300));
+        results.AddResultRow(std::move(record));
+    }
+    SummaryWindow summary(results);
+    IdeasPanel* panel = summary.Ideas();
+    panel->SetBusyDelay(delayMs);
+    QSignalSpy busy(panel, &IdeasPanel::BusyChanged);
+    QTabWidget* tabs = summary.Tabs();
+    summary.show();
+    tabs->setCurrentIndex(1);
+    QTRY_VERIFY(panel->IsBusy());
+    QVERIFY(panel->IsStale());
+    QVERIFY(!tabs->tabIcon(1).isNull());
+    QCOMPARE(tabs->tabToolTip(1), QStringLiteral("Finding ideas..."));
+    QCOMPARE(panel->Status()->text(), QStringLiteral("Finding ideas..."));
+    QVERIFY(tabs->tabIcon(0).isNull());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->IsStale(), 30000);
+    QVERIFY(!panel->IsBusy());
+    QVERIFY(tabs->tabIcon(1).isNull());
+    QVERIFY(tabs->tabToolTip(1).isEmpty());
+    QVERIFY(panel->Status()->text().endsWith(QStringLiteral(" ideas from 20000 rows. No row has "
+                                                            "its tags kept (read from a project "
+                                                            "file): only the titles count.")));
+    QCOMPARE(busy.count(), 2);
+    QCOMPARE(busy.at(0).at(0).toBool(), true);
+    QCOMPARE(busy.at(1).at(0).toBool(), false);
 }
 
 QTEST_MAIN(IdeasTabTest)

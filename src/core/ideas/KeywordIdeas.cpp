@@ -8,6 +8,7 @@
 
 #include <QSet>
 
+#include <boost/container_hash/hash.hpp>
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include <algorithm>
@@ -72,22 +73,14 @@ std::pair<char32_t, qsizetype> CodePointAt(QStringView text, qsizetype i)
 // Scripts written without spaces between words.
 bool HasUnsegmentedScript(QStringView word)
 {
+    static constexpr QChar::Script Unsegmented[] = {
+        QChar::Script_Han,  QChar::Script_Hiragana, QChar::Script_Katakana, QChar::Script_Bopomofo,
+        QChar::Script_Thai, QChar::Script_Lao,      QChar::Script_Khmer,    QChar::Script_Myanmar};
     for (qsizetype i = 0; i < word.size();) {
         const auto [c, length] = CodePointAt(word, i);
-        i += length;
-        switch (QChar::script(c)) {
-        case QChar::Script_Han:
-        case QChar::Script_Hiragana:
-        case QChar::Script_Katakana:
-        case QChar::Script_Bopomofo:
-        case QChar::Script_Thai:
-        case QChar::Script_Lao:
-        case QChar::Script_Khmer:
-        case QChar::Script_Myanmar:
+        if (std::ranges::find(Unsegmented, QChar::script(c)) != std::end(Unsegmented))
             return true;
-        default:
-            break;
-        }
+        i += length;
     }
     return false;
 }
@@ -113,24 +106,10 @@ QString Fold(QStringView text)
     return folded;
 }
 
-// What a character is to the splitting: part of a word (a letter, digit or combining mark), white
-// space, an apostrophe (' or U+2019: inside a word when a word character follows) or anything
-// else.
-enum class CharKind
+// A letter, digit or combining mark.
+bool IsWordCharacter(char32_t c)
 {
-    Other,
-    Word,
-    Space,
-    Apostrophe,
-};
-
-CharKind KindOf(char32_t c)
-{
-    if (c == u'\'' || c == 0x2019)
-        return CharKind::Apostrophe;
-    if (QChar::isLetterOrNumber(c) || QChar::isMark(c))
-        return CharKind::Word;
-    return QChar::isSpace(c) ? CharKind::Space : CharKind::Other;
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c);
 }
 
 struct WordSpan
@@ -141,30 +120,27 @@ struct WordSpan
     bool joined;
 };
 
+// A word is a run of word characters; an apostrophe (' or U+2019) between two of them stays inside.
 std::vector<WordSpan> SplitWords(QStringView text)
 {
+    const auto wordAt = [&](qsizetype i) {
+        return i < text.size() && IsWordCharacter(CodePointAt(text, i).first);
+    };
     std::vector<WordSpan> words;
     // Only white space since the last word.
     bool onlySpace = false;
     for (qsizetype i = 0; i < text.size();) {
         const auto [c, length] = CodePointAt(text, i);
-        const CharKind kind = KindOf(c);
-        if (kind != CharKind::Word) {
-            onlySpace = onlySpace && kind == CharKind::Space;
+        if (!IsWordCharacter(c)) {
+            onlySpace = onlySpace && QChar::isSpace(c);
             i += length;
             continue;
         }
         const qsizetype start = i;
-        for (i += length; i < text.size();) {
-            const auto [next, nextLength] = CodePointAt(text, i);
-            const CharKind nextKind = KindOf(next);
-            const bool inside = nextKind == CharKind::Word ||
-                                (nextKind == CharKind::Apostrophe && i + 1 < text.size() &&
-                                 KindOf(CodePointAt(text, i + 1).first) == CharKind::Word);
-            if (!inside)
-                break;
-            i += nextLength;
-        }
+        for (i += length;
+             i < text.size() &&
+             (wordAt(i) || ((text[i] == u'\'' || text[i] == u'\u2019') && wordAt(i + 1)));)
+            i += CodePointAt(text, i).second;
         words.push_back({start, i - start, onlySpace && !words.empty()});
         onlySpace = true;
     }
@@ -196,38 +172,24 @@ struct TextHash
     }
 };
 
-struct TextEqual
-{
-    using is_transparent = void;
-    bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
-};
-
 // Texts numbered in the order they are first met.
 class TextNumbers
 {
 public:
     uint32_t Number(QStringView text)
     {
-        const uint32_t found = Find(text);
-        if (found != None)
-            return found;
-        const auto number = uint32_t(m_texts.size());
+        if (const auto found = m_numbers.find(text); found != m_numbers.end())
+            return found->second;
         m_texts.push_back(text.toString());
-        m_numbers.emplace(m_texts.back(), number);
-        return number;
-    }
-
-    uint32_t Find(QStringView text) const
-    {
-        const auto found = m_numbers.find(text);
-        return found == m_numbers.end() ? None : found->second;
+        m_numbers.emplace(m_texts.back(), Count() - 1);
+        return Count() - 1;
     }
 
     const QString& Text(uint32_t number) const { return m_texts[number]; }
     uint32_t Count() const { return uint32_t(m_texts.size()); }
 
 private:
-    boost::unordered_flat_map<QString, uint32_t, TextHash, TextEqual> m_numbers;
+    boost::unordered_flat_map<QString, uint32_t, TextHash, std::equal_to<>> m_numbers;
     std::vector<QString> m_texts;
 };
 
@@ -237,69 +199,15 @@ private:
 using WordNumbers = std::array<uint32_t, MaxPhraseWords>;
 constexpr uint32_t Long = None - 1;
 
-uint64_t Mix(uint64_t x)
+// A word as written (its surface word) and its case-folded word, numbered.
+struct TitleWord
 {
-    x ^= x >> 30;
-    x *= 0xbf58476d1ce4e5b9ULL;
-    x ^= x >> 27;
-    x *= 0x94d049bb133111ebULL;
-    return x ^ (x >> 31);
-}
-
-struct WordNumbersHash
-{
-    size_t operator()(const WordNumbers& numbers) const noexcept
-    {
-        return size_t(Mix((numbers[0] | uint64_t(numbers[1]) << 32) ^
-                          Mix(numbers[2] | uint64_t(numbers[3]) << 32)));
-    }
-};
-
-// Words as written, each numbered once with its case-folded word.
-class Words
-{
-public:
-    struct Word
-    {
-        uint32_t surface;
-        uint32_t folded;
-        bool filler;
-        bool unsegmented;
-    };
-
-    Word Read(QStringView text)
-    {
-        const uint32_t surface = m_surfaces.Number(text);
-        if (surface == m_folded.size()) {
-            const QString folded = Fold(text);
-            const uint32_t number = m_foldedTexts.Number(folded);
-            if (number == m_traits.size())
-                m_traits.push_back({FillerWords().contains(folded), HasUnsegmentedScript(folded)});
-            m_folded.push_back(number);
-        }
-        const uint32_t folded = m_folded[surface];
-        return {surface, folded, m_traits[folded].filler, m_traits[folded].unsegmented};
-    }
-
-    // The folded word's number; None when no text had it.
-    uint32_t FindFolded(QStringView word) const { return m_foldedTexts.Find(Fold(word)); }
-
-    const QString& SurfaceText(uint32_t surface) const { return m_surfaces.Text(surface); }
-    const QString& FoldedText(uint32_t folded) const { return m_foldedTexts.Text(folded); }
-
-private:
-    struct Traits
-    {
-        bool filler;
-        bool unsegmented;
-    };
-
-    TextNumbers m_surfaces;
-    // By surface word.
-    std::vector<uint32_t> m_folded;
-    TextNumbers m_foldedTexts;
-    // By folded word.
-    std::vector<Traits> m_traits;
+    uint32_t surface;
+    uint32_t folded;
+    bool filler;
+    bool unsegmented;
+    // Only white space between it and the word before.
+    bool joined;
 };
 
 // A tag as the ideas read it: the idea it is and its form.
@@ -333,7 +241,7 @@ struct Occurrence
 // An idea kept, with the forms it was found in.
 struct Idea
 {
-    WordNumbers key;
+    WordNumbers key{};
     int videos = 0;
     int keywords = 0;
     qint64 views = 0;
@@ -343,27 +251,6 @@ struct Idea
     WordNumbers form{};
     int formVideos = 0;
     QString foldedText;
-};
-
-struct FormOfIdea
-{
-    uint32_t idea;
-    WordNumbers form;
-    bool operator==(const FormOfIdea&) const = default;
-};
-
-struct FormOfIdeaHash
-{
-    size_t operator()(const FormOfIdea& key) const noexcept
-    {
-        return WordNumbersHash()(key.form) ^ Mix(key.idea);
-    }
-};
-
-struct FormTally
-{
-    uint32_t lastVideo = None;
-    int videos = 0;
 };
 
 qint64 SaturatingAdd(qint64 a, qint64 b)
@@ -490,10 +377,9 @@ private:
         const auto firstOccurrence = uint32_t(m_occurrences.size());
         const auto first = uint32_t(m_titleWords.size());
         for (const WordSpan& span : SplitWords(row.title)) {
-            const Words::Word word =
-                m_words.Read(QStringView(row.title).mid(span.start, span.length));
-            m_titleWords.push_back(
-                {word.surface, word.folded, word.filler, word.unsegmented, span.joined});
+            TitleWord word = ReadWord(QStringView(row.title).mid(span.start, span.length));
+            word.joined = span.joined;
+            m_titleWords.push_back(word);
         }
         const auto end = uint32_t(m_titleWords.size());
         // A phrase: 2 to 4 words with only white space between, none of a script written
@@ -559,8 +445,8 @@ private:
         if (shaped && spans.size() <= MaxPhraseWords) {
             TagReading reading{{None, None, None, None}, {None, None, None, None}};
             for (size_t k = 0; k < spans.size(); ++k) {
-                const Words::Word word =
-                    m_words.Read(QStringView(text).mid(spans[k].start, spans[k].length));
+                const TitleWord word =
+                    ReadWord(QStringView(text).mid(spans[k].start, spans[k].length));
                 reading.idea[k] = word.folded;
                 reading.form[k] = word.surface;
             }
@@ -585,34 +471,40 @@ private:
         return key;
     }
 
-    // An idea equal to the text (trimmed, case-folded) is not new.
+    // An idea equal to the text (trimmed, case-folded) is not new. Read as a tag: the words and
+    // texts it may add change no count.
     void MarkKnown(const QString& line)
     {
-        const QString text = line.simplified();
-        const std::vector<WordSpan> spans = SplitWords(text);
-        const bool shaped = IsWordShaped(text, spans);
-        WordNumbers key{None, None, None, None};
-        if (shaped && spans.size() <= MaxPhraseWords) {
-            for (size_t k = 0; k < spans.size(); ++k) {
-                key[k] = m_words.FindFolded(QStringView(text).mid(spans[k].start, spans[k].length));
-                if (key[k] == None)
-                    return;
-            }
-        } else {
-            key = {Long, m_longTexts.Find(LongKeyText(text, spans, shaped)), None, None};
-            if (key[1] == None)
-                return;
-        }
-        const auto found = m_tallies.find(key);
+        const auto found = m_tallies.find(ReadTagText(line.simplified()).idea);
         if (found != m_tallies.end())
             found->second.known = true;
+    }
+
+    // A word as written, numbered, folded once.
+    TitleWord ReadWord(QStringView text)
+    {
+        const uint32_t surface = m_surfaces.Number(text);
+        if (surface == m_foldedOfSurface.size()) {
+            const QString folded = Fold(text);
+            const uint32_t number = m_foldedWords.Number(folded);
+            if (number == m_wordTraits.size())
+                m_wordTraits.push_back(
+                    {FillerWords().contains(folded), HasUnsegmentedScript(folded)});
+            m_foldedOfSurface.push_back(number);
+        }
+        const uint32_t folded = m_foldedOfSurface[surface];
+        const auto [filler, unsegmented] = m_wordTraits[folded];
+        return {surface, folded, filler, unsegmented, false};
     }
 
     // The views and sources of each idea, each video counted once, and the form most of its
     // videos use (ties to the form first in code-unit order). The occurrences are in video order.
     void CountVideosAndForms()
     {
-        boost::unordered_flat_map<FormOfIdea, FormTally, FormOfIdeaHash> forms;
+        // By idea and form: the videos using the form.
+        boost::unordered_flat_map<std::pair<uint32_t, WordNumbers>, Tally,
+                                  boost::hash<std::pair<uint32_t, WordNumbers>>>
+            forms;
         for (uint32_t r : m_rowsByVideo) {
             const uint32_t video = m_videoOfRow[r];
             const auto [first, end] = m_occurrencesOfRow[r];
@@ -626,7 +518,7 @@ private:
                     made.lastVideo = video;
                     made.views = SaturatingAdd(made.views, m_videoViews[video]);
                 }
-                FormTally& form = forms[{idea, FormOf(occurrence)}];
+                Tally& form = forms[{idea, FormOf(occurrence)}];
                 if (form.lastVideo != video) {
                     form.lastVideo = video;
                     ++form.videos;
@@ -634,11 +526,11 @@ private:
             }
         }
         for (const auto& [key, tally] : forms) {
-            Idea& idea = m_ideas[key.idea];
+            Idea& idea = m_ideas[key.first];
             if (tally.videos > idea.formVideos ||
                 (tally.videos == idea.formVideos &&
-                 FormText(key.form).compare(FormText(idea.form)) < 0)) {
-                idea.form = key.form;
+                 FormText(key.second).compare(FormText(idea.form)) < 0)) {
+                idea.form = key.second;
                 idea.formVideos = tally.videos;
             }
         }
@@ -674,7 +566,7 @@ private:
     {
         if (form[0] == Long)
             return m_formTexts.Text(form[1]);
-        return JoinWords(form, [&](uint32_t surface) { return m_words.SurfaceText(surface); });
+        return JoinWords(form, [&](uint32_t surface) { return m_surfaces.Text(surface); });
     }
 
     QString FoldedText(const WordNumbers& key) const
@@ -683,7 +575,7 @@ private:
             const QString& text = m_longTexts.Text(key[1]);
             return text.startsWith(u'\1') ? text.mid(1) : text;
         }
-        return JoinWords(key, [&](uint32_t folded) { return m_words.FoldedText(folded); });
+        return JoinWords(key, [&](uint32_t folded) { return m_foldedWords.Text(folded); });
     }
 
     template <typename TextOf> static QString JoinWords(const WordNumbers& words, TextOf textOf)
@@ -706,24 +598,20 @@ private:
     std::vector<uint32_t> m_keywordOfRow;
     TextNumbers m_keywords;
 
-    Words m_words;
-    struct TitleWord
-    {
-        uint32_t surface;
-        uint32_t folded;
-        bool filler;
-        bool unsegmented;
-        // Only white space between it and the word before.
-        bool joined;
-    };
+    TextNumbers m_surfaces;
+    // By surface word.
+    std::vector<uint32_t> m_foldedOfSurface;
+    TextNumbers m_foldedWords;
+    // By folded word: filler, of a script written without spaces.
+    std::vector<std::pair<bool, bool>> m_wordTraits;
     std::vector<TitleWord> m_titleWords;
-    boost::unordered_flat_map<QString, uint32_t, TextHash, TextEqual> m_readingOfTag;
+    boost::unordered_flat_map<QString, uint32_t, TextHash, std::equal_to<>> m_readingOfTag;
     std::vector<TagReading> m_tagReadings;
     TextNumbers m_longTexts;
     TextNumbers m_formTexts;
 
     // The texts found, by their key.
-    boost::unordered_flat_map<WordNumbers, Tally, WordNumbersHash> m_tallies;
+    boost::unordered_flat_map<WordNumbers, Tally, boost::hash<WordNumbers>> m_tallies;
     // By text number: its idea's number; None when it is none.
     std::vector<uint32_t> m_ideaOfText;
     std::vector<Occurrence> m_occurrences;

@@ -4,8 +4,6 @@
 #include "core/search/KeywordList.h"
 #include "core/table/ResultsModel.h"
 
-#include <QHash>
-
 #include <QSet>
 
 #include <boost/container_hash/hash.hpp>

@@ -226,13 +226,17 @@ void QuotaMeterTest::observerCountsEachRequestOnce()
         return "/youtube/v3/videos?id=" + id +
                "&key=AIzaKeyA&part=snippet,contentDetails,statistics,status";
     };
-    // one: a1; a2, refused; a video id with a line feed, which cannot go into an address (no
-    // request: it spends nothing); lost, sent but without a response (a request).
+    // one: a1; a2, refused; a video id with a line feed, which goes out encoded (a request the
+    // API answers without a video); lost, sent but without a response (a request).
     server.SetResponse(search("one"),
                        Response::Json(SearchBodyFor({"a1", "a2", "bad\\u000aid", "lost"})));
     server.SetResponse(search("spent"), Response::Json(QuotaExceededBody(), 403));
     server.SetResponse(details("a1"), Response::Json(DetailsBody(VideoJson("a1"))));
     server.SetResponse(details("a2"), Response::Json(KeyInvalidBody(), 400));
+    server.SetResponse(
+        details("bad%0Aid"),
+        Response::Json(
+            R"({"kind":"youtube#videoListResponse","pageInfo":{"totalResults":0},"items":[]})"));
     Response lost;
     lost.closeWithoutResponse = true;
     server.SetResponse(details("lost"), lost);
@@ -251,12 +255,14 @@ void QuotaMeterTest::observerCountsEachRequestOnce()
     const QStringList lines = {QStringLiteral("one"), QStringLiteral("spent")};
     session.Run(lines, KeyA, client, host, server.BaseAddress());
 
-    // Search one, details a1, a2 and lost, search spent: the counts after each request.
-    QCOMPARE(host.finished, 5);
+    // Search one, details a1, a2, the encoded id and lost, search spent: the counts after each
+    // request.
+    QCOMPARE(host.finished, 6);
     QCOMPARE(host.model.RowCount(), 1);
-    QCOMPARE(seen.size(), 5);
-    const QList<std::pair<qint64, qint64>> expected = {{1, 0}, {1, 1}, {1, 2}, {1, 3}, {2, 3}};
-    for (int i = 0; i < 5; ++i) {
+    QCOMPARE(seen.size(), 6);
+    const QList<std::pair<qint64, qint64>> expected = {{1, 0}, {1, 1}, {1, 2},
+                                                       {1, 3}, {1, 4}, {2, 4}};
+    for (int i = 0; i < 6; ++i) {
         QCOMPARE(seen[i].searches, expected[i].first);
         QCOMPARE(seen[i].units, expected[i].second);
     }
@@ -264,7 +270,7 @@ void QuotaMeterTest::observerCountsEachRequestOnce()
     // The history's request log holds the same.
     const QuotaCounts read = QuotaMeter(FileName()).Refresh(KeyA, QDateTime::currentDateTimeUtc());
     QCOMPARE(read.searches, qint64(withHistory ? 2 : 0));
-    QCOMPARE(read.units, qint64(withHistory ? 3 : 0));
+    QCOMPARE(read.units, qint64(withHistory ? 4 : 0));
 }
 
 void QuotaMeterTest::otherProgramsShowAtRefresh()

@@ -103,6 +103,11 @@ SearchOptions GivenSearchOptions(const CliOptions& options)
     given.language = options.language.value_or(QString());
     given.details = options.details.value_or(DetailsRequests::PerVideo);
     given.channelSizes = options.channelSizes;
+    given.results = options.results.value_or(DefaultResultsPerKeyword);
+    given.uploadedAfter = options.uploadedAfter.value_or(QString());
+    given.uploadedBefore = options.uploadedBefore.value_or(QString());
+    given.length = options.length.value_or(VideoLength::Any);
+    given.order = options.order.value_or(ResultOrder::Relevance);
     return given;
 }
 
@@ -119,6 +124,16 @@ QStringList ContradictingFlags(const CliOptions& options, const SearchOptions& k
         flags.append(QStringLiteral("--details"));
     if (options.channelSizes && !kept.channelSizes)
         flags.append(QStringLiteral("--channel-sizes"));
+    if (options.results && *options.results != kept.results)
+        flags.append(QStringLiteral("--results"));
+    if (options.uploadedAfter && *options.uploadedAfter != kept.uploadedAfter)
+        flags.append(QStringLiteral("--uploaded-after"));
+    if (options.uploadedBefore && *options.uploadedBefore != kept.uploadedBefore)
+        flags.append(QStringLiteral("--uploaded-before"));
+    if (options.length && *options.length != kept.length)
+        flags.append(QStringLiteral("--length"));
+    if (options.order && *options.order != kept.order)
+        flags.append(QStringLiteral("--order"));
     return flags;
 }
 
@@ -217,6 +232,10 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
         ReportHistoryWarning();
     };
 
+    // A number of days after counts from the run's start, the same for every search of it.
+    const SearchOptions given =
+        FixedAtStart(GivenSearchOptions(options), QDateTime::currentDateTimeUtc());
+
     // --resume: the kept run's keyword lines and rows, and where it goes on.
     std::optional<KeptRun> resumed;
     if (options.resumeRun) {
@@ -266,7 +285,7 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
     // goes out before the history opens, so that the server's answer time overlaps the start.
     std::unique_ptr<HttpClient> client;
     if (!resumed && !options.waitForReset)
-        SendFirstSearchAhead(lines, apiKey, GivenSearchOptions(options), connection, client);
+        SendFirstSearchAhead(lines, apiKey, given, connection, client);
     if (!session)
         openSession();
 
@@ -280,7 +299,8 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
     const ResumePoint* resumePoint = resumed ? &resumed->resumePoint : nullptr;
     QuotaClock machineClock;
     QuotaClock& clock = connection.clock ? *connection.clock : machineClock;
-    const bool runsShort = WarnWhenSearchesRunShort(apiKey, SearchesNeeded(lines, resumePoint),
+    const bool runsShort = WarnWhenSearchesRunShort(
+        apiKey, SearchesNeeded(lines, resumePoint, resumed ? resumed->options : given),
                                                     clock.NowUtc(), !options.waitForReset);
 
     CliHost host(lines, model, mode, answers ? &*answers : nullptr, IsTerminal(stderr));
@@ -307,8 +327,7 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
             }
             outcome = *continued;
         } else {
-            outcome = session->Run(lines, apiKey, *client, runHost, connection.apiBase,
-                                   GivenSearchOptions(options));
+            outcome = session->Run(lines, apiKey, *client, runHost, connection.apiBase, given);
         }
         // The daily quota ran out at a search: after the reset the same run goes on with it.
         while (outcome.end == RunEnd::Declined && waitingHost.TakeQuotaUsedUp()) {
@@ -340,7 +359,7 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
                 point.lineIndex = outcome.nextLine;
                 point.runningNumber = outcome.nextRunningNumber;
                 outcome = RunSearch(lines, apiKey, *client, waitingHost, connection.apiBase, &point,
-                                    GivenSearchOptions(options));
+                                    given);
             }
         }
     } catch (const UserError& error) {

@@ -95,6 +95,11 @@ struct CliOptions
     std::optional<QString> language;        // --language
     std::optional<DetailsRequests> details; // --details
     bool channelSizes = false;              // --channel-sizes
+    std::optional<int> results;             // --results
+    std::optional<QString> uploadedAfter;   // --uploaded-after: a date, or days such as "30d"
+    std::optional<QString> uploadedBefore;  // --uploaded-before: a date
+    std::optional<VideoLength> length;      // --length
+    std::optional<ResultOrder> order;       // --order
     bool waitForReset = false;             // --wait-for-reset
 
     // convert

@@ -59,6 +59,24 @@ CLI::Option* AddChoice(CLI::App& command, const std::string& name, std::optional
     return option;
 }
 
+// An option whose value read reads (giving the problem when it does not read): the problem is
+// the usage error, the same words the window's options dialog shows.
+template <typename T>
+CLI::Option* AddRead(CLI::App& command, const std::string& name, std::optional<T>& target,
+                     std::optional<T> (*read)(const QString&, QString&),
+                     const std::string& description)
+{
+    return command.add_option_function<std::string>(
+        name,
+        [&target, read](const std::string& value) {
+            QString problem;
+            target = read(Text(value), problem);
+            if (!target)
+                throw UsageError(problem);
+        },
+        description);
+}
+
 // An option that may be given more than once, one value each time; add takes each value, in the
 // order given.
 CLI::Option* AddRepeated(CLI::App& command, const std::string& name,
@@ -223,6 +241,36 @@ void DeclareSearch(CLI::App& command, CliOptions& options)
                      "channels (one more request, 1 unit, per keyword); the keyword summary uses "
                      "them. A failure of that request only leaves them out, with a line on "
                      "standard error.");
+    AddRead(command, "--results", options.results, &ReadResultsCount,
+            "How many results to take for each keyword, 1 to 500 (default 20). Past 50 they come "
+            "in pages of up to 50, and every page is one search of the day's quota.")
+        ->type_name("N");
+    AddRead(command, "--uploaded-after", options.uploadedAfter, &ReadUploadedAfter,
+            "Only videos uploaded after this date (YYYY-MM-DD, from its midnight UTC), or in "
+            "the last number of days, such as 30d (counted back from the run's start). Default: "
+            "any time.")
+        ->type_name("DATE|Nd");
+    AddRead(command, "--uploaded-before", options.uploadedBefore, &ReadUploadedBefore,
+            "Only videos uploaded before this date (YYYY-MM-DD, its midnight UTC). Default: any "
+            "time.")
+        ->type_name("DATE");
+    AddRead(command, "--length", options.length, &ReadVideoLength,
+            "Only videos of this length: short (under 4 minutes), medium (4 to 20 minutes) or "
+            "long (over 20 minutes). Default: any.")
+        ->type_name("any|short|medium|long");
+    AddRead(command, "--order", options.order, &ReadResultOrder,
+            "The order of the results: relevance (the default), date (newest first), views or "
+            "rating.")
+        ->type_name("relevance|date|views|rating");
+    // The two upload dates go together only in one order.
+    command.parse_complete_callback([&options] {
+        SearchOptions dates;
+        dates.uploadedAfter = options.uploadedAfter.value_or(QString());
+        dates.uploadedBefore = options.uploadedBefore.value_or(QString());
+        if (const QString conflict = OptionsConflict(dates, QDateTime::currentDateTimeUtc());
+            !conflict.isEmpty())
+            throw UsageError(conflict);
+    });
     CLI::Option* noHistory =
         command.add_flag("--no-history", options.noHistory, "Keep this run out of the history.");
     command.add_flag("--wait-for-reset", options.waitForReset,

@@ -445,7 +445,7 @@ void MainWindow::StartSearch()
     if (m_running)
         return;
     // No here starts nothing and changes nothing.
-    if (!ConfirmSearchesLeft(KeywordCount(MemoLines())))
+    if (!ConfirmSearchesLeft(SearchesNeeded(MemoLines(), nullptr, m_searchOptions)))
         return;
     m_results->Clear();
     m_summaryAsOf = QDate();
@@ -480,7 +480,7 @@ void MainWindow::ResumeRun(qint64 runId)
         return;
     }
     const KeptRun& kept = *lookup.run;
-    if (!ConfirmSearchesLeft(SearchesNeeded(kept.keywordLines, &kept.resumePoint)))
+    if (!ConfirmSearchesLeft(SearchesNeeded(kept.keywordLines, &kept.resumePoint, kept.options)))
         return;
     // The run's lines and rows so far, as Open shows a project; the run appends after them.
     ReplaceWork([&](QStringList& keywords) {

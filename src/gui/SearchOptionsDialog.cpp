@@ -3,6 +3,7 @@
 #include "gui/platform/MessageBox.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialogButtonBox>
@@ -12,6 +13,9 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -57,6 +61,39 @@ std::optional<QString> CodeOf(const QComboBox& list, const QList<CodeChoice>& ch
     return read(text, problem);
 }
 
+QLineEdit* TextBox(QWidget* parent, const char* name, const QString& text,
+                   const QString& placeholder, const QString& toolTip)
+{
+    auto* box = new QLineEdit(text, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setPlaceholderText(placeholder);
+    box->setToolTip(toolTip);
+    return box;
+}
+
+// A fixed list of words, each entry's data the option's value.
+template <typename T>
+QComboBox* ChoiceList(QWidget* parent, const char* name,
+                      const std::vector<std::pair<QString, T>>& choices, T current)
+{
+    auto* list = new QComboBox(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    for (const auto& [text, value] : choices) {
+        list->addItem(text, int(value));
+        if (value == current)
+            list->setCurrentIndex(list->count() - 1);
+    }
+    return list;
+}
+
+// Shows the problem and puts the cursor in the box, its text selected.
+void Refuse(QWidget* dialog, QLineEdit* box, const QString& problem)
+{
+    MessageBox::ShowPlain(dialog, problem);
+    box->setFocus();
+    box->selectAll();
+}
+
 } // namespace
 
 SearchOptionsDialog::SearchOptionsDialog(const SearchOptions& options, QWidget* parent)
@@ -98,6 +135,38 @@ SearchOptionsDialog::SearchOptionsDialog(const SearchOptions& options, QWidget* 
     m_channelSizes->setObjectName(QStringLiteral("channelSizesBox"));
     m_channelSizes->setChecked(options.channelSizes);
 
+    auto* deeper = new QGroupBox(QStringLiteral("Results"), this);
+    auto* deeperForm = new QFormLayout(deeper);
+    m_results = TextBox(deeper, "resultsEdit", QString::number(options.results), QString(),
+                        QStringLiteral("1 to 500. Past 50 they come in pages of up to 50, and "
+                                       "every page is one search of the day's quota."));
+    deeperForm->addRow(QStringLiteral("Results per &keyword:"), m_results);
+    m_uploadedAfter =
+        TextBox(deeper, "uploadedAfterEdit", options.uploadedAfter,
+                QStringLiteral("any time: YYYY-MM-DD, or days such as 30d"),
+                QStringLiteral("A date (from its midnight UTC), or a number of days such as 30d, "
+                               "counted back from each run's start."));
+    deeperForm->addRow(QStringLiteral("Uploaded &after:"), m_uploadedAfter);
+    m_uploadedBefore = TextBox(deeper, "uploadedBeforeEdit", options.uploadedBefore,
+                               QStringLiteral("any time: YYYY-MM-DD"),
+                               QStringLiteral("A date (up to its midnight UTC)."));
+    deeperForm->addRow(QStringLiteral("Uploaded &before:"), m_uploadedBefore);
+    m_length = ChoiceList<VideoLength>(
+        deeper, "lengthList",
+        {{QStringLiteral("Any"), VideoLength::Any},
+         {QStringLiteral("Short (under 4 minutes)"), VideoLength::Short},
+         {QStringLiteral("Medium (4 to 20 minutes)"), VideoLength::Medium},
+         {QStringLiteral("Long (over 20 minutes)"), VideoLength::Long}},
+        options.length);
+    deeperForm->addRow(QStringLiteral("Len&gth:"), m_length);
+    m_order = ChoiceList<ResultOrder>(deeper, "orderList",
+                                      {{QStringLiteral("Relevance"), ResultOrder::Relevance},
+                                       {QStringLiteral("Date (newest first)"), ResultOrder::Date},
+                                       {QStringLiteral("Views"), ResultOrder::Views},
+                                       {QStringLiteral("Rating"), ResultOrder::Rating}},
+                                      options.order);
+    deeperForm->addRow(QStringLiteral("&Order:"), m_order);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("buttons"));
     connect(buttons, &QDialogButtonBox::accepted, this, &SearchOptionsDialog::accept);
@@ -107,6 +176,7 @@ SearchOptionsDialog::SearchOptionsDialog(const SearchOptions& options, QWidget* 
     layout->addLayout(form);
     layout->addWidget(details);
     layout->addWidget(m_channelSizes);
+    layout->addWidget(deeper);
     layout->addWidget(buttons);
     setMinimumWidth(440);
 }
@@ -130,8 +200,31 @@ void SearchOptionsDialog::accept()
         m_language->lineEdit()->selectAll();
         return;
     }
+    const std::optional<int> results = ReadResultsCount(m_results->text().trimmed(), problem);
+    if (!results)
+        return Refuse(this, m_results, problem);
+    const std::optional<QString> after =
+        ReadUploadedAfter(m_uploadedAfter->text().trimmed(), problem);
+    if (!after)
+        return Refuse(this, m_uploadedAfter, problem);
+    const std::optional<QString> before =
+        ReadUploadedBefore(m_uploadedBefore->text().trimmed(), problem);
+    if (!before)
+        return Refuse(this, m_uploadedBefore, problem);
+    SearchOptions chosen = m_options;
+    chosen.uploadedAfter = *after;
+    chosen.uploadedBefore = *before;
+    if (const QString conflict = OptionsConflict(chosen, QDateTime::currentDateTimeUtc());
+        !conflict.isEmpty())
+        return Refuse(this, m_uploadedAfter, conflict);
+
     m_options.region = *region;
     m_options.language = *language;
+    m_options.results = *results;
+    m_options.uploadedAfter = *after;
+    m_options.uploadedBefore = *before;
+    m_options.length = VideoLength(m_length->currentData().toInt());
+    m_options.order = ResultOrder(m_order->currentData().toInt());
     m_options.details =
         m_perKeyword->isChecked() ? DetailsRequests::PerKeyword : DetailsRequests::PerVideo;
     m_options.channelSizes = m_channelSizes->isChecked();

@@ -33,6 +33,18 @@ inline QByteArray SearchBodyFor(const QList<QByteArray>& ids, const QByteArray& 
     return SearchBody(elements, total);
 }
 
+// One page of a search response, with a video element per id and the token of the next page
+// (none when empty).
+inline QByteArray SearchPageFor(const QList<QByteArray>& ids, const QByteArray& nextPageToken,
+                                const QByteArray& total = "1000")
+{
+    QByteArray body = SearchBodyFor(ids, total);
+    if (!nextPageToken.isEmpty())
+        body.insert(body.indexOf(R"("pageInfo")"),
+                    R"("nextPageToken":")" + nextPageToken + R"(",)");
+    return body;
+}
+
 // One video of a details response: title "Title of <id>", description "About <id>", published
 // at the given time; snippetExtra and videoExtra are further members of the snippet and the
 // video ("name":value pairs, comma-separated).

@@ -16,7 +16,8 @@ struct FakeApi
 {
     using Response = TestHttpsServer::Response;
 
-    // By the q value decoded; a keyword without one gets no videos.
+    // By the q value decoded; a keyword without one gets no videos. A further page by the q value
+    // and its pageToken decoded: "cats#TOKEN".
     QHash<QString, QByteArray> searches;
     // One video of a details response (VideoJson) by id; an id without one is not found.
     QHash<QString, QByteArray> videos;
@@ -39,9 +40,13 @@ struct FakeApi
         if (const auto found = overrides.find(resource + QLatin1Char('?') + ids.join(u','));
             found != overrides.end())
             return *found;
-        if (resource == QLatin1String("search"))
-            return Response::Json(
-                searches.value(query.queryItemValue(QStringLiteral("q")), SearchBody({}, "0")));
+        if (resource == QLatin1String("search")) {
+            QString key = query.queryItemValue(QStringLiteral("q"));
+            if (query.hasQueryItem(QStringLiteral("pageToken")))
+                key += QLatin1Char('#') +
+                       query.queryItemValue(QStringLiteral("pageToken"), QUrl::FullyDecoded);
+            return Response::Json(searches.value(key, SearchBody({}, "0")));
+        }
         const QHash<QString, QByteArray>* table = resource == QLatin1String("videos") ? &videos
                                                   : resource == QLatin1String("channels")
                                                       ? &channels

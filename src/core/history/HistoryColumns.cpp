@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 QString TimeText(const QDateTime& time)
 {
     return time.toUTC().toString(Qt::ISODateWithMs);
@@ -42,25 +44,39 @@ QString KindName(RequestKind kind)
 
 QString OptionsColumns()
 {
-    return QStringLiteral("region, language, details, channel_sizes");
+    return QStringLiteral("region, language, details, channel_sizes, results, uploaded_after, "
+                          "uploaded_before, length, result_order");
 }
 
 QVariantList OptionsValues(const SearchOptions& options)
 {
-    return {TextValue(options.region), TextValue(options.language),
-            DetailsRequestsName(options.details), options.channelSizes ? 1 : 0};
+    return {TextValue(options.region),
+            TextValue(options.language),
+            DetailsRequestsName(options.details),
+            options.channelSizes ? 1 : 0,
+            options.results,
+            TextValue(options.uploadedAfter),
+            TextValue(options.uploadedBefore),
+            VideoLengthName(options.length),
+            ResultOrderName(options.order)};
 }
 
 SearchOptions OptionsOfValues(const QVariantList& values)
 {
     SearchOptions options;
-    if (values.size() < 4)
+    if (values.size() < OptionsColumnCount)
         return options;
     options.region = values[0].toString();
     options.language = values[1].toString();
     options.details =
         DetailsRequestsOfName(values[2].toString()).value_or(DetailsRequests::PerVideo);
     options.channelSizes = values[3].toInt() != 0;
+    if (!values[4].isNull())
+        options.results = std::clamp(values[4].toInt(), 1, MaxResultsPerKeyword);
+    options.uploadedAfter = values[5].toString();
+    options.uploadedBefore = values[6].toString();
+    options.length = VideoLengthOfName(values[7].toString()).value_or(VideoLength::Any);
+    options.order = ResultOrderOfName(values[8].toString()).value_or(ResultOrder::Relevance);
     return options;
 }
 

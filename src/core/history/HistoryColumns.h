@@ -26,6 +26,7 @@ QString KindName(RequestKind kind);
 
 // The columns of a run's search options, comma-separated, in the order of OptionsValues; and
 // the options back from their values (NULLs, for runs kept before them, read as the defaults).
+constexpr int OptionsColumnCount = 9;
 QString OptionsColumns();
 QVariantList OptionsValues(const SearchOptions& options);
 SearchOptions OptionsOfValues(const QVariantList& values);

@@ -28,8 +28,9 @@ namespace {
 // newer one brings an older file up to date (UpgradeStatements).
 // 1: the first layout. 2: rows gain what they carry beside the record. 3: runs gain their search
 // options, and the channels' sizes their channels requests gave are kept. 4: rows gain the moment
-// their video was published.
-constexpr int SchemaVersion = 4;
+// their video was published. 5: runs gain the deeper search options, and a search's further
+// pages are kept.
+constexpr int SchemaVersion = 5;
 
 // The columns of a run's search options; NULL (for runs kept before them) reads as the default.
 const QStringList OptionsColumnDefinitions = {
@@ -38,6 +39,27 @@ const QStringList OptionsColumnDefinitions = {
     QStringLiteral("details TEXT"),
     QStringLiteral("channel_sizes INTEGER"),
 };
+
+// Added in version 5.
+const QStringList DeeperOptionsColumnDefinitions = {
+    QStringLiteral("results INTEGER"),
+    QStringLiteral("uploaded_after TEXT"),
+    QStringLiteral("uploaded_before TEXT"),
+    QStringLiteral("length TEXT"),
+    QStringLiteral("result_order TEXT"),
+};
+
+// A search's pages after its first (which the searches table keeps), one per page asked; body
+// only for status 200.
+const QString SearchPagesTable =
+    QStringLiteral("CREATE TABLE search_pages (\n"
+                   "    run INTEGER NOT NULL REFERENCES runs (id) ON DELETE CASCADE,\n"
+                   "    line INTEGER NOT NULL,\n"
+                   "    page INTEGER NOT NULL,\n"
+                   "    started TEXT NOT NULL,\n"
+                   "    status INTEGER,\n"
+                   "    body BLOB,\n"
+                   "    PRIMARY KEY (run, line, page))");
 
 // One per channel a run's channels requests answered for; a later answer replaces the earlier.
 // subscribers is NULL where the channel hides its count.
@@ -112,7 +134,9 @@ QStringList SchemaStatements()
                        "    next_line INTEGER,\n"
                        "    next_number INTEGER,\n"
                        "    owner TEXT,\n    ") +
-            OptionsColumnDefinitions.join(QLatin1String(",\n    ")) + QStringLiteral(")"),
+            (OptionsColumnDefinitions + DeeperOptionsColumnDefinitions)
+                .join(QLatin1String(",\n    ")) +
+            QStringLiteral(")"),
         QStringLiteral("CREATE INDEX runs_started ON runs (started)"),
         // One per non-blank line whose search started; body only for status 200.
         QStringLiteral("CREATE TABLE searches (\n"
@@ -145,6 +169,7 @@ QStringList SchemaStatements()
             QStringLiteral(",\n    PRIMARY KEY (run, position))"),
         QStringLiteral("CREATE INDEX rows_arrived ON rows (arrived)"),
         ChannelsTable,
+        SearchPagesTable,
         KeywordIndexStatement(),
         QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion),
     };
@@ -162,6 +187,12 @@ QStringList UpgradeStatements(int version)
         for (const QString& column : OptionsColumnDefinitions)
             statements.append(QStringLiteral("ALTER TABLE runs ADD COLUMN ") + column);
         statements.append(ChannelsTable);
+    }
+    if (version < 5) {
+        // Runs kept before were made with the defaults: NULL reads as those.
+        for (const QString& column : DeeperOptionsColumnDefinitions)
+            statements.append(QStringLiteral("ALTER TABLE runs ADD COLUMN ") + column);
+        statements.append(SearchPagesTable);
     }
     statements.append(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
     return statements;

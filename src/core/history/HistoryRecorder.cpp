@@ -51,6 +51,13 @@ void HistoryRecorder::KeywordStarting(qsizetype lineIndex, const QString& keywor
     ForwardingHost::KeywordStarting(lineIndex, keyword, runningNumber);
 }
 
+void HistoryRecorder::PageStarting(qsizetype lineIndex, int page)
+{
+    if (m_store)
+        m_store->RecordPageStarting(m_runId, lineIndex, page);
+    ForwardingHost::PageStarting(lineIndex, page);
+}
+
 void HistoryRecorder::RequestFinished(RequestKind kind, const QString& subject, int status,
                                       const QByteArray& body, qint64 elapsedMs)
 {

@@ -37,6 +37,7 @@ public:
 
     void KeywordStarting(qsizetype lineIndex, const QString& keyword,
                          int32_t runningNumber) override;
+    void PageStarting(qsizetype lineIndex, int page) override;
     void RequestFinished(RequestKind kind, const QString& subject, int status,
                          const QByteArray& body, qint64 elapsedMs) override;
     void AppendRow(std::unique_ptr<VideoRecord> record) override;

@@ -43,6 +43,11 @@ void HistoryStore::RecordKeywordStarting(qint64 runId, qsizetype lineIndex, int3
     m_writer.RecordKeywordStarting(runId, lineIndex, runningNumber);
 }
 
+void HistoryStore::RecordPageStarting(qint64 runId, qsizetype lineIndex, int page)
+{
+    m_writer.RecordPageStarting(runId, lineIndex, page);
+}
+
 void HistoryStore::RecordRequest(qint64 runId, RequestKind kind, const QString& subject, int status,
                                  const QByteArray& body, qint64 elapsedMs,
                                  const QString& keyFingerprint)

@@ -64,8 +64,11 @@ public:
     // A non-blank line's search is about to start; runningNumber is the number before its first
     // element. A line started before (a continued run) keeps what its search kept.
     void RecordKeywordStarting(qint64 runId, qsizetype lineIndex, int32_t runningNumber);
-    // A request ended. For a search request of the line last started, its status is kept with
-    // the search, and the body too when status is 200. A failed request keeps the reason its
+    // A further page (2 on) of the line last started is about to be asked; a page asked before
+    // (a continued run) is replaced.
+    void RecordPageStarting(qint64 runId, qsizetype lineIndex, int page);
+    // A request ended. For a search request of the line (or page) last started, its status is
+    // kept with the search, and the body too when status is 200. A failed request keeps the reason its
     // error body gives (ReadApiError).
     void RecordRequest(qint64 runId, RequestKind kind, const QString& subject, int status,
                        const QByteArray& body, qint64 elapsedMs, const QString& keyFingerprint);

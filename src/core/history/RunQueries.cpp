@@ -64,8 +64,10 @@ QList<RunSummary> RunQueries::ReadRuns(const QString& where, const QVariant& val
         run.state = RunStateOfName(query.value(5).toString()).value_or(RunState::Interrupted);
         run.message = query.value(6).toString();
         run.rowCount = query.value(7).toLongLong();
-        run.options =
-            OptionsOfValues({query.value(8), query.value(9), query.value(10), query.value(11)});
+        QVariantList options;
+        for (int i = 0; i < OptionsColumnCount; ++i)
+            options.append(query.value(8 + i));
+        run.options = OptionsOfValues(options);
         runs.append(run);
     }
     return runs;
@@ -268,6 +270,22 @@ std::optional<ResumePoint> RunQueries::ResumePointOf(qint64 runId)
             point.searchBody = search.value(2).toByteArray();
     }
     search.finish();
+
+    if (point.searchBody) {
+        // The further pages kept in a row from the second: the first gap is asked again.
+        QSqlQuery pages;
+        if (!m_database.Execute(pages,
+                                QStringLiteral("SELECT page, status, body FROM search_pages WHERE "
+                                               "run = ? AND line = ? ORDER BY page"),
+                                {runId, qint64(point.lineIndex)}))
+            return std::nullopt;
+        while (pages.next()) {
+            if (pages.value(0).toInt() != point.laterPages.size() + 2 ||
+                pages.value(1).toInt() != 200 || pages.value(2).isNull())
+                break;
+            point.laterPages.append(pages.value(2).toByteArray());
+        }
+    }
 
     if (point.searchBody) {
         // Rows of later lines do not exist yet, so every row numbered after the line's start

@@ -27,6 +27,15 @@ QVariant FailureReason(int status, const QByteArray& body)
     return reason.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(reason);
 }
 
+// "?, ?, ?": count placeholders of a statement.
+QString Marks(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks.append(QStringLiteral("?"));
+    return marks.join(QLatin1String(", "));
+}
+
 } // namespace
 
 struct RunWriter::ActiveRun
@@ -34,6 +43,7 @@ struct RunWriter::ActiveRun
     std::unique_ptr<FileLock> lock;
     qint64 nextPosition = 0;
     qsizetype lastLine = -1;
+    int lastPage = 1; // of lastLine
 };
 
 RunWriter::RunWriter(HistoryDatabase& database) : m_database(database)
@@ -58,14 +68,12 @@ void RunWriter::Forget()
 
 bool RunWriter::PrepareStatements()
 {
-    QStringList marks;
-    for (int i = 0; i < StoredFieldCount + 3 + ExtrasColumnCount; ++i)
-        marks.append(QStringLiteral("?"));
     auto insertRow = std::make_unique<QSqlQuery>();
     if (!m_database.Prepare(
             *insertRow, QStringLiteral("INSERT INTO rows (run, position, arrived, %1, %2) "
                                        "VALUES (%3)")
-                            .arg(FieldColumns(), ExtrasColumns(), marks.join(QLatin1String(", ")))))
+                            .arg(FieldColumns(), ExtrasColumns(),
+                                 Marks(StoredFieldCount + 3 + ExtrasColumnCount))))
         return false;
     auto insertRequest = std::make_unique<QSqlQuery>();
     if (!m_database.Prepare(*insertRequest,
@@ -145,9 +153,8 @@ qint64 RunWriter::BeginRun(RunSource source, const QStringList& keywordLines,
         return m_database.Execute(
             query,
             QStringLiteral("INSERT INTO runs (started, source, keyword_lines, state, "
-                           "key_fingerprint, owner, %1) VALUES (?, ?, ?, 'running', ?, ?, ?, ?, "
-                           "?, ?)")
-                .arg(OptionsColumns()),
+                           "key_fingerprint, owner, %1) VALUES (?, ?, ?, 'running', ?, ?, %2)")
+                .arg(OptionsColumns(), Marks(OptionsColumnCount)),
             QVariantList{NowText(), RunSourceName(source), LinesText(keywordLines),
                          TextValue(keyFingerprint), token} +
                 OptionsValues(options));
@@ -210,12 +217,28 @@ void RunWriter::RecordKeywordStarting(qint64 runId, qsizetype lineIndex, int32_t
     // it the rows kept already) stays, or a later resume would send the search again and fetch
     // those rows twice.
     active->lastLine = lineIndex;
+    active->lastPage = 1;
     Keep([this, runId, lineIndex, runningNumber, started = NowText()] {
         QSqlQuery query;
         return m_database.Execute(query,
                                   QStringLiteral("INSERT OR IGNORE INTO searches (run, line, "
                                                  "number_before, started) VALUES (?, ?, ?, ?)"),
                                   {runId, qint64(lineIndex), runningNumber, started});
+    });
+}
+
+void RunWriter::RecordPageStarting(qint64 runId, qsizetype lineIndex, int page)
+{
+    const auto active = m_active.value(runId);
+    if (!m_database.IsOpen() || !active || lineIndex != active->lastLine)
+        return;
+    active->lastPage = page;
+    Keep([this, runId, lineIndex, page, started = NowText()] {
+        QSqlQuery query;
+        return m_database.Execute(query,
+                                  QStringLiteral("INSERT OR REPLACE INTO search_pages (run, line, "
+                                                 "page, started) VALUES (?, ?, ?, ?)"),
+                                  {runId, qint64(lineIndex), page, started});
     });
 }
 
@@ -236,18 +259,26 @@ void RunWriter::RecordRequest(qint64 runId, RequestKind kind, const QString& sub
     // A search's request and its response are kept together.
     const qsizetype searchLine =
         kind == RequestKind::Search && active->lastLine >= 0 ? active->lastLine : -1;
-    Keep([this, runId, request = std::move(request), searchLine, status, body]() mutable {
+    const int page = active->lastPage;
+    Keep([this, runId, request = std::move(request), searchLine, page, status,
+          body]() mutable {
         request.append(FailureReason(status, body));
         if (!m_database.Execute(*m_insertRequest, request))
             return false;
         if (searchLine < 0)
             return true;
         QSqlQuery update;
+        const QVariant kept =
+            status == 200 ? QVariant(body) : QVariant(QMetaType(QMetaType::QByteArray));
+        if (page > 1)
+            return m_database.Execute(update,
+                                      QStringLiteral("UPDATE search_pages SET status = ?, body = ? "
+                                                     "WHERE run = ? AND line = ? AND page = ?"),
+                                      {status, kept, runId, qint64(searchLine), page});
         return m_database.Execute(
             update,
             QStringLiteral("UPDATE searches SET status = ?, body = ? WHERE run = ? AND line = ?"),
-            {status, status == 200 ? QVariant(body) : QVariant(QMetaType(QMetaType::QByteArray)),
-             runId, qint64(searchLine)});
+            {status, kept, runId, qint64(searchLine)});
     });
 }
 

@@ -37,6 +37,7 @@ public:
                     const QString& keyFingerprint, const SearchOptions& options);
     bool ContinueRun(qint64 runId);
     void RecordKeywordStarting(qint64 runId, qsizetype lineIndex, int32_t runningNumber);
+    void RecordPageStarting(qint64 runId, qsizetype lineIndex, int page);
     void RecordRequest(qint64 runId, RequestKind kind, const QString& subject, int status,
                        const QByteArray& body, qint64 elapsedMs, const QString& keyFingerprint);
     void RecordRow(qint64 runId, const VideoRecord& record, const RowExtras& extras);

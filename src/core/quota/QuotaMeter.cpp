@@ -75,13 +75,15 @@ void QuotaMeter::CountRequest(const QString& apiKey, RequestKind kind, const QDa
         {KeyFingerprint(apiKey), kind, sentUtc.toUTC(), keptByHistory, ++m_lastNumber});
 }
 
-int SearchesNeeded(const QStringList& lines, const ResumePoint* resume)
+int SearchesNeeded(const QStringList& lines, const ResumePoint* resume,
+                   const SearchOptions& options)
 {
     const qsizetype first = resume ? std::clamp<qsizetype>(resume->lineIndex, 0, lines.size()) : 0;
-    int searches = KeywordCount(lines.mid(first));
+    const int pages = PagesPerKeyword(options);
+    int searches = KeywordCount(lines.mid(first)) * pages;
     if (resume && resume->searchBody && first < lines.size() &&
         !KeywordOfLine(lines[first]).isEmpty())
-        --searches;
+        searches -= std::min<int>(pages, 1 + int(resume->laterPages.size()));
     return searches;
 }
 

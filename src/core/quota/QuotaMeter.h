@@ -65,9 +65,11 @@ private:
     qint64 m_readAfterNumber = 0; // the last request counted before it
 };
 
-// The search requests a run of these lines sends: one per non-blank line, from resume's line on
-// when one is given, less the search of that line when its response is kept.
-int SearchesNeeded(const QStringList& lines, const ResumePoint* resume = nullptr);
+// The most search requests a run of these lines may send: one per page a non-blank line may need
+// (PagesPerKeyword), from resume's line on when one is given, less the pages of that line whose
+// responses are kept.
+int SearchesNeeded(const QStringList& lines, const ResumePoint* resume = nullptr,
+                   const SearchOptions& options = {});
 
 // Stands between the run and its host, inside the history recorder, so that each request is in
 // the history before it sees it. After each finished request it counts the request with the

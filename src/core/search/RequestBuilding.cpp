@@ -2,6 +2,10 @@
 
 #include "core/VideoRecord.h"
 
+#include <QDateTime>
+
+#include <algorithm>
+
 namespace {
 
 const QString SearchAddressPath = QStringLiteral(
@@ -109,11 +113,41 @@ QString BuildDetailsAddress(const QString& videoId, const QString& apiKey, const
 QString BuildSearchAddress(const QString& keywordLine, const QString& apiKey,
                            const SearchOptions& options, const QString& apiBase)
 {
+    return BuildSearchPageAddress(keywordLine, apiKey, options,
+                                  std::min(options.results, MaxResultsPerPage), QString(), apiBase);
+}
+
+QString BuildSearchPageAddress(const QString& keywordLine, const QString& apiKey,
+                               const SearchOptions& options, int maxResults,
+                               const QString& pageToken, const QString& apiBase)
+{
     QString address = BuildSearchAddress(keywordLine, apiKey, apiBase);
-    if (!options.region.isEmpty())
-        address += QStringLiteral("&regionCode=") + EncodeQueryText(options.region, false);
-    if (!options.language.isEmpty())
-        address += QStringLiteral("&relevanceLanguage=") + EncodeQueryText(options.language, false);
+    if (maxResults != DefaultResultsPerKeyword) {
+        // The template's count ends the address, after the key (taken as it is), so the last one
+        // is the template's.
+        const QString count = QStringLiteral("&maxResults=%1&type=video");
+        const qsizetype at = address.lastIndexOf(count.arg(DefaultResultsPerKeyword));
+        if (at >= 0)
+            address.replace(at, count.arg(DefaultResultsPerKeyword).size(), count.arg(maxResults));
+    }
+    const auto append = [&address](const char* key, const QString& value) {
+        if (!value.isEmpty())
+            address += QLatin1Char('&') + QLatin1String(key) + QLatin1Char('=') +
+                       EncodeQueryText(value, false);
+    };
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    append("regionCode", options.region);
+    append("relevanceLanguage", options.language);
+    // RFC 3339 times hold only digits, "-", ":", "T" and "Z": sent as they are.
+    if (const QString after = PublishedText(options.uploadedAfter, now); !after.isEmpty())
+        address += QStringLiteral("&publishedAfter=") + after;
+    if (const QString before = PublishedText(options.uploadedBefore, now); !before.isEmpty())
+        address += QStringLiteral("&publishedBefore=") + before;
+    if (options.length != VideoLength::Any)
+        append("videoDuration", VideoLengthName(options.length));
+    if (options.order != ResultOrder::Relevance)
+        append("order", ResultOrderApiValue(options.order));
+    append("pageToken", pageToken);
     return address;
 }
 

@@ -17,10 +17,19 @@ QString EncodeQueryText(const QString& text, bool plusForSpace);
 QString BuildSearchAddress(const QString& keywordLine, const QString& apiKey,
                            const QString& apiBase = ApiBase());
 
-// The same with the run's region and language appended when set, each percent-encoded as the
-// keyword is: "&regionCode=FR&relevanceLanguage=fr". At the defaults it is the address above.
+// The same with the run's options: maxResults the results per keyword up to 50 (a page's
+// most), then each key that is set, percent-encoded as the keyword is, in this order:
+// "&regionCode=FR&relevanceLanguage=fr&publishedAfter=2024-01-01T00:00:00Z&publishedBefore=...
+// &videoDuration=short&order=viewCount". A number of days after counts from now (a run fixes it
+// at its start). At the defaults it is the address above.
 QString BuildSearchAddress(const QString& keywordLine, const QString& apiKey,
                            const SearchOptions& options, const QString& apiBase = ApiBase());
+
+// A further page of a keyword's search: the address above with maxResults set to the given
+// count and "&pageToken=TOKEN" (the token percent-encoded as the keyword is) as its last key.
+QString BuildSearchPageAddress(const QString& keywordLine, const QString& apiKey,
+                               const SearchOptions& options, int maxResults,
+                               const QString& pageToken, const QString& apiBase = ApiBase());
 
 // The details address for one video id and the API key. Ids, here and below, are
 // percent-encoded as the keyword is ("a b&c" gives "a%20b%26c"); the key goes in as it is.

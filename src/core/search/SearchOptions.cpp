@@ -2,7 +2,9 @@
 
 #include <QCollator>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <array>
@@ -66,7 +68,215 @@ QList<CodeChoice> SortedByName(QList<CodeChoice> choices)
     return choices;
 }
 
+// "2024-01-31", a day the calendar has.
+std::optional<QDate> DateOfText(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    if (!form.match(text).hasMatch())
+        return std::nullopt;
+    const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+constexpr int MaxDaysBack = 36500;
+
+// "30d": a number of days back, 1 to 36500.
+std::optional<int> DaysOfText(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^([0-9]{1,5})[dD]$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int days = match.captured(1).toInt();
+    if (days < 1 || days > MaxDaysBack)
+        return std::nullopt;
+    return days;
+}
+
+QDateTime UtcMidnight(const QDate& date)
+{
+    return QDateTime(date, QTime(0, 0), QTimeZone::utc());
+}
+
+// The instant form FixedAtStart writes.
+QDateTime InstantOfText(const QString& text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z$"));
+    if (!form.match(text).hasMatch())
+        return {};
+    return QDateTime::fromString(text, Qt::ISODate).toUTC();
+}
+
+QString InstantText(const QDateTime& instant)
+{
+    return instant.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z');
+}
+
+struct NamedValue
+{
+    const char* name;
+    int value;
+};
+
+constexpr NamedValue LengthNames[] = {
+    {"any", int(VideoLength::Any)},
+    {"short", int(VideoLength::Short)},
+    {"medium", int(VideoLength::Medium)},
+    {"long", int(VideoLength::Long)},
+};
+
+constexpr NamedValue OrderNames[] = {
+    {"relevance", int(ResultOrder::Relevance)},
+    {"date", int(ResultOrder::Date)},
+    {"views", int(ResultOrder::Views)},
+    {"rating", int(ResultOrder::Rating)},
+};
+
+template <size_t Count>
+QString NameOf(const NamedValue (&names)[Count], int value)
+{
+    for (const NamedValue& named : names) {
+        if (named.value == value)
+            return QLatin1String(named.name);
+    }
+    return QLatin1String(names[0].name);
+}
+
+template <size_t Count>
+std::optional<int> ValueOfName(const NamedValue (&names)[Count], const QString& name)
+{
+    for (const NamedValue& named : names) {
+        if (name == QLatin1String(named.name))
+            return named.value;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<int> ReadResultsCount(const QString& text, QString& problem)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,3}$"));
+    if (digits.match(text).hasMatch()) {
+        const int count = text.toInt();
+        if (count >= 1 && count <= MaxResultsPerKeyword)
+            return count;
+    }
+    problem = QStringLiteral("'%1' is not a number of results: give a whole number from 1 to %2")
+                  .arg(text)
+                  .arg(MaxResultsPerKeyword);
+    return std::nullopt;
+}
+
+std::optional<QString> ReadUploadedAfter(const QString& text, QString& problem)
+{
+    if (text.isEmpty() || DateOfText(text))
+        return text;
+    if (const std::optional<int> days = DaysOfText(text))
+        return QString::number(*days) + QLatin1Char('d');
+    problem = QStringLiteral("'%1' is not a date or a number of days: give a date such as "
+                             "2024-01-31, or days such as 30d")
+                  .arg(text);
+    return std::nullopt;
+}
+
+std::optional<QString> ReadUploadedBefore(const QString& text, QString& problem)
+{
+    if (text.isEmpty() || DateOfText(text))
+        return text;
+    problem = QStringLiteral("'%1' is not a date: give a date such as 2024-01-31").arg(text);
+    return std::nullopt;
+}
+
+QDateTime UploadedInstant(const QString& value, const QDateTime& nowUtc)
+{
+    if (const std::optional<QDate> date = DateOfText(value))
+        return UtcMidnight(*date);
+    if (const std::optional<int> days = DaysOfText(value)) {
+        QDateTime start = nowUtc.toUTC();
+        start.setTime(QTime(start.time().hour(), start.time().minute(), start.time().second()));
+        return start.addDays(-*days);
+    }
+    return InstantOfText(value);
+}
+
+QString PublishedText(const QString& value, const QDateTime& nowUtc)
+{
+    const QDateTime instant = UploadedInstant(value, nowUtc);
+    return instant.isValid() ? InstantText(instant) : QString();
+}
+
+SearchOptions FixedAtStart(const SearchOptions& options, const QDateTime& startUtc)
+{
+    SearchOptions fixed = options;
+    if (DaysOfText(options.uploadedAfter))
+        fixed.uploadedAfter = PublishedText(options.uploadedAfter, startUtc);
+    return fixed;
+}
+
+QString OptionsConflict(const SearchOptions& options, const QDateTime& nowUtc)
+{
+    const QDateTime after = UploadedInstant(options.uploadedAfter, nowUtc);
+    const QDateTime before = UploadedInstant(options.uploadedBefore, nowUtc);
+    if (after.isValid() && before.isValid() && after >= before)
+        return QStringLiteral("the uploaded-after date (%1) must come before the uploaded-before "
+                              "date (%2)")
+            .arg(options.uploadedAfter, options.uploadedBefore);
+    return {};
+}
+
+QString VideoLengthName(VideoLength length)
+{
+    return NameOf(LengthNames, int(length));
+}
+
+std::optional<VideoLength> VideoLengthOfName(const QString& name)
+{
+    const std::optional<int> value = ValueOfName(LengthNames, name);
+    return value ? std::optional<VideoLength>(VideoLength(*value)) : std::nullopt;
+}
+
+std::optional<VideoLength> ReadVideoLength(const QString& text, QString& problem)
+{
+    const std::optional<VideoLength> length = VideoLengthOfName(text);
+    if (!length)
+        problem = QStringLiteral("'%1' is not a length: give any, short, medium or long").arg(text);
+    return length;
+}
+
+QString ResultOrderName(ResultOrder order)
+{
+    return NameOf(OrderNames, int(order));
+}
+
+QString ResultOrderApiValue(ResultOrder order)
+{
+    return order == ResultOrder::Views ? QStringLiteral("viewCount") : ResultOrderName(order);
+}
+
+std::optional<ResultOrder> ResultOrderOfName(const QString& name)
+{
+    const std::optional<int> value = ValueOfName(OrderNames, name);
+    return value ? std::optional<ResultOrder>(ResultOrder(*value)) : std::nullopt;
+}
+
+std::optional<ResultOrder> ReadResultOrder(const QString& text, QString& problem)
+{
+    const std::optional<ResultOrder> order = ResultOrderOfName(text);
+    if (!order)
+        problem =
+            QStringLiteral("'%1' is not an order: give relevance, date, views or rating").arg(text);
+    return order;
+}
+
+int PagesPerKeyword(const SearchOptions& options)
+{
+    const int results = std::clamp(options.results, 1, MaxResultsPerKeyword);
+    return (results + MaxResultsPerPage - 1) / MaxResultsPerPage;
+}
 
 std::optional<QString> ReadRegionCode(const QString& text, QString& problem)
 {
@@ -137,6 +347,31 @@ QString SearchOptionsText(const SearchOptions& options)
         parts.append(QStringLiteral("details per keyword"));
     if (options.channelSizes)
         parts.append(QStringLiteral("channel sizes"));
+    if (options.results != DefaultResultsPerKeyword)
+        parts.append(QStringLiteral("%1 results").arg(options.results));
+    if (const QString uploaded = UploadedText(options); !uploaded.isEmpty())
+        parts.append(uploaded);
+    if (options.length != VideoLength::Any)
+        parts.append(QStringLiteral("length ") + VideoLengthName(options.length));
+    if (options.order != ResultOrder::Relevance)
+        parts.append(QStringLiteral("order by ") + ResultOrderName(options.order));
+    return parts.join(QLatin1String(", "));
+}
+
+QString UploadedText(const SearchOptions& options)
+{
+    QStringList parts;
+    if (const std::optional<int> days = DaysOfText(options.uploadedAfter))
+        parts.append(*days == 1 ? QStringLiteral("uploaded in the last day")
+                                : QStringLiteral("uploaded in the last %1 days").arg(*days));
+    else if (const QDateTime instant = InstantOfText(options.uploadedAfter); instant.isValid())
+        parts.append(QStringLiteral("uploaded after ") +
+                     instant.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                     QStringLiteral(" UTC"));
+    else if (!options.uploadedAfter.isEmpty())
+        parts.append(QStringLiteral("uploaded after ") + options.uploadedAfter);
+    if (!options.uploadedBefore.isEmpty())
+        parts.append(QStringLiteral("uploaded before ") + options.uploadedBefore);
     return parts.join(QLatin1String(", "));
 }
 

@@ -3,6 +3,7 @@
 #include "core/NumberText.h"
 #include "core/UserError.h"
 #include "core/platform/DateTimeConversion.h"
+#include "core/platform/DebugLog.h"
 #include "core/platform/HttpClient.h"
 #include "core/platform/JsonReader.h"
 #include "core/platform/LocaleFacts.h"
@@ -58,6 +59,11 @@ void ForwardingHost::KeywordStarting(qsizetype lineIndex, const QString& keyword
                                      int32_t runningNumber)
 {
     m_inner.KeywordStarting(lineIndex, keyword, runningNumber);
+}
+
+void ForwardingHost::PageStarting(qsizetype lineIndex, int page)
+{
+    m_inner.PageStarting(lineIndex, page);
 }
 
 void ForwardingHost::RequestStarting(RequestKind kind, const QString& subject)
@@ -230,6 +236,14 @@ std::optional<QString> VideoIdOf(const JsonValue& element)
 // The API takes at most this many ids in one videos or channels request.
 constexpr qsizetype MaxIdsPerRequest = 50;
 
+// A keyword's further page sent ahead.
+struct PageAhead
+{
+    qsizetype line = 0;
+    int page = 0;
+    QString address;
+};
+
 // What one run needs at every step.
 struct RunParts
 {
@@ -241,6 +255,9 @@ struct RunParts
     // Sends the next keyword's search ahead, when there is one and the run goes on to it (one
     // details request per keyword only); called once a keyword's last response has arrived whole.
     const std::function<void()>& sendNextSearchAhead;
+    // A further page of the current keyword sent ahead and not read yet: spent, so the run keeps
+    // it even when it fails before reading it.
+    std::optional<PageAhead>& pageAhead;
 };
 
 // Sends one request between its two events. An address that cannot be sent (a video id with a
@@ -349,101 +366,6 @@ Outcome HandleVideo(FoundVideo found, SeenChannels& seen, const RunParts& run)
     return Outcome::Next;
 }
 
-// One details request for several videos, in search order. Each is read from the response's
-// video with its id; an id the response does not hold gives the "not exists" message, as a
-// response without videos does for one. Leave: the request failed (the question was asked once,
-// and either answer leaves the keyword: the request held all of its videos). lastOfKeyword: no
-// request of this keyword follows, so the next keyword's search goes out before the reading.
-Outcome HandleVideos(std::vector<FoundVideo>& videos, bool lastOfKeyword, SeenChannels& seen,
-                     const RunParts& run)
-{
-    QStringList ids;
-    for (const FoundVideo& found : videos) {
-        if (!ids.contains(found.id))
-            ids.append(found.id);
-    }
-    HttpResponse response = Send(RequestKind::Details, ids.join(QLatin1Char(',')),
-                                 BuildBatchDetailsAddress(ids, run.apiKey, run.apiBase), run);
-    if (response.status != 200) {
-        AskAfterFailure(RequestKind::Details, std::move(response), run);
-        return Outcome::Leave;
-    }
-    if (lastOfKeyword)
-        run.sendNextSearchAhead();
-
-    const JsonValue document = ParseJson(response.body);
-    response.body.clear();
-    QHash<QString, const JsonValue*> byId;
-    if (RequireTotalResults(document, DetailsResponse) > 0) {
-        const JsonValue& items = RequireArray(document, QStringLiteral("items"), DetailsResponse);
-        for (int i = 0; i < items.Count(); ++i) {
-            const JsonValue* video = items.At(i);
-            const JsonValue* id = video->IsObject() ? video->Member(QStringLiteral("id")) : nullptr;
-            if (id && !byId.contains(id->Text()))
-                byId.insert(id->Text(), video);
-        }
-    }
-    for (FoundVideo& found : videos) {
-        if (const JsonValue* video = byId.value(found.id))
-            AppendVideo(*video, std::move(found.record), seen, run);
-        else
-            ShowNotExists(found.id, run);
-    }
-    return Outcome::Next;
-}
-
-// Fetches the details of the keyword's videos, as the options say. A malformed search element
-// ends the run where the element stands: the videos before it are fetched first.
-void FetchDetails(const JsonValue& items, const QString& keyword, int32_t total,
-                  int32_t& runningNumber, const ResumePoint* resumed, SeenChannels& seen,
-                  const RunParts& run)
-{
-    const bool perKeyword = run.options.details == DetailsRequests::PerKeyword;
-    std::vector<FoundVideo> batch;
-    std::optional<UserError> malformed;
-    for (int i = 0; i < items.Count(); ++i) {
-        // Every element takes a number, also one that is skipped, dropped or kept already.
-        ++runningNumber;
-        if (resumed && resumed->storedRanks.contains(runningNumber)) {
-            seen.Add(resumed->storedChannelIds.value(runningNumber));
-            continue;
-        }
-        std::optional<QString> videoId;
-        try {
-            videoId = VideoIdOf(*items.At(i));
-        } catch (const UserError& error) {
-            if (!perKeyword)
-                throw;
-            malformed = error;
-            break;
-        }
-        if (!videoId)
-            continue;
-
-        FoundVideo found{*videoId, std::make_unique<VideoRecord>()};
-        found.record->keyword = keyword;
-        found.record->totalResults = total;
-        found.record->rank = runningNumber;
-        found.record->id = *videoId;
-        if (perKeyword) {
-            batch.push_back(std::move(found));
-        } else if (HandleVideo(std::move(found), seen, run) == Outcome::Leave) {
-            return;
-        }
-    }
-    for (size_t first = 0; first < batch.size(); first += size_t(MaxIdsPerRequest)) {
-        const size_t end = std::min(batch.size(), first + size_t(MaxIdsPerRequest));
-        std::vector<FoundVideo> part(std::make_move_iterator(batch.begin() + first),
-                                     std::make_move_iterator(batch.begin() + end));
-        // With channel sizes on, the channels request comes last.
-        const bool lastOfKeyword = end == batch.size() && !malformed && !run.options.channelSizes;
-        if (HandleVideos(part, lastOfKeyword, seen, run) == Outcome::Leave)
-            return;
-    }
-    if (malformed)
-        throw *malformed;
-}
-
 // The subscriber counts of the channels a channels response holds.
 ChannelSizes ReadChannelSizes(const JsonValue& items)
 {
@@ -495,42 +417,251 @@ void FetchChannelSizes(const QString& keyword, const QStringList& channelIds, co
     }
 }
 
-// Searches one keyword line (or reads its kept search response) and fetches its videos.
-// Leave: No to the question after its failed search request (the run ends).
-Outcome HandleKeyword(const QString& line, const QString& keyword, int32_t& runningNumber,
-                      const ResumePoint* resumed, const RunParts& run)
+// One details request for several videos, in search order. Each is read from the response's
+// video with its id; an id the response does not hold gives the "not exists" message, as a
+// response without videos does for one. Leave: the request failed (the question was asked once,
+// and either answer leaves the keyword: the request held its videos). arrived: called once the
+// response has arrived whole, before its reading (sends the run's next search ahead).
+Outcome HandleVideos(std::vector<FoundVideo>& videos, const std::function<void()>& arrived,
+                     SeenChannels& seen, const RunParts& run)
 {
-    QByteArray body;
-    if (resumed && resumed->searchBody) {
-        body = *resumed->searchBody;
-    } else {
-        HttpResponse response =
-            Send(RequestKind::Search, keyword,
-                 BuildSearchAddress(line, run.apiKey, run.options, run.apiBase), run);
-        if (response.status != 200)
-            return AskAfterFailure(RequestKind::Search, std::move(response), run) ? Outcome::Next
-                                                                                  : Outcome::Leave;
-        body = std::move(response.body);
+    QStringList ids;
+    for (const FoundVideo& found : videos) {
+        if (!ids.contains(found.id))
+            ids.append(found.id);
     }
+    HttpResponse response = Send(RequestKind::Details, ids.join(QLatin1Char(',')),
+                                 BuildBatchDetailsAddress(ids, run.apiKey, run.apiBase), run);
+    if (response.status != 200) {
+        AskAfterFailure(RequestKind::Details, std::move(response), run);
+        return Outcome::Leave;
+    }
+    if (arrived)
+        arrived();
 
-    const JsonValue document = ParseJson(body);
-    body.clear();
-    const int32_t total = RequireTotalResults(document, SearchResponse);
-    const JsonValue& items = RequireArray(document, QStringLiteral("items"), SearchResponse);
-
-    SeenChannels seen;
-    FetchDetails(items, keyword, total, runningNumber, resumed, seen, run);
-    if (run.options.channelSizes && !seen.Ids().isEmpty())
-        FetchChannelSizes(keyword, seen.Ids(), run);
+    const JsonValue document = ParseJson(response.body);
+    response.body.clear();
+    QHash<QString, const JsonValue*> byId;
+    if (RequireTotalResults(document, DetailsResponse) > 0) {
+        const JsonValue& items = RequireArray(document, QStringLiteral("items"), DetailsResponse);
+        for (int i = 0; i < items.Count(); ++i) {
+            const JsonValue* video = items.At(i);
+            const JsonValue* id = video->IsObject() ? video->Member(QStringLiteral("id")) : nullptr;
+            if (id && !byId.contains(id->Text()))
+                byId.insert(id->Text(), video);
+        }
+    }
+    for (FoundVideo& found : videos) {
+        if (const JsonValue* video = byId.value(found.id))
+            AppendVideo(*video, std::move(found.record), seen, run);
+        else
+            ShowNotExists(found.id, run);
+    }
     return Outcome::Next;
 }
+
+// One keyword's search over its pages: the pages a resumed line kept are read first, the others
+// asked for with the token of the page before.
+class KeywordSearch
+{
+public:
+    KeywordSearch(const QString& line, qsizetype lineIndex, const QString& keyword,
+                  const ResumePoint* resumed, const RunParts& run)
+        : m_line(line), m_lineIndex(lineIndex), m_keyword(keyword), m_resumed(resumed), m_run(run),
+          m_perKeyword(run.options.details == DetailsRequests::PerKeyword)
+    {
+    }
+
+    // Leave: No to the question after a failed search request (the run ends).
+    Outcome Run(int32_t& runningNumber)
+    {
+        bool more = true;
+        while (more) {
+            QByteArray body;
+            bool failed = false;
+            if (!NextPage(body, failed))
+                return Outcome::Leave;
+            if (failed)
+                break; // Yes: the keyword ends with the videos it has
+            const JsonValue document = ParseJson(body);
+            body.clear();
+            const int32_t total = RequireTotalResults(document, SearchResponse);
+            if (m_pagesRead == 1)
+                m_total = total;
+            const JsonValue& items =
+                RequireArray(document, QStringLiteral("items"), SearchResponse);
+            const JsonValue* token = document.Member(QStringLiteral("nextPageToken"));
+            m_token = token ? token->Text() : QString();
+
+            const int takenBefore = m_taken;
+            if (TakeElements(items, runningNumber) == Outcome::Leave)
+                return Outcome::Next;
+            more = !m_malformed && items.Count() > 0 && !m_token.isEmpty() &&
+                   m_taken < m_run.options.results && m_taken > takenBefore;
+            if (FetchBatches(more) == Outcome::Leave)
+                return Outcome::Next;
+        }
+        if (FetchBatches(false) == Outcome::Leave)
+            return Outcome::Next;
+        if (m_malformed)
+            throw *m_malformed;
+        if (m_run.options.channelSizes && !m_seen.Ids().isEmpty())
+            FetchChannelSizes(m_keyword, m_seen.Ids(), m_run);
+        return Outcome::Next;
+    }
+
+private:
+    // The kept body of a page (1 on) of the resumed line; nothing when it was not kept.
+    const QByteArray* KeptPage(int page) const
+    {
+        if (!m_resumed || !m_resumed->searchBody)
+            return nullptr;
+        if (page == 1)
+            return &*m_resumed->searchBody;
+        return page - 2 < m_resumed->laterPages.size() ? &m_resumed->laterPages[page - 2] : nullptr;
+    }
+
+    QString PageAddress(int page) const
+    {
+        if (page == 1)
+            return BuildSearchAddress(m_line, m_run.apiKey, m_run.options, m_run.apiBase);
+        return BuildSearchPageAddress(
+            m_line, m_run.apiKey, m_run.options,
+            std::min(m_run.options.results - m_taken, MaxResultsPerPage), m_token, m_run.apiBase);
+    }
+
+    // Reads the next page into body. False: No to the question after its failed request. failed:
+    // its request failed and the answer was Yes.
+    bool NextPage(QByteArray& body, bool& failed)
+    {
+        const int page = ++m_pagesRead;
+        if (const QByteArray* kept = KeptPage(page)) {
+            body = *kept;
+            return true;
+        }
+        if (page > 1)
+            m_run.host.PageStarting(m_lineIndex, page);
+        m_run.pageAhead.reset();
+        HttpResponse response = Send(RequestKind::Search, m_keyword, PageAddress(page), m_run);
+        if (response.status != 200) {
+            failed = true;
+            return AskAfterFailure(RequestKind::Search, std::move(response), m_run);
+        }
+        body = std::move(response.body);
+        return true;
+    }
+
+    // Sends the keyword's next page ahead, unless it is kept.
+    void SendNextPageAhead()
+    {
+        const int page = m_pagesRead + 1;
+        if (KeptPage(page))
+            return;
+        const QString address = PageAddress(page);
+        if (m_run.client.SendAhead(address))
+            m_run.pageAhead = PageAhead{m_lineIndex, page, address};
+    }
+
+    // Numbers the page's elements and fetches their details (one request per video), or gathers
+    // them (per keyword). Leave: No to a video question (the keyword is left).
+    Outcome TakeElements(const JsonValue& items, int32_t& runningNumber)
+    {
+        QStringList pageIds;
+        for (int i = 0; i < items.Count(); ++i) {
+            std::optional<QString> videoId;
+            try {
+                videoId = VideoIdOf(*items.At(i));
+            } catch (const UserError& error) {
+                if (!m_perKeyword)
+                    throw;
+                m_malformed = error;
+                break;
+            }
+            if (videoId && m_earlierIds.contains(*videoId)) {
+                DebugLog(QStringLiteral("Video %1 came again on page %2 of '%3': skipped")
+                             .arg(*videoId)
+                             .arg(m_pagesRead)
+                             .arg(m_keyword));
+                continue;
+            }
+            // Every other element takes a number, also one that is skipped, dropped or kept
+            // already.
+            ++runningNumber;
+            ++m_taken;
+            if (videoId)
+                pageIds.append(*videoId);
+            if (m_resumed && m_resumed->storedRanks.contains(runningNumber)) {
+                m_seen.Add(m_resumed->storedChannelIds.value(runningNumber));
+                continue;
+            }
+            if (!videoId)
+                continue;
+
+            FoundVideo found{*videoId, std::make_unique<VideoRecord>()};
+            found.record->keyword = m_keyword;
+            found.record->totalResults = m_total;
+            found.record->rank = runningNumber;
+            found.record->id = *videoId;
+            if (m_perKeyword)
+                m_batch.push_back(std::move(found));
+            else if (HandleVideo(std::move(found), m_seen, m_run) == Outcome::Leave)
+                return Outcome::Leave;
+        }
+        for (const QString& id : pageIds)
+            m_earlierIds.insert(id);
+        return Outcome::Next;
+    }
+
+    // Per keyword: sends the gathered videos' details requests, 50 ids each. While more pages
+    // follow, only full requests go, and the next page goes out ahead of the last one's reading;
+    // at the keyword's end the rest go too, and the next keyword's search ahead of the last.
+    Outcome FetchBatches(bool morePages)
+    {
+        const size_t full = size_t(MaxIdsPerRequest);
+        while (m_batch.size() >= (morePages ? full : size_t(1))) {
+            const size_t count = std::min(m_batch.size(), full);
+            std::vector<FoundVideo> part(std::make_move_iterator(m_batch.begin()),
+                                         std::make_move_iterator(m_batch.begin() + count));
+            m_batch.erase(m_batch.begin(), m_batch.begin() + count);
+            std::function<void()> arrived;
+            if (m_batch.size() < (morePages ? full : size_t(1))) {
+                // With channel sizes on, the channels request comes last.
+                if (morePages)
+                    arrived = [this] { SendNextPageAhead(); };
+                else if (!m_malformed && !m_run.options.channelSizes)
+                    arrived = m_run.sendNextSearchAhead;
+            }
+            if (HandleVideos(part, arrived, m_seen, m_run) == Outcome::Leave)
+                return Outcome::Leave;
+        }
+        return Outcome::Next;
+    }
+
+    const QString& m_line;
+    const qsizetype m_lineIndex;
+    const QString& m_keyword;
+    const ResumePoint* m_resumed;
+    const RunParts& m_run;
+    const bool m_perKeyword;
+    int32_t m_total = 0;          // the first page's total results
+    int m_pagesRead = 0;          // pages read, kept ones included
+    int m_taken = 0;              // results numbered so far
+    QString m_token;              // the last page's nextPageToken
+    QSet<QString> m_earlierIds;   // the videos of the pages before the current one
+    SeenChannels m_seen;          // the channels of the keyword's rows
+    std::vector<FoundVideo> m_batch; // per keyword: videos waiting for their details request
+    std::optional<UserError> m_malformed; // per keyword: a malformed element, thrown once the
+                                          // videos before it are fetched
+};
 
 } // namespace
 
 RunOutcome RunSearch(const QStringList& lines, const QString& apiKey, HttpClient& client,
                      SearchHost& host, const QString& apiBase, const ResumePoint* resume,
-                     const SearchOptions& options)
+                     const SearchOptions& givenOptions)
 {
+    // Every page of every keyword looks at the same times.
+    const SearchOptions options = FixedAtStart(givenOptions, QDateTime::currentDateTimeUtc());
     RunOutcome outcome;
     int32_t runningNumber = resume ? resume->runningNumber : 0;
     int32_t numberBeforeLine = runningNumber;
@@ -543,7 +674,8 @@ RunOutcome RunSearch(const QStringList& lines, const QString& apiKey, HttpClient
         if (options.details == DetailsRequests::PerKeyword && next >= 0 && !host.StopRequested())
             client.SendAhead(searchAddress(next));
     };
-    const RunParts run{apiKey, client, host, apiBase, options, sendNextSearchAhead};
+    std::optional<PageAhead> pageAhead;
+    const RunParts run{apiKey, client, host, apiBase, options, sendNextSearchAhead, pageAhead};
     try {
         for (; lineIndex < lines.size(); ++lineIndex) {
             const QString& line = lines.at(lineIndex);
@@ -564,8 +696,8 @@ RunOutcome RunSearch(const QStringList& lines, const QString& apiKey, HttpClient
 
             host.KeywordStarting(lineIndex, keyword, runningNumber);
             const bool resumedLine = resume && lineIndex == resume->lineIndex;
-            if (HandleKeyword(line, keyword, runningNumber, resumedLine ? resume : nullptr, run) ==
-                Outcome::Leave) {
+            KeywordSearch search(line, lineIndex, keyword, resumedLine ? resume : nullptr, run);
+            if (search.Run(runningNumber) == Outcome::Leave) {
                 outcome.end = RunEnd::Declined;
                 outcome.nextLine = lineIndex;
                 outcome.nextRunningNumber = numberBeforeLine;
@@ -574,8 +706,12 @@ RunOutcome RunSearch(const QStringList& lines, const QString& apiKey, HttpClient
             ++outcome.keywordsDone;
         }
     } catch (const UserError& error) {
-        // A search sent ahead was spent: it is kept and counted as that keyword's.
-        if (const qsizetype next = NextKeywordLine(lines, lineIndex);
+        // A search sent ahead was spent: it is kept and counted as that keyword's (or page's).
+        if (pageAhead && client.IsSentAhead(pageAhead->address)) {
+            host.PageStarting(pageAhead->line, pageAhead->page);
+            Send(RequestKind::Search, KeywordOfLine(lines.at(pageAhead->line)), pageAhead->address,
+                 run);
+        } else if (const qsizetype next = NextKeywordLine(lines, lineIndex);
             next >= 0 && client.IsSentAhead(searchAddress(next))) {
             const QString keyword = KeywordOfLine(lines.at(next));
             host.KeywordStarting(next, keyword, runningNumber);

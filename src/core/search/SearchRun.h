@@ -62,6 +62,9 @@ struct ResumePoint
     int32_t runningNumber = 0;                // the running number before that line
     std::optional<QByteArray> searchBody;     // that line's kept search response (it had status
                                               // 200): read instead of sending its search again
+    QList<QByteArray> laterPages;             // with searchBody, that line's further search pages
+                                              // kept (status 200), from the second on, in order:
+                                              // read instead of asked again
     QSet<int32_t> storedRanks;                // that line's elements whose rows are kept already:
                                               // not fetched again (their numbers are still taken)
     QHash<int32_t, QString> storedChannelIds; // the channel of each of those rows that has one:
@@ -117,6 +120,13 @@ public:
         Q_UNUSED(keyword);
         Q_UNUSED(runningNumber);
     }
+    // A further page of the current keyword's search (page 2 on) is about to be asked, after the
+    // keyword's KeywordStarting: its search request follows.
+    virtual void PageStarting(qsizetype lineIndex, int page)
+    {
+        Q_UNUSED(lineIndex);
+        Q_UNUSED(page);
+    }
     // Just before a request is sent. subject: the trimmed keyword (Search), the video id or the
     // ids joined with commas (Details), the channel ids joined with commas (Channels); never the
     // address, which holds the API key. A request whose address cannot be
@@ -163,6 +173,7 @@ public:
     void AppendRow(std::unique_ptr<VideoRecord> record, RowExtras extras) override;
     void KeywordStarting(qsizetype lineIndex, const QString& keyword,
                          int32_t runningNumber) override;
+    void PageStarting(qsizetype lineIndex, int page) override;
     void RequestStarting(RequestKind kind, const QString& subject) override;
     void AwaitingResponse() override;
     void RequestFinished(RequestKind kind, const QString& subject, int status,
@@ -177,12 +188,18 @@ private:
 };
 
 // Searches every non-blank line and appends one row per video whose details arrived, from
-// resume's line and number when one is given. options: the region and language go into every
-// search; details per keyword asks for a keyword's videos in one request (rows, numbers and
-// messages as with one request per video for the same answers; a failed request asks the video
-// question once and either answer goes on with the next keyword); channel sizes adds one
-// channels request after each keyword's details. At the defaults the requests are the plain
-// ones. Ends when every line was handled (Completed),
+// resume's line and number when one is given. options: the region, language, upload times,
+// length and order go into every search; details per keyword asks for a keyword's videos in
+// requests of up to 50 (rows, numbers and messages as with one request per video for the same
+// answers; a failed request asks the video question once and either answer goes on with the next
+// keyword); channel sizes adds one channels request after each keyword's details. At the
+// defaults the requests are the plain ones.
+// Results past 50 come in pages: while fewer results than asked for have come and the last page
+// had a nextPageToken, held items and brought a result not seen before, the next page is asked
+// for the rest (up to 50) with that token. Numbers run on across pages; a video that an earlier
+// page of the keyword held already takes no number and gets no row (a debug line says so). A
+// later page's failed request asks the keyword question: Yes ends the keyword with the videos
+// it has, anything else ends the run. Ends when every line was handled (Completed),
 // when a stop was requested before a keyword (Stopped), after a No to the question that follows
 // a failed search request (Declined), or when a required value of a response is missing or
 // malformed (Failed, with the message; a UserError a host throws ends the run the same way).

@@ -26,6 +26,24 @@ SearchOptions LoadSearchOptions()
     options.details = DetailsRequestsOfName(settings.value(QStringLiteral("Details")).toString())
                           .value_or(DetailsRequests::PerVideo);
     options.channelSizes = settings.value(QStringLiteral("ChannelSizes"), false).toBool();
+    options.results =
+        ReadResultsCount(settings.value(QStringLiteral("Results")).toString(), problem)
+            .value_or(DefaultResultsPerKeyword);
+    options.uploadedAfter =
+        ReadUploadedAfter(settings.value(QStringLiteral("UploadedAfter")).toString(), problem)
+            .value_or(QString());
+    options.uploadedBefore =
+        ReadUploadedBefore(settings.value(QStringLiteral("UploadedBefore")).toString(), problem)
+            .value_or(QString());
+    options.length = VideoLengthOfName(settings.value(QStringLiteral("Length")).toString())
+                         .value_or(VideoLength::Any);
+    options.order = ResultOrderOfName(settings.value(QStringLiteral("Order")).toString())
+                        .value_or(ResultOrder::Relevance);
+    // Dates the wrong way round (an edited file) give any time.
+    if (!OptionsConflict(options, QDateTime::currentDateTimeUtc()).isEmpty()) {
+        options.uploadedAfter.clear();
+        options.uploadedBefore.clear();
+    }
     return options;
 }
 
@@ -37,4 +55,9 @@ void SaveSearchOptions(const SearchOptions& options)
     settings.setValue(QStringLiteral("Language"), options.language);
     settings.setValue(QStringLiteral("Details"), DetailsRequestsName(options.details));
     settings.setValue(QStringLiteral("ChannelSizes"), options.channelSizes);
+    settings.setValue(QStringLiteral("Results"), options.results);
+    settings.setValue(QStringLiteral("UploadedAfter"), options.uploadedAfter);
+    settings.setValue(QStringLiteral("UploadedBefore"), options.uploadedBefore);
+    settings.setValue(QStringLiteral("Length"), VideoLengthName(options.length));
+    settings.setValue(QStringLiteral("Order"), ResultOrderName(options.order));
 }

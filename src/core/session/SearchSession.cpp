@@ -53,7 +53,11 @@ RunOutcome SearchSession::Run(const QStringList& lines, const QString& apiKey, H
                               SearchHost& host, const QString& apiBase,
                               const SearchOptions& options)
 {
-    return RunObserved(lines, apiKey, client, host, apiBase, options, nullptr, std::nullopt);
+    // The run keeps its days after as the instant they stood for at its start, so that a resume
+    // asks the same.
+    return RunObserved(lines, apiKey, client, host, apiBase,
+                       FixedAtStart(options, QDateTime::currentDateTimeUtc()), nullptr,
+                       std::nullopt);
 }
 
 std::optional<RunOutcome> SearchSession::Continue(const KeptRun& run, const QString& apiKey,

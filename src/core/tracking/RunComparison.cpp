@@ -9,15 +9,34 @@ namespace {
 
 constexpr qint64 MillisecondsPerDay = 86400000;
 
-QString OptionsText(const SearchOptions& options)
+// True when the two searched with the same depth and filters.
+bool SameDepthAndFilters(const SearchOptions& a, const SearchOptions& b)
 {
-    const QString region = options.region.isEmpty()
-                               ? QStringLiteral("any region")
-                               : QStringLiteral("region %1").arg(options.region);
-    const QString language = options.language.isEmpty()
-                                 ? QStringLiteral("any language")
-                                 : QStringLiteral("language %1").arg(options.language);
-    return region + QStringLiteral(" and ") + language;
+    return a.results == b.results && a.uploadedAfter == b.uploadedAfter &&
+           a.uploadedBefore == b.uploadedBefore && a.length == b.length && a.order == b.order;
+}
+
+// "region FR and any language"; with depth, "region FR, any language, 100 results, any upload
+// time, length short and order by relevance".
+QString OptionsText(const SearchOptions& options, bool withDepth)
+{
+    QStringList parts{options.region.isEmpty()
+                          ? QStringLiteral("any region")
+                          : QStringLiteral("region %1").arg(options.region),
+                      options.language.isEmpty()
+                          ? QStringLiteral("any language")
+                          : QStringLiteral("language %1").arg(options.language)};
+    if (withDepth) {
+        const QString uploaded = UploadedText(options);
+        parts << QStringLiteral("%1 results").arg(options.results)
+              << (uploaded.isEmpty() ? QStringLiteral("any upload time") : uploaded)
+              << (options.length == VideoLength::Any
+                      ? QStringLiteral("any length")
+                      : QStringLiteral("length ") + VideoLengthName(options.length))
+              << QStringLiteral("order by ") + ResultOrderName(options.order);
+    }
+    const QString last = parts.takeLast();
+    return parts.join(QLatin1String(", ")) + QStringLiteral(" and ") + last;
 }
 
 QString NumberText(const std::optional<double>& value)
@@ -128,12 +147,13 @@ std::optional<int> VideoComparison::Moved() const
 QString OptionsDifferenceNote(qint64 olderId, const SearchOptions& older, qint64 newerId,
                               const SearchOptions& newer)
 {
-    if (older.region == newer.region && older.language == newer.language)
+    const bool sameDepth = SameDepthAndFilters(older, newer);
+    if (older.region == newer.region && older.language == newer.language && sameDepth)
         return {};
     return QStringLiteral("The runs were searched with different options: run %1 with %2, run %3 "
                           "with %4.")
-        .arg(QString::number(olderId), OptionsText(older), QString::number(newerId),
-             OptionsText(newer));
+        .arg(QString::number(olderId), OptionsText(older, !sameDepth), QString::number(newerId),
+             OptionsText(newer, !sameDepth));
 }
 
 QStringList RunComparison::Notes() const

@@ -82,7 +82,10 @@ struct RunComparison
 
 // The sentence that says two runs were searched with different region or language, e.g.
 // "The runs were searched with different options: run 3 with region US and any language, run 5
-// with any region and language de."; empty when both are the same.
+// with any region and language de."; empty when both are the same. When their depth or filters
+// differ too, each run's are named after its language: "run 3 with any region, any language,
+// 20 results, any upload time, any length and order by relevance, run 5 with ..., 100 results,
+// ...".
 QString OptionsDifferenceNote(qint64 olderId, const SearchOptions& older, qint64 newerId,
                               const SearchOptions& newer);
 

@@ -11,6 +11,7 @@ namespace {
 
 constexpr double FontSize = ChartFontSize;
 constexpr double MarkerRadius = 3.5;
+// The position axis reaches at least this far down: a first page's places.
 constexpr int LowestPosition = 20;
 
 ChartText VerticalTitle(const QString& text, const QPointF& position)
@@ -129,11 +130,20 @@ TrendChartGeometry LayoutTrendChart(const KeywordTrend& trend, const QSizeF& siz
     // The upper panel: positions.
     TrendPanel& positions = chart.positions;
     AddFrame(positions);
-    const auto positionY = [&positions](double position) {
+    // The axis goes down to the deepest position shown, in round steps past the first 20.
+    int deepest = LowestPosition;
+    for (const TrendPoint& point : trend.points) {
+        for (const std::optional<int>& position : point.bestPositions)
+            deepest = std::max(deepest, position.value_or(0));
+    }
+    const int step = deepest > LowestPosition ? int(NiceCeiling(double(deepest) / 5.0)) : 5;
+    const int lowest = (deepest + step - 1) / step * step;
+    const auto positionY = [&positions, lowest](double position) {
         return positions.plot.top() +
-               positions.plot.height() * (position - 1.0) / double(LowestPosition - 1);
+               positions.plot.height() * (position - 1.0) / double(lowest - 1);
     };
-    for (int level : {1, 5, 10, 15, 20})
+    AddLevel(positions, positionY(1), QStringLiteral("1"));
+    for (int level = step; level <= lowest; level += step)
         AddLevel(positions, positionY(level), QString::number(level));
     positions.yTitle =
         VerticalTitle(QStringLiteral("Position"), QPointF(18.0, positions.plot.center().y()));

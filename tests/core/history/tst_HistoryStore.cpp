@@ -90,6 +90,15 @@ private:
     QString m_name;
 };
 
+// Takes a file back to the fourth layout: no deeper search options, no further pages.
+void DropFourthLayoutAdditions(RawConnection& raw)
+{
+    for (const char* column :
+         {"results", "uploaded_after", "uploaded_before", "length", "result_order"})
+        raw.Query(QStringLiteral("ALTER TABLE runs DROP COLUMN %1").arg(QLatin1String(column)));
+    raw.Query(QStringLiteral("DROP TABLE search_pages"));
+}
+
 } // namespace
 
 class HistoryStoreTest : public QObject
@@ -135,7 +144,7 @@ private Q_SLOTS:
         RawConnection raw(FileName());
         QCOMPARE(raw.Value(QStringLiteral("PRAGMA journal_mode")).toString(),
                  QStringLiteral("wal"));
-        QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 4);
+        QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 5);
     }
 
     void fingerprintIsShortHashNeverTheKey()
@@ -337,6 +346,46 @@ private Q_SLOTS:
         QVERIFY(store.IsOpen());
     }
 
+    // Runs a script of resumePoint_data's steps on a run of three lines; the run's id.
+    qint64 RunScript(const QString& script)
+    {
+        const QStringList lines = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        qint64 run = 0;
+        {
+            auto store = std::make_unique<HistoryStore>(FileName());
+            run = store->BeginRun(RunSource::CommandLine, lines, Fingerprint);
+            for (const QString& step : script.split(QLatin1Char(' '))) {
+                const QStringList parts = step.mid(1).split(QLatin1Char(':'));
+                if (step == QLatin1String("kill")) {
+                    // The program ends here without finishing the run.
+                } else if (step == QLatin1String("resume")) {
+                    store.reset();
+                    store = std::make_unique<HistoryStore>(FileName());
+                    if (!store->ContinueRun(run))
+                        return 0;
+                } else if (step.count(QLatin1Char(':')) == 2) {
+                    const QStringList end = step.split(QLatin1Char(':'));
+                    const QStringList states = {
+                        QStringLiteral("completed"), QStringLiteral("stopped"),
+                        QStringLiteral("declined"), QStringLiteral("failed")};
+                    store->FinishRun(run, RunState(1 + states.indexOf(end[0])), QString(),
+                                     end[1].toInt(), end[2].toInt());
+                } else if (step.startsWith(QLatin1Char('p'))) {
+                    store->RecordPageStarting(run, parts[0].toInt(), parts[1].toInt());
+                } else if (step.startsWith(QLatin1Char('k'))) {
+                    store->RecordKeywordStarting(run, parts[0].toInt(), parts[1].toInt());
+                } else if (step.startsWith(QLatin1Char('s'))) {
+                    store->RecordRequest(run, RequestKind::Search, QStringLiteral("x"),
+                                         parts[0].toInt(), "body " + step.toLatin1(), 1,
+                                         Fingerprint);
+                } else if (step.startsWith(QLatin1Char('r'))) {
+                    store->RecordRow(run, *FullRecord(parts[0].toInt(), QStringLiteral("x")));
+                }
+            }
+        }
+        return run;
+    }
+
     void resumePoint_data()
     {
         QTest::addColumn<QString>("script");
@@ -345,7 +394,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hasBody");
         QTest::addColumn<QList<int>>("ranks");
 
-        // Steps: k<line>:<number> keyword starting, s<status> search finished, r<rank> row,
+        // Steps: k<line>:<number> keyword starting, p<line>:<page> a further page starting,
+        // s<status> search finished, r<rank> row,
         // "resume": the program was killed and a new one continues the run; then an end:
         // "kill" or a state with its next line and number.
         QTest::newRow("nothing done")
@@ -378,6 +428,42 @@ private Q_SLOTS:
             << qsizetype(1) << 20 << true << QList<int>{21};
         QTest::newRow("completed") << QStringLiteral("k0:0 s200 r1 completed:2:20") << qsizetype(2)
                                    << 20 << false << QList<int>();
+        QTest::newRow("cut off in a further page's details")
+            << QStringLiteral("k0:0 s200 r1 k1:20 s200 r21 p1:2 s200 r71 r72 kill") << qsizetype(1)
+            << 20 << true << QList<int>{21, 71, 72};
+    }
+
+    void resumePointKeepsFurtherPages_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("pages"); // the kept further pages' steps
+
+        QTest::newRow("none") << QStringLiteral("k0:0 s200 r1 kill") << QStringList();
+        QTest::newRow("cut off while the second was sent")
+            << QStringLiteral("k0:0 s200 r1 p0:2 kill") << QStringList();
+        QTest::newRow("two, the third failed")
+            << QStringLiteral("k0:0 s200 p0:2 s200 p0:3 s200 p0:4 s500 declined:0:0")
+            << QStringList({"s200", "s200"});
+        QTest::newRow("a failed one asked again")
+            << QStringLiteral("k0:0 s200 p0:2 s403 declined:0:0 resume k0:0 p0:2 s200 kill")
+            << QStringList({"s200"});
+        QTest::newRow("only the line's own") << QStringLiteral("k0:0 s200 p0:2 s200 k1:50 kill")
+                                             << QStringList();
+        QTest::newRow("not without the first")
+            << QStringLiteral("k0:0 s500 p0:2 s200 declined:0:0") << QStringList();
+    }
+
+    void resumePointKeepsFurtherPages()
+    {
+        QFETCH(QString, script);
+        QFETCH(QStringList, pages);
+        const qint64 run = RunScript(script);
+        HistoryStore store(FileName());
+        const std::optional<ResumePoint> point = store.ResumePointOf(run);
+        QVERIFY(point);
+        QCOMPARE(point->laterPages.size(), pages.size());
+        for (qsizetype i = 0; i < pages.size(); ++i)
+            QCOMPARE(point->laterPages[i], "body " + pages[i].toLatin1());
     }
 
     void resumePoint()
@@ -388,37 +474,7 @@ private Q_SLOTS:
         QFETCH(bool, hasBody);
         QFETCH(QList<int>, ranks);
 
-        const QStringList lines = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
-        qint64 run = 0;
-        {
-            auto store = std::make_unique<HistoryStore>(FileName());
-            run = store->BeginRun(RunSource::CommandLine, lines, Fingerprint);
-            for (const QString& step : script.split(QLatin1Char(' '))) {
-                const QStringList parts = step.mid(1).split(QLatin1Char(':'));
-                if (step == QLatin1String("kill")) {
-                    // The program ends here without finishing the run.
-                } else if (step == QLatin1String("resume")) {
-                    store.reset();
-                    store = std::make_unique<HistoryStore>(FileName());
-                    QVERIFY(store->ContinueRun(run));
-                } else if (step.count(QLatin1Char(':')) == 2) {
-                    const QStringList end = step.split(QLatin1Char(':'));
-                    const QStringList states = {
-                        QStringLiteral("completed"), QStringLiteral("stopped"),
-                        QStringLiteral("declined"), QStringLiteral("failed")};
-                    store->FinishRun(run, RunState(1 + states.indexOf(end[0])), QString(),
-                                     end[1].toInt(), end[2].toInt());
-                } else if (step.startsWith(QLatin1Char('k'))) {
-                    store->RecordKeywordStarting(run, parts[0].toInt(), parts[1].toInt());
-                } else if (step.startsWith(QLatin1Char('s'))) {
-                    store->RecordRequest(run, RequestKind::Search, QStringLiteral("x"),
-                                         parts[0].toInt(), "body " + step.toLatin1(), 1,
-                                         Fingerprint);
-                } else if (step.startsWith(QLatin1Char('r'))) {
-                    store->RecordRow(run, *FullRecord(parts[0].toInt(), QStringLiteral("x")));
-                }
-            }
-        }
+        const qint64 run = RunScript(script);
         HistoryStore store(FileName());
         const std::optional<ResumePoint> point = store.ResumePointOf(run);
         QVERIFY(point);
@@ -517,6 +573,7 @@ private Q_SLOTS:
                 raw.Query(
                     QStringLiteral("ALTER TABLE rows DROP COLUMN %1").arg(QLatin1String(column)));
             // Nor what later versions added.
+            DropFourthLayoutAdditions(raw);
             for (const char* column : {"region", "language", "details", "channel_sizes"})
                 raw.Query(
                     QStringLiteral("ALTER TABLE runs DROP COLUMN %1").arg(QLatin1String(column)));
@@ -532,7 +589,7 @@ private Q_SLOTS:
         QVERIFY2(store.IsOpen(), qPrintable(store.Problem()));
         {
             RawConnection raw(FileName());
-            QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 4);
+            QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 5);
         }
         // Rows kept before have none; rows kept after have theirs.
         QVERIFY(store.ContinueRun(run));
@@ -609,6 +666,7 @@ private Q_SLOTS:
         }
         {
             RawConnection raw(FileName());
+            DropFourthLayoutAdditions(raw);
             for (const char* column : {"region", "language", "details", "channel_sizes"})
                 raw.Query(
                     QStringLiteral("ALTER TABLE runs DROP COLUMN %1").arg(QLatin1String(column)));
@@ -629,7 +687,49 @@ private Q_SLOTS:
         QCOMPARE(store.LoadRun(next)->channelSizes.value(QStringLiteral("UC1")),
                  std::optional<int64_t>(3));
         RawConnection raw(FileName());
-        QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 4);
+        QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 5);
+    }
+
+    void runsOfTheFourthLayoutReadAsDefaults()
+    {
+        qint64 run = 0;
+        const SearchOptions older{QStringLiteral("FR"), QString(), DetailsRequests::PerKeyword,
+                                  false};
+        {
+            HistoryStore store(FileName());
+            run = store.BeginRun(RunSource::Window, {QStringLiteral("a")}, Fingerprint, older);
+            store.FinishRun(run, RunState::Completed, QString(), 1, 0);
+        }
+        {
+            RawConnection raw(FileName());
+            DropFourthLayoutAdditions(raw);
+            raw.Query(QStringLiteral("PRAGMA user_version = 4"));
+        }
+        HistoryStore store(FileName());
+        QVERIFY2(store.IsOpen(), qPrintable(store.Problem()));
+        QCOMPARE(store.FindRun(run)->options, older);
+        SearchOptions deeper = older;
+        deeper.results = 500;
+        deeper.uploadedAfter = QStringLiteral("2024-03-01T10:20:30Z");
+        deeper.uploadedBefore = QStringLiteral("2024-04-01");
+        deeper.length = VideoLength::Short;
+        deeper.order = ResultOrder::Rating;
+        const qint64 next =
+            store.BeginRun(RunSource::Window, {QStringLiteral("b")}, Fingerprint, deeper);
+        store.RecordKeywordStarting(next, 0, 0);
+        store.RecordRequest(next, RequestKind::Search, QStringLiteral("b"), 200, "first", 1,
+                            Fingerprint);
+        store.RecordPageStarting(next, 0, 2);
+        store.RecordRequest(next, RequestKind::Search, QStringLiteral("b"), 200, "second", 1,
+                            Fingerprint);
+        QCOMPARE(store.FindRun(next)->options, deeper);
+        QCOMPARE(store.ResumePointOf(next)->laterPages, QList<QByteArray>{"second"});
+        // Deleting the run takes its pages with it.
+        store.FinishRun(next, RunState::Completed, QString(), 1, 0);
+        QCOMPARE(store.DeleteRun(next), DeleteResult::Deleted);
+        RawConnection raw(FileName());
+        QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 5);
+        QCOMPARE(raw.Value(QStringLiteral("SELECT COUNT(*) FROM search_pages")).toInt(), 0);
     }
 
     void deleteRemovesEverythingOfTheRun()
@@ -937,7 +1037,7 @@ private Q_SLOTS:
             RawConnection raw(fileName);
             QCOMPARE(raw.Value(QStringLiteral("PRAGMA journal_mode")).toString(),
                      QStringLiteral("wal"));
-            QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 4);
+            QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 5);
         }
     }
 
@@ -1087,14 +1187,14 @@ private Q_SLOTS:
         }
         {
             RawConnection raw(FileName());
-            raw.Query(QStringLiteral("PRAGMA user_version = 5"));
+            raw.Query(QStringLiteral("PRAGMA user_version = 6"));
         }
         HistoryStore store(FileName());
         QVERIFY(!store.IsOpen());
         QVERIFY2(store.Problem().contains(QStringLiteral("was made by a newer version of Korvelo")),
                  qPrintable(store.Problem()));
         RawConnection raw(FileName());
-        QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 5);
+        QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 6);
     }
 
     void zzWarningGivenOnce()

@@ -301,7 +301,7 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
     QuotaClock& clock = connection.clock ? *connection.clock : machineClock;
     const bool runsShort = WarnWhenSearchesRunShort(
         apiKey, SearchesNeeded(lines, resumePoint, resumed ? resumed->options : given),
-                                                    clock.NowUtc(), !options.waitForReset);
+        clock.NowUtc(), !options.waitForReset);
 
     CliHost host(lines, model, mode, answers ? &*answers : nullptr, IsTerminal(stderr));
     CliHost::InstallInterruptHandler();

@@ -100,7 +100,7 @@ struct CliOptions
     std::optional<QString> uploadedBefore;  // --uploaded-before: a date
     std::optional<VideoLength> length;      // --length
     std::optional<ResultOrder> order;       // --order
-    bool waitForReset = false;             // --wait-for-reset
+    bool waitForReset = false;              // --wait-for-reset
 
     // convert
     QString projectFile;

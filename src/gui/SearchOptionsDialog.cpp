@@ -3,9 +3,9 @@
 #include "gui/platform/MessageBox.h"
 
 #include <QCheckBox>
-#include <QDateTime>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -151,13 +151,13 @@ SearchOptionsDialog::SearchOptionsDialog(const SearchOptions& options, QWidget* 
                                QStringLiteral("any time: YYYY-MM-DD"),
                                QStringLiteral("A date (up to its midnight UTC)."));
     deeperForm->addRow(QStringLiteral("Uploaded &before:"), m_uploadedBefore);
-    m_length = ChoiceList<VideoLength>(
-        deeper, "lengthList",
-        {{QStringLiteral("Any"), VideoLength::Any},
-         {QStringLiteral("Short (under 4 minutes)"), VideoLength::Short},
-         {QStringLiteral("Medium (4 to 20 minutes)"), VideoLength::Medium},
-         {QStringLiteral("Long (over 20 minutes)"), VideoLength::Long}},
-        options.length);
+    m_length =
+        ChoiceList<VideoLength>(deeper, "lengthList",
+                                {{QStringLiteral("Any"), VideoLength::Any},
+                                 {QStringLiteral("Short (under 4 minutes)"), VideoLength::Short},
+                                 {QStringLiteral("Medium (4 to 20 minutes)"), VideoLength::Medium},
+                                 {QStringLiteral("Long (over 20 minutes)"), VideoLength::Long}},
+                                options.length);
     deeperForm->addRow(QStringLiteral("Len&gth:"), m_length);
     m_order = ChoiceList<ResultOrder>(deeper, "orderList",
                                       {{QStringLiteral("Relevance"), ResultOrder::Relevance},

@@ -26,7 +26,8 @@ namespace {
 
 const QString Program = QStringLiteral(KORVELO_CLI_PROGRAM);
 const QStringList Outputs = {"-o", "out.kvo", "-o", "out.csv", "-o", "out.html"};
-const QString Details = QStringLiteral("&key=Deep-Key&part=snippet,contentDetails,statistics,status");
+const QString Details =
+    QStringLiteral("&key=Deep-Key&part=snippet,contentDetails,statistics,status");
 
 QByteArray ReadAll(const QString& fileName)
 {
@@ -68,7 +69,7 @@ FakeApi PagedApi()
     for (const QByteArray& name : {QByteArray("out"), QByteArray("short"), QByteArray("full")}) {
         for (const QByteArray& id : Ids(name, 0, 119))
             api.videos.insert(QString::fromLatin1(id),
-                              VideoJson(id, R"("channelId":"UC-)" + name + '"', FullStatistics));
+                              VideoJson(id, R"("channelId":"UC-)" + name + R"(")", FullStatistics));
     }
     return api;
 }
@@ -206,8 +207,7 @@ void CliDeeperSearchesTest::optionsReachTheServer_data()
         QStringLiteral("/youtube/v3/search?key=Deep-Key&part=snippet&q=cats&maxResults=");
     QTest::newRow("defaults") << QStringList() << base + "20&type=video";
     QTest::newRow("fewer results") << QStringList({"--results", "7"}) << base + "7&type=video";
-    QTest::newRow("one page's most") << QStringList({"--results", "50"})
-                                     << base + "50&type=video";
+    QTest::newRow("one page's most") << QStringList({"--results", "50"}) << base + "50&type=video";
     QTest::newRow("pages") << QStringList({"--results", "500"}) << base + "50&type=video";
     QTest::newRow("after a date") << QStringList({"--uploaded-after", "2024-01-01"})
                                   << base + "20&type=video&publishedAfter=2024-01-01T00:00:00Z";
@@ -240,9 +240,8 @@ void CliDeeperSearchesTest::optionsReachTheServer()
     FakeApi api;
     api.searches.insert("cats", SearchPageFor({}, "NEXT"));
     m_server->SetHandler(api.Handler());
-    const Result result =
-        Run(QStringList({"search", "--keywords", KeywordFile("Cats\n"), "-o", "out.csv"}) +
-            arguments);
+    const Result result = Run(
+        QStringList({"search", "--keywords", KeywordFile("Cats\n"), "-o", "out.csv"}) + arguments);
     QCOMPARE(result.exitCode, 0);
     // A page without items ends the keyword, token or not.
     QCOMPARE(Targets(), QStringList{target});
@@ -251,14 +250,15 @@ void CliDeeperSearchesTest::optionsReachTheServer()
 void CliDeeperSearchesTest::daysCountBackFromTheRunsStart()
 {
     const QDateTime before = QDateTime::currentDateTimeUtc();
-    const Result result = Run({"search", "--keywords", KeywordFile("Cats\nDogs\n"), "-o",
-                               "out.csv", "--uploaded-after", "30d"});
+    const Result result = Run({"search", "--keywords", KeywordFile("Cats\nDogs\n"), "-o", "out.csv",
+                               "--uploaded-after", "30d"});
     const QDateTime after = QDateTime::currentDateTimeUtc();
     QCOMPARE(result.exitCode, 0);
     const QStringList targets = Targets();
     QCOMPARE(targets.size(), 2);
     const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("&publishedAfter=(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ)$"))
+        QRegularExpression(
+            QStringLiteral("&publishedAfter=(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ)$"))
             .match(targets[0]);
     QVERIFY2(match.hasMatch(), qPrintable(targets[0]));
     const QDateTime sent = QDateTime::fromString(match.captured(1), Qt::ISODate);
@@ -364,8 +364,8 @@ void CliDeeperSearchesTest::pagesOfEachKeyword()
                               fullSecond + Ids("full", 99, 119);
     for (int row = 0; row < 320; ++row) {
         const QByteArray& line = lines[1 + row];
-        QVERIFY2(line.startsWith(QByteArray::number(row + 1) + ','), line.constData());
-        QVERIFY2(line.contains("watch?v=" + order[row] + ','), line.constData());
+        QVERIFY2(line.startsWith('"' + QByteArray::number(row + 1) + "\","), line.constData());
+        QVERIFY2(line.contains("watch?v=" + order[row] + "\","), line.constData());
     }
     const QByteArray project = ReadAll(Path("out.kvo"));
     QVERIFY(project.contains("full-119"));
@@ -385,16 +385,16 @@ void CliDeeperSearchesTest::bothDetailsModesWriteTheSameFiles()
     for (const QString& details : {QStringLiteral("per-video"), QStringLiteral("per-keyword")}) {
         m_server->ClearRecords();
         const Result result =
-            Run(QStringList({"search", "--keywords", KeywordFile(), "--results", "120",
-                             "--details", details, "--on-failure", "continue", "--no-history"}) +
+            Run(QStringList({"search", "--keywords", KeywordFile(), "--results", "120", "--details",
+                             details, "--on-failure", "continue", "--no-history"}) +
                 Outputs);
         QCOMPARE(result.exitCode, 0);
         QVERIFY2(result.err.contains("Video with ID = out-60 not exists"), result.err.constData());
         QCOMPARE(Targets().filter(QStringLiteral("/youtube/v3/search?")).size(), 8);
         QCOMPARE(Targets().filter(QStringLiteral("/youtube/v3/videos?")).size(),
-                 details == QLatin1String("per-video") ? 319 : 6);
-        for (const QString& name : {QStringLiteral("out.kvo"), QStringLiteral("out.csv"),
-                                    QStringLiteral("out.html")}) {
+                 details == QLatin1String("per-video") ? 320 : 6);
+        for (const QString& name :
+             {QStringLiteral("out.kvo"), QStringLiteral("out.csv"), QStringLiteral("out.html")}) {
             const QByteArray bytes = ReadAll(Path(name));
             QVERIFY(!bytes.isEmpty());
             if (details == QLatin1String("per-video"))
@@ -438,18 +438,22 @@ void CliDeeperSearchesTest::resumeAcrossPagesAfterKills()
     for (const QByteArray& id : {QByteArray("short-49"), QByteArray("full-99")}) {
         holdAt(id);
         m_hold->store(true);
-        QProcess* process = Start(QStringList({"search"}) +
-                                  (asked.isEmpty() ? QStringList({"--keywords", KeywordFile()}) +
-                                                         arguments
-                                                   : QStringList({"--resume", "last"})) +
-                                  Outputs);
-        const QString held = QStringLiteral("/youtube/v3/videos?id=") + QString::fromLatin1(id) +
-                             QLatin1Char('&');
+        QProcess* process =
+            Start(QStringList({"search"}) +
+                  (asked.isEmpty() ? QStringList({"--keywords", KeywordFile()}) + arguments
+                                   : QStringList({"--resume", "last"})) +
+                  Outputs);
+        const QString held =
+            QStringLiteral("/youtube/v3/videos?id=") + QString::fromLatin1(id) + QLatin1Char('&');
         QElapsedTimer timer;
         timer.start();
-        while (!Targets().last().startsWith(held) && timer.elapsed() < 60000)
+        const auto reached = [this, &held] {
+            const QStringList targets = Targets();
+            return !targets.isEmpty() && targets.last().startsWith(held);
+        };
+        while (!reached() && timer.elapsed() < 60000)
             QThread::msleep(20);
-        QVERIFY2(Targets().last().startsWith(held), qPrintable(Targets().last()));
+        QVERIFY2(reached(), qPrintable(Targets().join(QLatin1Char('\n'))));
         process->kill();
         QVERIFY(process->waitForFinished(10000));
         QCOMPARE(process->exitStatus(), QProcess::CrashExit);
@@ -468,8 +472,8 @@ void CliDeeperSearchesTest::resumeAcrossPagesAfterKills()
     for (const QString& page :
          {SearchTarget("out", 50), SearchTarget("out", 50, "tok%2Fout%2B1%3D"),
           SearchTarget("short", 50), SearchTarget("short", 50, "S2"),
-          SearchTarget("short", 22, "S3"), SearchTarget("full", 50),
-          SearchTarget("full", 50, "F2"), SearchTarget("full", 21, "F3")}) {
+          SearchTarget("short", 22, "S3"), SearchTarget("full", 50), SearchTarget("full", 50, "F2"),
+          SearchTarget("full", 21, "F3")}) {
         const QString target = page.contains(QLatin1String("&pageToken="))
                                    ? QString(page).replace(QStringLiteral("&pageToken="),
                                                            order + QStringLiteral("&pageToken="))

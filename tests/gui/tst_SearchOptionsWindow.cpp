@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -40,6 +41,9 @@ private slots:
     void dialogTakesNamesAndCodes();
     void dialogRefusesMalformedCodes_data();
     void dialogRefusesMalformedCodes();
+    void dialogTakesDeeperValues();
+    void dialogRefusesMalformedDeeperValues_data();
+    void dialogRefusesMalformedDeeperValues();
     void menuOpensTheDialogAndSettingsRemember();
     void runUsesTheOptions();
 
@@ -165,6 +169,97 @@ void SearchOptionsWindowTest::dialogRefusesMalformedCodes()
     dialog.show();
     Find<QComboBox>(dialog, "regionList")->setEditText(regionText);
     Find<QComboBox>(dialog, "languageList")->setEditText(languageText);
+    dialog.accept();
+    // Refused with the command line's own words; the dialog stays open.
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    const QList<MessageBox::Record> records = MessageBox::TakeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].kind, MessageBox::Kind::Plain);
+    QCOMPARE(records[0].text, message);
+    QCOMPARE(dialog.Options(), SearchOptions());
+}
+
+void SearchOptionsWindowTest::dialogTakesDeeperValues()
+{
+    SearchOptions given;
+    given.results = 250;
+    given.order = ResultOrder::Date;
+    SearchOptionsDialog dialog{given};
+    dialog.show();
+    QCOMPARE(Find<QLineEdit>(dialog, "resultsEdit")->text(), QStringLiteral("250"));
+    QCOMPARE(Find<QComboBox>(dialog, "orderList")->currentText(),
+             QStringLiteral("Date (newest first)"));
+    Find<QLineEdit>(dialog, "resultsEdit")->setText(QStringLiteral(" 120 "));
+    Find<QLineEdit>(dialog, "uploadedAfterEdit")->setText(QStringLiteral("30D"));
+    Find<QLineEdit>(dialog, "uploadedBeforeEdit")->setText(QStringLiteral("2099-01-01"));
+    Find<QComboBox>(dialog, "lengthList")->setCurrentIndex(1);
+    Find<QComboBox>(dialog, "orderList")->setCurrentIndex(2);
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(MessageBox::TakeRecords().isEmpty());
+    SearchOptions expected;
+    expected.results = 120;
+    expected.uploadedAfter = QStringLiteral("30d");
+    expected.uploadedBefore = QStringLiteral("2099-01-01");
+    expected.length = VideoLength::Short;
+    expected.order = ResultOrder::Views;
+    QCOMPARE(dialog.Options(), expected);
+    // The settings keep the days as days: each run counts them from its own start.
+    SaveSearchOptions(expected);
+    QCOMPARE(LoadSearchOptions(), expected);
+    SaveSearchOptions(SearchOptions());
+}
+
+void SearchOptionsWindowTest::dialogRefusesMalformedDeeperValues_data()
+{
+    QTest::addColumn<QString>("results");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no results") << "0"
+                                << ""
+                                << ""
+                                << "'0' is not a number of results: give a whole number from 1 "
+                                   "to 500";
+    QTest::newRow("too many") << "501"
+                              << ""
+                              << ""
+                              << "'501' is not a number of results: give a whole number from 1 "
+                                 "to 500";
+    QTest::newRow("words") << "ten"
+                           << ""
+                           << ""
+                           << "'ten' is not a number of results: give a whole number from 1 to "
+                              "500";
+    QTest::newRow("no month 13") << "20"
+                                 << "2024-13-01"
+                                 << ""
+                                 << "'2024-13-01' is not a date or a number of days: give a date "
+                                    "such as 2024-01-31, or days such as 30d";
+    QTest::newRow("no 30 February") << "20"
+                                    << ""
+                                    << "2024-02-30"
+                                    << "'2024-02-30' is not a date: give a date such as 2024-01-31";
+    QTest::newRow("wrong way round") << "20"
+                                     << "2024-05-01"
+                                     << "2024-01-01"
+                                     << "the uploaded-after date (2024-05-01) must come before the "
+                                        "uploaded-before date (2024-01-01)";
+}
+
+void SearchOptionsWindowTest::dialogRefusesMalformedDeeperValues()
+{
+    QFETCH(QString, results);
+    QFETCH(QString, after);
+    QFETCH(QString, before);
+    QFETCH(QString, message);
+    SearchOptionsDialog dialog{SearchOptions()};
+    dialog.show();
+    Find<QLineEdit>(dialog, "resultsEdit")->setText(results);
+    Find<QLineEdit>(dialog, "uploadedAfterEdit")->setText(after);
+    Find<QLineEdit>(dialog, "uploadedBeforeEdit")->setText(before);
     dialog.accept();
     // Refused with the command line's own words; the dialog stays open.
     QVERIFY(dialog.isVisible());

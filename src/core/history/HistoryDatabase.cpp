@@ -42,10 +42,8 @@ const QStringList OptionsColumnDefinitions = {
 
 // Added in version 5.
 const QStringList DeeperOptionsColumnDefinitions = {
-    QStringLiteral("results INTEGER"),
-    QStringLiteral("uploaded_after TEXT"),
-    QStringLiteral("uploaded_before TEXT"),
-    QStringLiteral("length TEXT"),
+    QStringLiteral("results INTEGER"),      QStringLiteral("uploaded_after TEXT"),
+    QStringLiteral("uploaded_before TEXT"), QStringLiteral("length TEXT"),
     QStringLiteral("result_order TEXT"),
 };
 

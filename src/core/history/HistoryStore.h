@@ -68,8 +68,8 @@ public:
     // (a continued run) is replaced.
     void RecordPageStarting(qint64 runId, qsizetype lineIndex, int page);
     // A request ended. For a search request of the line (or page) last started, its status is
-    // kept with the search, and the body too when status is 200. A failed request keeps the reason its
-    // error body gives (ReadApiError).
+    // kept with the search, and the body too when status is 200. A failed request keeps the reason
+    // its error body gives (ReadApiError).
     void RecordRequest(qint64 runId, RequestKind kind, const QString& subject, int status,
                        const QByteArray& body, qint64 elapsedMs, const QString& keyFingerprint);
     // A row was appended: kept at the next position with the time it arrived, and what it

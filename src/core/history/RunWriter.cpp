@@ -69,11 +69,11 @@ void RunWriter::Forget()
 bool RunWriter::PrepareStatements()
 {
     auto insertRow = std::make_unique<QSqlQuery>();
-    if (!m_database.Prepare(
-            *insertRow, QStringLiteral("INSERT INTO rows (run, position, arrived, %1, %2) "
-                                       "VALUES (%3)")
-                            .arg(FieldColumns(), ExtrasColumns(),
-                                 Marks(StoredFieldCount + 3 + ExtrasColumnCount))))
+    if (!m_database.Prepare(*insertRow,
+                            QStringLiteral("INSERT INTO rows (run, position, arrived, %1, %2) "
+                                           "VALUES (%3)")
+                                .arg(FieldColumns(), ExtrasColumns(),
+                                     Marks(StoredFieldCount + 3 + ExtrasColumnCount))))
         return false;
     auto insertRequest = std::make_unique<QSqlQuery>();
     if (!m_database.Prepare(*insertRequest,
@@ -260,8 +260,7 @@ void RunWriter::RecordRequest(qint64 runId, RequestKind kind, const QString& sub
     const qsizetype searchLine =
         kind == RequestKind::Search && active->lastLine >= 0 ? active->lastLine : -1;
     const int page = active->lastPage;
-    Keep([this, runId, request = std::move(request), searchLine, page, status,
-          body]() mutable {
+    Keep([this, runId, request = std::move(request), searchLine, page, status, body]() mutable {
         request.append(FailureReason(status, body));
         if (!m_database.Execute(*m_insertRequest, request))
             return false;

@@ -135,8 +135,7 @@ constexpr NamedValue OrderNames[] = {
     {"rating", int(ResultOrder::Rating)},
 };
 
-template <size_t Count>
-QString NameOf(const NamedValue (&names)[Count], int value)
+template <size_t Count> QString NameOf(const NamedValue (&names)[Count], int value)
 {
     for (const NamedValue& named : names) {
         if (named.value == value)

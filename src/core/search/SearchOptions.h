@@ -43,13 +43,13 @@ struct SearchOptions
     QString region;   // ISO 3166-1 two-letter code, upper-case; empty: any
     QString language; // ISO 639-1 code or a language tag such as zh-Hans; empty: any
     DetailsRequests details = DetailsRequests::PerVideo;
-    bool channelSizes = false; // one channels request per keyword after its details
+    bool channelSizes = false;              // one channels request per keyword after its details
     int results = DefaultResultsPerKeyword; // per keyword, 1 to 500, over pages of up to 50
     // Empty: any time. A date "2024-01-31" (its UTC midnight), a number of days "30d" (the run's
     // start less that many days, fixed when the run starts) or an instant "2024-01-31T08:15:00Z"
     // (a run's days fixed at its start).
-    QString uploadedAfter;
-    QString uploadedBefore; // empty or a date "2024-01-31" (its UTC midnight)
+    QString uploadedAfter = {};
+    QString uploadedBefore = {}; // empty or a date "2024-01-31" (its UTC midnight)
     VideoLength length = VideoLength::Any;
     ResultOrder order = ResultOrder::Relevance;
 

@@ -525,9 +525,9 @@ private:
     {
         if (page == 1)
             return BuildSearchAddress(m_line, m_run.apiKey, m_run.options, m_run.apiBase);
-        return BuildSearchPageAddress(
-            m_line, m_run.apiKey, m_run.options,
-            std::min(m_run.options.results - m_taken, MaxResultsPerPage), m_token, m_run.apiBase);
+        return BuildSearchPageAddress(m_line, m_run.apiKey, m_run.options,
+                                      std::min(m_run.options.results - m_taken, MaxResultsPerPage),
+                                      m_token, m_run.apiBase);
     }
 
     // Reads the next page into body. False: No to the question after its failed request. failed:
@@ -643,13 +643,13 @@ private:
     const ResumePoint* m_resumed;
     const RunParts& m_run;
     const bool m_perKeyword;
-    int32_t m_total = 0;          // the first page's total results
-    int m_pagesRead = 0;          // pages read, kept ones included
-    int m_taken = 0;              // results numbered so far
-    QString m_token;              // the last page's nextPageToken
-    QSet<QString> m_earlierIds;   // the videos of the pages before the current one
-    SeenChannels m_seen;          // the channels of the keyword's rows
-    std::vector<FoundVideo> m_batch; // per keyword: videos waiting for their details request
+    int32_t m_total = 0;                  // the first page's total results
+    int m_pagesRead = 0;                  // pages read, kept ones included
+    int m_taken = 0;                      // results numbered so far
+    QString m_token;                      // the last page's nextPageToken
+    QSet<QString> m_earlierIds;           // the videos of the pages before the current one
+    SeenChannels m_seen;                  // the channels of the keyword's rows
+    std::vector<FoundVideo> m_batch;      // per keyword: videos waiting for their details request
     std::optional<UserError> m_malformed; // per keyword: a malformed element, thrown once the
                                           // videos before it are fetched
 };
@@ -712,7 +712,7 @@ RunOutcome RunSearch(const QStringList& lines, const QString& apiKey, HttpClient
             Send(RequestKind::Search, KeywordOfLine(lines.at(pageAhead->line)), pageAhead->address,
                  run);
         } else if (const qsizetype next = NextKeywordLine(lines, lineIndex);
-            next >= 0 && client.IsSentAhead(searchAddress(next))) {
+                   next >= 0 && client.IsSentAhead(searchAddress(next))) {
             const QString keyword = KeywordOfLine(lines.at(next));
             host.KeywordStarting(next, keyword, runningNumber);
             Send(RequestKind::Search, keyword, searchAddress(next), run);

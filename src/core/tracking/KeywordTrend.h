@@ -21,7 +21,7 @@ struct TrendPoint
     std::optional<double> medianViewsPerDay;
     std::optional<int> score;
     // The best place of each channel followed, in the order of KeywordTrend::channels; empty
-    // where it is not in the keyword's top 20.
+    // where it is not among the keyword's results the run took.
     std::vector<std::optional<int>> bestPositions;
 };
 

@@ -20,9 +20,8 @@ bool SameDepthAndFilters(const SearchOptions& a, const SearchOptions& b)
 // time, length short and order by relevance".
 QString OptionsText(const SearchOptions& options, bool withDepth)
 {
-    QStringList parts{options.region.isEmpty()
-                          ? QStringLiteral("any region")
-                          : QStringLiteral("region %1").arg(options.region),
+    QStringList parts{options.region.isEmpty() ? QStringLiteral("any region")
+                                               : QStringLiteral("region %1").arg(options.region),
                       options.language.isEmpty()
                           ? QStringLiteral("any language")
                           : QStringLiteral("language %1").arg(options.language)};

@@ -12,8 +12,8 @@
 class HistoryStore;
 
 // A kept run as tracking reads it: per keyword, each video at its place within the keyword's
-// search response (1 to 20, not the run-wide running number) with its channel, and the keyword's
-// summary figures. Read from the history alone; no request is sent.
+// search results (1 to the results the run took, not the run-wide running number) with its channel,
+// and the keyword's summary figures. Read from the history alone; no request is sent.
 
 struct TrackedVideo
 {

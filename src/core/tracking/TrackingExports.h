@@ -40,7 +40,7 @@ void TrendHtml(const KeywordTrend& trend, const TrendChartGeometry& chart, QIODe
 void TrendHtml(const KeywordTrend& trend, const TrendChartGeometry& chart, const QString& fileName);
 
 // The chart as one <svg> element. Each channel's line is a group of class "channel" holding a
-// <title> with its name, one <path> and a <circle> per run where it is in the top 20; the
+// <title> with its name, one <path> and a <circle> per run where it is among the results; the
 // median views per day is a group of class "views" alike.
 QString TrendSvgElement(const TrendChartGeometry& chart);
 // A standalone SVG file of the chart: the XML declaration, then TrendSvgElement.

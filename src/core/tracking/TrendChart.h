@@ -15,7 +15,8 @@ struct KeywordTrend;
 // The trend chart as plain geometry in pixels (origin top left, y downwards), drawn by two thin
 // renderers as the keyword chart is (TrendPainter in the window, the SVG writer in the exports).
 // x: the runs' start times. The upper panel: one line per channel followed, position 1 at the
-// top and 20 at the bottom, broken where the channel is not in the top 20; the lower panel: the
+// top and the deepest position shown (20 at least, else in round steps) at the bottom, broken
+// where the channel is not among the results; the lower panel: the
 // median views per day.
 
 struct TrendLine

@@ -447,8 +447,8 @@ private Q_SLOTS:
         QTest::newRow("a failed one asked again")
             << QStringLiteral("k0:0 s200 p0:2 s403 declined:0:0 resume k0:0 p0:2 s200 kill")
             << QStringList({"s200"});
-        QTest::newRow("only the line's own") << QStringLiteral("k0:0 s200 p0:2 s200 k1:50 kill")
-                                             << QStringList();
+        QTest::newRow("only the line's own")
+            << QStringLiteral("k0:0 s200 p0:2 s200 k1:50 kill") << QStringList();
         QTest::newRow("not without the first")
             << QStringLiteral("k0:0 s500 p0:2 s200 declined:0:0") << QStringList();
     }

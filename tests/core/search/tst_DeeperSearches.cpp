@@ -27,7 +27,10 @@ public:
         events.append(QStringLiteral("ask ") + question.section(QLatin1String("\r\n"), 1));
         return answer;
     }
-    void ShowMessage(const QString& text) override { events.append(QStringLiteral("message ") + text); }
+    void ShowMessage(const QString& text) override
+    {
+        events.append(QStringLiteral("message ") + text);
+    }
     using SearchHost::AppendRow;
     void AppendRow(std::unique_ptr<VideoRecord> record) override
     {
@@ -111,13 +114,13 @@ QStringList DeeperSearchesTest::Targets() const
 {
     QStringList targets;
     for (const TestHttpsServer::Request& request : m_server->Requests())
-        targets.append(QString::fromUtf8(request.target)
-                           .section(QLatin1Char('?'), 0, 0)
-                           .section(QLatin1Char('/'), -1) +
-                       QLatin1Char(' ') +
-                       QUrlQuery(QUrl::fromEncoded("https://h" + request.target))
-                           .queryItemValue(request.target.contains("/search?") ? "pageToken"
-                                                                               : "id"));
+        targets.append(
+            QString::fromUtf8(request.target)
+                .section(QLatin1Char('?'), 0, 0)
+                .section(QLatin1Char('/'), -1) +
+            QLatin1Char(' ') +
+            QUrlQuery(QUrl::fromEncoded("https://h" + request.target))
+                .queryItemValue(request.target.contains("/search?") ? "pageToken" : "id"));
     return targets;
 }
 
@@ -133,44 +136,78 @@ void DeeperSearchesTest::valuesRead_data()
     const QString after = QStringLiteral("'%1' is not a date or a number of days: give a date "
                                          "such as 2024-01-31, or days such as 30d");
     const QString before = QStringLiteral("'%1' is not a date: give a date such as 2024-01-31");
-    QTest::newRow("results 1") << "results" << "1" << "1" << QString();
-    QTest::newRow("results 500") << "results" << "500" << "500" << QString();
-    QTest::newRow("results 007") << "results" << "007" << "7" << QString();
-    QTest::newRow("results 0") << "results" << "0" << QString() << results.arg("0");
-    QTest::newRow("results 501") << "results" << "501" << QString() << results.arg("501");
-    QTest::newRow("results ten") << "results" << "ten" << QString() << results.arg("ten");
-    QTest::newRow("results +5") << "results" << "+5" << QString() << results.arg("+5");
-    QTest::newRow("results 1e2") << "results" << "1e2" << QString() << results.arg("1e2");
-    QTest::newRow("results empty") << "results" << "" << QString() << results.arg("");
-    QTest::newRow("after date") << "after" << "2024-02-29" << "2024-02-29" << QString();
-    QTest::newRow("after days") << "after" << "30D" << "30d" << QString();
-    QTest::newRow("after 36500 days") << "after" << "36500d" << "36500d" << QString();
-    QTest::newRow("after empty") << "after" << "" << "" << QString();
-    QTest::newRow("after 2023-02-29") << "after" << "2023-02-29" << QString()
-                                      << after.arg("2023-02-29");
-    QTest::newRow("after month 13") << "after" << "2024-13-01" << QString()
-                                    << after.arg("2024-13-01");
-    QTest::newRow("after short form") << "after" << "2024-1-1" << QString()
-                                      << after.arg("2024-1-1");
-    QTest::newRow("after 0 days") << "after" << "0d" << QString() << after.arg("0d");
-    QTest::newRow("after 36501 days") << "after" << "36501d" << QString() << after.arg("36501d");
-    QTest::newRow("after instant") << "after" << "2024-01-01T00:00:00Z" << QString()
-                                   << after.arg("2024-01-01T00:00:00Z");
-    QTest::newRow("before date") << "before" << "1999-12-31" << "1999-12-31" << QString();
-    QTest::newRow("before days") << "before" << "30d" << QString() << before.arg("30d");
-    QTest::newRow("before 30 February") << "before" << "2024-02-30" << QString()
-                                        << before.arg("2024-02-30");
-    QTest::newRow("length short") << "length" << "short" << "short" << QString();
-    QTest::newRow("length Short") << "length" << "Short" << QString()
+    QTest::newRow("results 1") << "results"
+                               << "1"
+                               << "1" << QString();
+    QTest::newRow("results 500") << "results"
+                                 << "500"
+                                 << "500" << QString();
+    QTest::newRow("results 007") << "results"
+                                 << "007"
+                                 << "7" << QString();
+    QTest::newRow("results 0") << "results"
+                               << "0" << QString() << results.arg("0");
+    QTest::newRow("results 501") << "results"
+                                 << "501" << QString() << results.arg("501");
+    QTest::newRow("results ten") << "results"
+                                 << "ten" << QString() << results.arg("ten");
+    QTest::newRow("results +5") << "results"
+                                << "+5" << QString() << results.arg("+5");
+    QTest::newRow("results 1e2") << "results"
+                                 << "1e2" << QString() << results.arg("1e2");
+    QTest::newRow("results empty") << "results"
+                                   << "" << QString() << results.arg("");
+    QTest::newRow("after date") << "after"
+                                << "2024-02-29"
+                                << "2024-02-29" << QString();
+    QTest::newRow("after days") << "after"
+                                << "30D"
+                                << "30d" << QString();
+    QTest::newRow("after 36500 days") << "after"
+                                      << "36500d"
+                                      << "36500d" << QString();
+    QTest::newRow("after empty") << "after"
+                                 << ""
+                                 << "" << QString();
+    QTest::newRow("after 2023-02-29") << "after"
+                                      << "2023-02-29" << QString() << after.arg("2023-02-29");
+    QTest::newRow("after month 13") << "after"
+                                    << "2024-13-01" << QString() << after.arg("2024-13-01");
+    QTest::newRow("after short form") << "after"
+                                      << "2024-1-1" << QString() << after.arg("2024-1-1");
+    QTest::newRow("after 0 days") << "after"
+                                  << "0d" << QString() << after.arg("0d");
+    QTest::newRow("after 36501 days") << "after"
+                                      << "36501d" << QString() << after.arg("36501d");
+    QTest::newRow("after instant")
+        << "after"
+        << "2024-01-01T00:00:00Z" << QString() << after.arg("2024-01-01T00:00:00Z");
+    QTest::newRow("before date") << "before"
+                                 << "1999-12-31"
+                                 << "1999-12-31" << QString();
+    QTest::newRow("before days") << "before"
+                                 << "30d" << QString() << before.arg("30d");
+    QTest::newRow("before 30 February") << "before"
+                                        << "2024-02-30" << QString() << before.arg("2024-02-30");
+    QTest::newRow("length short") << "length"
+                                  << "short"
+                                  << "short" << QString();
+    QTest::newRow("length Short") << "length"
+                                  << "Short" << QString()
                                   << "'Short' is not a length: give any, short, medium or long";
-    QTest::newRow("length huge") << "length" << "huge" << QString()
+    QTest::newRow("length huge") << "length"
+                                 << "huge" << QString()
                                  << "'huge' is not a length: give any, short, medium or long";
-    QTest::newRow("order views") << "order" << "views" << "views" << QString();
+    QTest::newRow("order views") << "order"
+                                 << "views"
+                                 << "views" << QString();
     QTest::newRow("order viewCount")
-        << "order" << "viewCount" << QString()
+        << "order"
+        << "viewCount" << QString()
         << "'viewCount' is not an order: give relevance, date, views or rating";
     QTest::newRow("order random")
-        << "order" << "random" << QString()
+        << "order"
+        << "random" << QString()
         << "'random' is not an order: give relevance, date, views or rating";
 }
 
@@ -356,8 +393,8 @@ void DeeperSearchesTest::resumedLineReadsItsKeptPages()
     QCOMPARE(Targets(), QStringList({"videos b1", "videos b2", "search P3", "videos c1",
                                      "videos c2", "search P4"}));
     QCOMPARE(host.events.filter(QRegularExpression(QStringLiteral("^(row|page)"))),
-             QStringList({"row 13 b1", "row 14 b2", "page 3 of line 1", "row 15 c1",
-                          "row 16 c2", "page 4 of line 1"}));
+             QStringList({"row 13 b1", "row 14 b2", "page 3 of line 1", "row 15 c1", "row 16 c2",
+                          "page 4 of line 1"}));
 }
 
 void DeeperSearchesTest::malformedElementOnALaterPage()

@@ -16,6 +16,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -75,6 +76,9 @@ private slots:
     void optionsDifference();
     void comparisonFilesMatchExpected();
     void trendFollowsKeywordOverRuns();
+    void depthDifference();
+    void trendAxisFollowsTheDeepestPosition_data();
+    void trendAxisFollowsTheDeepestPosition();
     void trendFilesAndChart();
 
 private:
@@ -443,6 +447,71 @@ void TrackingTest::trendFollowsKeywordOverRuns()
     // Only the runs that searched it; the text exactly.
     QCOMPARE(LoadKeywordTrend(*m_store, QStringLiteral("cold brew"), {})->points.size(), size_t(1));
     QCOMPARE(LoadKeywordTrend(*m_store, QStringLiteral("Espresso"), {})->points.size(), size_t(0));
+}
+
+void TrackingTest::depthDifference()
+{
+    SearchOptions older;
+    SearchOptions newer;
+    newer.results = 100;
+    QCOMPARE(OptionsDifferenceNote(3, older, 5, newer),
+             QStringLiteral("The runs were searched with different options: run 3 with any "
+                            "region, any language, 20 results, any upload time, any length and "
+                            "order by relevance, run 5 with any region, any language, 100 results, "
+                            "any upload time, any length and order by relevance."));
+    older.region = QStringLiteral("FR");
+    newer = older;
+    newer.uploadedAfter = QStringLiteral("2024-03-01T10:20:30Z");
+    newer.uploadedBefore = QStringLiteral("2024-04-01");
+    newer.length = VideoLength::Long;
+    newer.order = ResultOrder::Views;
+    QCOMPARE(OptionsDifferenceNote(3, older, 5, newer),
+             QStringLiteral("The runs were searched with different options: run 3 with region FR, "
+                            "any language, 20 results, any upload time, any length and order by "
+                            "relevance, run 5 with region FR, any language, 20 results, uploaded "
+                            "after 2024-03-01 10:20:30 UTC, uploaded before 2024-04-01, length "
+                            "long and order by views."));
+    QCOMPARE(OptionsDifferenceNote(3, newer, 5, newer), QString());
+}
+
+void TrackingTest::trendAxisFollowsTheDeepestPosition_data()
+{
+    QTest::addColumn<QList<int>>("positions"); // 0: not among the results
+    QTest::addColumn<QStringList>("levels");
+
+    QTest::newRow("first page") << QList<int>{3, 0, 20}
+                                << QStringList({"1", "5", "10", "15", "20"});
+    QTest::newRow("none") << QList<int>{0} << QStringList({"1", "5", "10", "15", "20"});
+    QTest::newRow("37") << QList<int>{2, 37} << QStringList({"1", "10", "20", "30", "40"});
+    QTest::newRow("21") << QList<int>{21} << QStringList({"1", "5", "10", "15", "20", "25"});
+    QTest::newRow("480") << QList<int>{480, 12}
+                         << QStringList({"1", "100", "200", "300", "400", "500"});
+}
+
+void TrackingTest::trendAxisFollowsTheDeepestPosition()
+{
+    QFETCH(QList<int>, positions);
+    QFETCH(QStringList, levels);
+    KeywordTrend trend;
+    trend.keyword = QStringLiteral("espresso");
+    trend.channels = {QStringLiteral("mine")};
+    trend.channelNames = trend.channels;
+    QDateTime started(QDate(2024, 6, 1), QTime(10, 0), QTimeZone::utc());
+    for (int position : positions) {
+        TrendPoint& point = trend.points.emplace_back();
+        point.startedUtc = started;
+        started = started.addDays(7);
+        point.bestPositions.push_back(position > 0 ? std::optional<int>(position) : std::nullopt);
+    }
+    const TrendChartGeometry chart = LayoutTrendChart(trend, DefaultTrendChartSize);
+    QStringList labels;
+    for (const ChartText& label : chart.positions.tickLabels)
+        labels.append(label.text);
+    QCOMPARE(labels, levels);
+    // The deepest marker sits on the lowest level, inside the plot.
+    const QRectF& plot = chart.positions.plot;
+    for (const QPointF& marker : chart.positions.lines[0].markers)
+        QVERIFY(marker.y() >= plot.top() && marker.y() <= plot.bottom());
 }
 
 void TrackingTest::trendFilesAndChart()

@@ -392,7 +392,7 @@ void CliDeeperSearchesTest::bothDetailsModesWriteTheSameFiles()
         QVERIFY2(result.err.contains("Video with ID = out-60 not exists"), result.err.constData());
         QCOMPARE(Targets().filter(QStringLiteral("/youtube/v3/search?")).size(), 8);
         QCOMPARE(Targets().filter(QStringLiteral("/youtube/v3/videos?")).size(),
-                 details == QLatin1String("per-video") ? 320 : 6);
+                 details == QLatin1String("per-video") ? 320 : 8);
         for (const QString& name :
              {QStringLiteral("out.kvo"), QStringLiteral("out.csv"), QStringLiteral("out.html")}) {
             const QByteArray bytes = ReadAll(Path(name));

@@ -27,6 +27,24 @@
 
 using Response = TestHttpsServer::Response;
 
+namespace {
+
+// OK pressed on a dialog opened with the defaults: refused with the command line's own words in
+// one plain box, the dialog still open and its options untouched.
+void ExpectRefused(SearchOptionsDialog& dialog, const QString& message)
+{
+    dialog.accept();
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    const QList<MessageBox::Record> records = MessageBox::TakeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].kind, MessageBox::Kind::Plain);
+    QCOMPARE(records[0].text, message);
+    QCOMPARE(dialog.Options(), SearchOptions());
+}
+
+} // namespace
+
 class SearchOptionsWindowTest : public QObject
 {
     Q_OBJECT
@@ -169,15 +187,7 @@ void SearchOptionsWindowTest::dialogRefusesMalformedCodes()
     dialog.show();
     Find<QComboBox>(dialog, "regionList")->setEditText(regionText);
     Find<QComboBox>(dialog, "languageList")->setEditText(languageText);
-    dialog.accept();
-    // Refused with the command line's own words; the dialog stays open.
-    QVERIFY(dialog.isVisible());
-    QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    const QList<MessageBox::Record> records = MessageBox::TakeRecords();
-    QCOMPARE(records.size(), 1);
-    QCOMPARE(records[0].kind, MessageBox::Kind::Plain);
-    QCOMPARE(records[0].text, message);
-    QCOMPARE(dialog.Options(), SearchOptions());
+    ExpectRefused(dialog, message);
 }
 
 void SearchOptionsWindowTest::dialogTakesDeeperValues()
@@ -260,15 +270,7 @@ void SearchOptionsWindowTest::dialogRefusesMalformedDeeperValues()
     Find<QLineEdit>(dialog, "resultsEdit")->setText(results);
     Find<QLineEdit>(dialog, "uploadedAfterEdit")->setText(after);
     Find<QLineEdit>(dialog, "uploadedBeforeEdit")->setText(before);
-    dialog.accept();
-    // Refused with the command line's own words; the dialog stays open.
-    QVERIFY(dialog.isVisible());
-    QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    const QList<MessageBox::Record> records = MessageBox::TakeRecords();
-    QCOMPARE(records.size(), 1);
-    QCOMPARE(records[0].kind, MessageBox::Kind::Plain);
-    QCOMPARE(records[0].text, message);
-    QCOMPARE(dialog.Options(), SearchOptions());
+    ExpectRefused(dialog, message);
 }
 
 void SearchOptionsWindowTest::menuOpensTheDialogAndSettingsRemember()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/SystemScheduler.h"
 #include "core/search/SearchOptions.h"
 
 #include <QDate>
@@ -95,7 +96,16 @@ struct CliOptions
     std::optional<QString> language;        // --language
     std::optional<DetailsRequests> details; // --details
     bool channelSizes = false;              // --channel-sizes
-    bool waitForReset = false;             // --wait-for-reset
+    bool waitForReset = false;              // --wait-for-reset
+    // A schedule's run: its keyword lines and search options, in place of --keywords and the
+    // options' flags.
+    std::optional<QStringList> keywordLines;
+    std::optional<SearchOptions> searchOptions;
+
+    // schedule add, remove and run: the name; add: when, and the folder (empty: the default)
+    QString scheduleName;
+    std::optional<TaskTiming> timing;
+    QString scheduleFolder;
 
     // convert
     QString projectFile;

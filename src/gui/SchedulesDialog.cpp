@@ -94,11 +94,16 @@ SchedulesDialog::SchedulesDialog(QWidget* parent, const QStringList& keywordLine
     when->addWidget(m_day);
     when->addWidget(m_time);
     when->addStretch();
+    auto* whenLabel = new QLabel(QStringLiteral("&When:"), addBox);
+    whenLabel->setBuddy(m_repeat);
+    auto* add = new QHBoxLayout;
+    add->addWidget(m_addButton);
+    add->addStretch();
     auto* form = new QFormLayout(addBox);
     form->addRow(QStringLiteral("&Name:"), m_name);
-    form->addRow(QStringLiteral("&When:"), when);
+    form->addRow(whenLabel, when);
     form->addRow(QStringLiteral("&Folder:"), m_folder);
-    form->addRow(QString(), m_addButton);
+    form->addRow(QString(), add);
 
     auto* buttons = new QDialogButtonBox(this);
     m_removeButton = buttons->addButton(QStringLiteral("&Remove"), QDialogButtonBox::ActionRole);
@@ -125,11 +130,11 @@ SchedulesDialog::SchedulesDialog(QWidget* parent, const QStringList& keywordLine
     auto* deleteKey = new QShortcut(QKeySequence::Delete, m_list);
     deleteKey->setContext(Qt::WidgetShortcut);
     connect(deleteKey, &QShortcut::activated, this, &SchedulesDialog::RemoveClick);
-    m_name->setText(QString());
     m_folder->setPlaceholderText(
         QDir::toNativeSeparators(DefaultScheduleFolder(QStringLiteral("NAME"))));
 
     Refresh();
+    m_name->setFocus();
 }
 
 SchedulesDialog::~SchedulesDialog() = default;

@@ -20,6 +20,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 constexpr int Weeks = 52;
@@ -138,6 +142,20 @@ void BM_TrendReadingAndChart(benchmark::State& state)
 }
 BENCHMARK(BM_TrendReadingAndChart)->Unit(benchmark::kMillisecond);
 
+// User and system time of the ended child processes so far; 0 where it cannot be told.
+double ChildrenCpuSeconds()
+{
+#ifdef Q_OS_UNIX
+    rusage usage{};
+    if (getrusage(RUSAGE_CHILDREN, &usage) != 0)
+        return 0;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+#else
+    return 0;
+#endif
+}
+
 // The command as a user starts it, with the retention a year of runs needs.
 void BM_HistoryTrendCommand(benchmark::State& state)
 {
@@ -151,6 +169,8 @@ void BM_HistoryTrendCommand(benchmark::State& state)
     environment.insert("XDG_DATA_HOME", history.dataFolder);
     environment.insert("XDG_CONFIG_HOME", config.path());
     const QString output = history.dir.filePath(QStringLiteral("trend.html"));
+    // The processor time the commands took, apart from the wall time a busy machine stretches.
+    const double cpuBefore = ChildrenCpuSeconds();
     for (auto _ : state) {
         bool succeeded = false;
         const double seconds = RunTimedProcess(QStringLiteral(KORVELO_CLI_PROGRAM),
@@ -165,6 +185,9 @@ void BM_HistoryTrendCommand(benchmark::State& state)
         state.SetIterationTime(seconds);
     }
     state.counters["rows"] = double(history.rowCount);
+    if (state.iterations() > 0)
+        state.counters["cpu_ms"] =
+            (ChildrenCpuSeconds() - cpuBefore) * 1000.0 / double(state.iterations());
 }
 BENCHMARK(BM_HistoryTrendCommand)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -2,6 +2,8 @@
 
 #ifdef Q_OS_WIN
 
+#include "core/platform/TaskDefinition.h"
+
 #include <QDateTime>
 
 #include <objbase.h>
@@ -160,101 +162,6 @@ private:
     QString m_problem;
 };
 
-// The first start on or after now at the task's time, as the trigger's start boundary (local
-// time, no zone: the Task Scheduler reads it as local).
-QString StartBoundary(const TaskTiming& timing)
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    QDateTime start(now.date(), QTime(timing.hour, timing.minute));
-    if (start < now)
-        start = start.addDays(1);
-    return start.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
-}
-
-// DaysOfWeek: Sunday 1, Monday 2, ... Saturday 64.
-short WeekdayMask(int weekday)
-{
-    return weekday == 7 ? short(1) : short(1 << weekday);
-}
-
-HRESULT FillTrigger(ITaskDefinition* definition, const TaskTiming& timing)
-{
-    ComRef<ITriggerCollection> triggers;
-    HRESULT result = definition->get_Triggers(triggers.Out());
-    ComRef<ITrigger> trigger;
-    if (SUCCEEDED(result))
-        result = triggers->Create(timing.weekly ? TASK_TRIGGER_WEEKLY : TASK_TRIGGER_DAILY,
-                                  trigger.Out());
-    if (SUCCEEDED(result))
-        result = trigger->put_StartBoundary(Bstr(StartBoundary(timing)));
-    if (FAILED(result))
-        return result;
-    if (timing.weekly) {
-        ComRef<IWeeklyTrigger> weekly;
-        result = trigger->QueryInterface(IID_IWeeklyTrigger, weekly.OutVoid());
-        if (SUCCEEDED(result))
-            result = weekly->put_DaysOfWeek(WeekdayMask(timing.weekday));
-        if (SUCCEEDED(result))
-            result = weekly->put_WeeksInterval(1);
-        return result;
-    }
-    ComRef<IDailyTrigger> daily;
-    result = trigger->QueryInterface(IID_IDailyTrigger, daily.OutVoid());
-    if (SUCCEEDED(result))
-        result = daily->put_DaysInterval(1);
-    return result;
-}
-
-HRESULT FillAction(ITaskDefinition* definition, const QString& name, const QString& program)
-{
-    ComRef<IActionCollection> actions;
-    HRESULT result = definition->get_Actions(actions.Out());
-    ComRef<IAction> action;
-    if (SUCCEEDED(result))
-        result = actions->Create(TASK_ACTION_EXEC, action.Out());
-    ComRef<IExecAction> exec;
-    if (SUCCEEDED(result))
-        result = action->QueryInterface(IID_IExecAction, exec.OutVoid());
-    if (SUCCEEDED(result))
-        result = exec->put_Path(Bstr(program));
-    // The name holds no quote: the quotes keep its spaces in one argument.
-    if (SUCCEEDED(result))
-        result = exec->put_Arguments(Bstr(QStringLiteral("schedule run \"%1\"").arg(name)));
-    return result;
-}
-
-HRESULT FillSettings(ITaskDefinition* definition, const QString& name)
-{
-    ComRef<IRegistrationInfo> info;
-    HRESULT result = definition->get_RegistrationInfo(info.Out());
-    if (SUCCEEDED(result))
-        result = info->put_Author(Bstr(QStringLiteral("Korvelo")));
-    if (SUCCEEDED(result))
-        result = info->put_Description(Bstr(QStringLiteral("Korvelo schedule ") + name));
-    // The user's own logon while the user is logged on: no password is kept, and the run
-    // reads the key where the user keeps it.
-    ComRef<IPrincipal> principal;
-    if (SUCCEEDED(result))
-        result = definition->get_Principal(principal.Out());
-    if (SUCCEEDED(result))
-        result = principal->put_LogonType(TASK_LOGON_INTERACTIVE_TOKEN);
-    ComRef<ITaskSettings> settings;
-    if (SUCCEEDED(result))
-        result = definition->get_Settings(settings.Out());
-    // A start missed (the machine off, the user away) runs when the user is next there.
-    if (SUCCEEDED(result))
-        result = settings->put_StartWhenAvailable(VARIANT_TRUE);
-    // Laptops on battery run their schedules too.
-    if (SUCCEEDED(result))
-        result = settings->put_DisallowStartIfOnBatteries(VARIANT_FALSE);
-    if (SUCCEEDED(result))
-        result = settings->put_StopIfGoingOnBatteries(VARIANT_FALSE);
-    // A start while the schedule runs would end at once anyway.
-    if (SUCCEEDED(result))
-        result = settings->put_MultipleInstances(TASK_INSTANCES_IGNORE_NEW);
-    return result;
-}
-
 TaskStatus Failure(const QString& doing, HRESULT result)
 {
     TaskStatus status;
@@ -274,20 +181,13 @@ TaskStatus WindowsTaskScheduler::Install(const QString& name, const TaskTiming& 
     HRESULT result = service.Folder(folder, true);
     if (FAILED(result))
         return Failure(QStringLiteral("the task folder Korvelo cannot be made"), result);
-    ComRef<ITaskDefinition> definition;
-    result = service->NewTask(0, definition.Out());
-    if (SUCCEEDED(result))
-        result = FillSettings(definition.Get(), name);
-    if (SUCCEEDED(result))
-        result = FillTrigger(definition.Get(), timing);
-    if (SUCCEEDED(result))
-        result = FillAction(definition.Get(), name, program);
-    if (FAILED(result))
-        return Failure(QStringLiteral("the task cannot be made"), result);
+    // The definition whole as the Task Scheduler's XML: every setting it has, the weekly
+    // trigger included, in the form its own export writes.
     ComRef<IRegisteredTask> registered;
-    result = folder->RegisterTaskDefinition(
-        Bstr(name), definition.Get(), TASK_CREATE_OR_UPDATE, EmptyVariant(), EmptyVariant(),
-        TASK_LOGON_INTERACTIVE_TOKEN, EmptyVariant(), registered.Out());
+    result = folder->RegisterTask(
+        Bstr(name), Bstr(TaskDefinitionXml(name, timing, program, QDateTime::currentDateTime())),
+        TASK_CREATE_OR_UPDATE, EmptyVariant(), EmptyVariant(), TASK_LOGON_INTERACTIVE_TOKEN,
+        EmptyVariant(), registered.Out());
     if (FAILED(result))
         return Failure(QStringLiteral("the Task Scheduler did not take the task"), result);
     return Status(name);

@@ -17,3 +17,10 @@ QString ScheduledProgram()
 #endif
     return QDir::toNativeSeparators(self.absolutePath() + QLatin1Char('/') + name);
 }
+
+QString WeekdayName(int weekday)
+{
+    static const char* const names[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                        "Friday", "Saturday", "Sunday"};
+    return QLatin1String(names[qBound(1, weekday, 7) - 1]);
+}

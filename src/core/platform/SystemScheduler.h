@@ -19,6 +19,9 @@ struct TaskTiming
     bool operator==(const TaskTiming& other) const = default;
 };
 
+// The English name of a day, 1 Monday ... 7 Sunday, as the schedulers and the schedules name it.
+QString WeekdayName(int weekday);
+
 // What the system's scheduler says of a task.
 struct TaskStatus
 {

@@ -10,8 +10,6 @@ namespace {
 
 constexpr int SystemctlTimeoutMs = 30000;
 
-const char* const WeekdayNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-
 // Inside a double-quoted word of a unit file: backslashes and quotes escaped, and the specifier
 // sign doubled, so that the text reaches the program as it is. "$" stays: systemd expands no
 // variable in the program's path, and a schedule's name holds none.
@@ -89,7 +87,7 @@ QString SystemdCalendar(const TaskTiming& timing)
                              .arg(timing.minute, 2, 10, QLatin1Char('0'));
     if (!timing.weekly)
         return time;
-    return QLatin1String(WeekdayNames[qBound(1, timing.weekday, 7) - 1]) + QLatin1Char(' ') + time;
+    return WeekdayName(timing.weekday).left(3) + QLatin1Char(' ') + time;
 }
 
 QString SystemdServiceText(const QString& scheduleName, const QString& program)

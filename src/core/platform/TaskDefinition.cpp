@@ -4,9 +4,6 @@
 
 namespace {
 
-const char* const DayElements[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
-                                   "Friday", "Saturday", "Sunday"};
-
 QString StartBoundary(const TaskTiming& timing, const QDateTime& now)
 {
     const QDateTime local = now.toLocalTime();
@@ -43,7 +40,7 @@ QString TaskDefinitionXml(const QString& name, const TaskTiming& timing, const Q
     if (timing.weekly) {
         writer.writeStartElement(QStringLiteral("ScheduleByWeek"));
         writer.writeStartElement(QStringLiteral("DaysOfWeek"));
-        writer.writeEmptyElement(QLatin1String(DayElements[qBound(1, timing.weekday, 7) - 1]));
+        writer.writeEmptyElement(WeekdayName(timing.weekday));
         writer.writeEndElement();
         writer.writeTextElement(QStringLiteral("WeeksInterval"), QStringLiteral("1"));
         writer.writeEndElement();

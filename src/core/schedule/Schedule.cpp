@@ -8,9 +8,6 @@
 
 namespace {
 
-const char* const Weekdays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
-                                "Friday", "Saturday", "Sunday"};
-
 bool IsNameCharacter(QChar c)
 {
     return c.isLetterOrNumber() || c == u' ' || c == u'-' || c == u'_';
@@ -75,11 +72,11 @@ std::optional<TaskTiming> ReadWeeklyTiming(const QString& day, const QString& ti
                                            QString& problem)
 {
     int weekday = 0;
-    for (int i = 0; i < 7; ++i) {
-        const QString name = QLatin1String(Weekdays[i]);
+    for (int i = 1; i <= 7; ++i) {
+        const QString name = WeekdayName(i);
         if (day.compare(name, Qt::CaseInsensitive) == 0 ||
             day.compare(name.left(3), Qt::CaseInsensitive) == 0)
-            weekday = i + 1;
+            weekday = i;
     }
     if (weekday == 0) {
         problem =
@@ -92,11 +89,6 @@ std::optional<TaskTiming> ReadWeeklyTiming(const QString& day, const QString& ti
         timing->weekday = weekday;
     }
     return timing;
-}
-
-QString WeekdayName(int weekday)
-{
-    return QLatin1String(Weekdays[qBound(1, weekday, 7) - 1]);
 }
 
 QString TimingText(const TaskTiming& timing)

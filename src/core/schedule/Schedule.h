@@ -52,8 +52,6 @@ std::optional<TaskTiming> ReadWeeklyTiming(const QString& day, const QString& ti
 
 // "daily 07:30" or "weekly Monday 07:30".
 QString TimingText(const TaskTiming& timing);
-// The English name of a day, 1 Monday ... 7 Sunday.
-QString WeekdayName(int weekday);
 
 // The first start after the given time, in local time. A start that falls into a skipped hour
 // (summer time) comes at the first valid time after it, as the system's schedulers do.

@@ -5,6 +5,7 @@
 #include "core/platform/TaskDefinition.h"
 
 #include <QDateTime>
+#include <QXmlStreamReader>
 
 #include <objbase.h>
 #include <oleauto.h>
@@ -162,6 +163,23 @@ private:
     QString m_problem;
 };
 
+// The task's XML has a calendar trigger and a program to run.
+bool HoldsTriggerAndAction(const QString& xml)
+{
+    QXmlStreamReader reader(xml);
+    bool trigger = false;
+    bool command = false;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (reader.name() == QLatin1String("CalendarTrigger"))
+            trigger = true;
+        else if (reader.name() == QLatin1String("Command"))
+            command = !reader.readElementText().trimmed().isEmpty();
+    }
+    return trigger && command;
+}
+
 TaskStatus Failure(const QString& doing, HRESULT result)
 {
     TaskStatus status;
@@ -238,6 +256,18 @@ TaskStatus WindowsTaskScheduler::Status(const QString& name)
             QStringLiteral("the task Korvelo\\%1 is disabled in the Task Scheduler").arg(name);
         status.remedy =
             QStringLiteral("Enable it in the Task Scheduler, or add the schedule again.");
+        return status;
+    }
+    // A task kept without what starts it or what it runs never runs (Wine's Task Scheduler
+    // keeps neither).
+    BSTR xml = nullptr;
+    if (FAILED(task->get_Xml(&xml)) || !HoldsTriggerAndAction(TakeBstr(xml))) {
+        status.problem =
+            QStringLiteral("the Task Scheduler keeps the task Korvelo\\%1 without its trigger or "
+                           "its action")
+                .arg(name);
+        status.remedy = QStringLiteral("Add the schedule again; a Task Scheduler that still drops "
+                                       "them cannot run schedules.");
         return status;
     }
     status.active = true;

@@ -7,6 +7,8 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <windows.h>
+
 namespace {
 
 // The text of each element of the task's XML, by its path ("Triggers/CalendarTrigger/...").
@@ -36,6 +38,12 @@ QHash<QString, QString> ElementTexts(const QString& xml)
     }
     texts.insert(QStringLiteral("error"), reader.errorString());
     return texts;
+}
+
+bool UnderWine()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
 } // namespace
@@ -77,22 +85,10 @@ void WindowsTaskSchedulerTest::taskIsHeldReadBackAndDeleted()
     const QString program = QStringLiteral("C:\\Program Files\\Korvelo\\korvelo-cli.exe");
     WindowsTaskScheduler scheduler;
     const TaskStatus status = scheduler.Install(name, TaskTiming{weekly, weekday, 7, 30}, program);
-    QVERIFY2(status.active, qPrintable(status.problem));
-
     const QHash<QString, QString> task = ElementTexts(scheduler.TaskXml(name));
     QVERIFY2(task.value(QStringLiteral("error")).isEmpty(), qPrintable(task.value("error")));
-    QVERIFY2(task.value(QStringLiteral("Triggers/CalendarTrigger/StartBoundary"))
-                 .endsWith(QStringLiteral("T07:30:00")),
-             qPrintable(task.value("Triggers/CalendarTrigger/StartBoundary")));
-    QCOMPARE(task.value(schedule), QStringLiteral("1"));
-    if (weekly) {
-        // That day alone.
-        const QStringList days = QStringList(task.keys()).filter(QStringLiteral("/DaysOfWeek/"));
-        QCOMPARE(days, QStringList{"Triggers/CalendarTrigger/ScheduleByWeek/DaysOfWeek/" + day});
-    }
-    QCOMPARE(task.value(QStringLiteral("Actions/Exec/Command")), program);
-    QCOMPARE(task.value(QStringLiteral("Actions/Exec/Arguments")),
-             QStringLiteral("schedule run \"%1\"").arg(name));
+    QCOMPARE(task.value(QStringLiteral("RegistrationInfo/Description")),
+             QStringLiteral("Korvelo schedule ") + name);
     QCOMPARE(task.value(QStringLiteral("Settings/StartWhenAvailable")), QStringLiteral("true"));
     QCOMPARE(task.value(QStringLiteral("Settings/DisallowStartIfOnBatteries")),
              QStringLiteral("false"));
@@ -100,8 +96,34 @@ void WindowsTaskSchedulerTest::taskIsHeldReadBackAndDeleted()
              QStringLiteral("false"));
     QCOMPARE(task.value(QStringLiteral("Settings/MultipleInstancesPolicy")),
              QStringLiteral("IgnoreNew"));
-    QCOMPARE(task.value(QStringLiteral("Principals/Principal/LogonType")),
-             QStringLiteral("InteractiveToken"));
+    if (UnderWine()) {
+        // Wine 8's Task Scheduler keeps the task, its registration and its settings, but drops
+        // its trigger, its action and its logon (its readers of them are stubs): the schedule is
+        // never said to be active there. tst_TaskDefinition reads the XML handed over.
+        QVERIFY(!status.active);
+        QCOMPARE(status.problem, QStringLiteral("the Task Scheduler keeps the task Korvelo\\%1 "
+                                                "without its trigger or its action")
+                                     .arg(name));
+        QVERIFY(!task.contains(QStringLiteral("Triggers/CalendarTrigger")));
+    } else {
+        QVERIFY2(status.active, qPrintable(status.problem));
+        QVERIFY2(task.value(QStringLiteral("Triggers/CalendarTrigger/StartBoundary"))
+                     .endsWith(QStringLiteral("T07:30:00")),
+                 qPrintable(task.value("Triggers/CalendarTrigger/StartBoundary")));
+        QCOMPARE(task.value(schedule), QStringLiteral("1"));
+        if (weekly) {
+            // That day alone.
+            const QStringList days =
+                QStringList(task.keys()).filter(QStringLiteral("/DaysOfWeek/"));
+            QCOMPARE(days,
+                     QStringList{"Triggers/CalendarTrigger/ScheduleByWeek/DaysOfWeek/" + day});
+        }
+        QCOMPARE(task.value(QStringLiteral("Actions/Exec/Command")), program);
+        QCOMPARE(task.value(QStringLiteral("Actions/Exec/Arguments")),
+                 QStringLiteral("schedule run \"%1\"").arg(name));
+        QCOMPARE(task.value(QStringLiteral("Principals/Principal/LogonType")),
+                 QStringLiteral("InteractiveToken"));
+    }
 
     QString problem;
     QVERIFY2(scheduler.Remove(name, problem), qPrintable(problem));

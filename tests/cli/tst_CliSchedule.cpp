@@ -279,6 +279,18 @@ void CliScheduleTest::failedRunShowsItsWords()
              qPrintable(line));
     // The run is kept as any run.
     QVERIFY(Run({"history", "list"}).out.contains("\tdeclined"));
+
+    // Nothing comes back: the network.
+    m_server->SetHandler([](const TestHttpsServer::Request&) {
+        Response response;
+        response.closeWithoutResponse = true;
+        return response;
+    });
+    QCOMPARE(Run({"schedule", "run", "cats"}).exitCode, 1);
+    QVERIFY2(ListLines().value(0).contains(
+                 QStringLiteral("\tfailed: Abnormal termination of HTTP Request. Response code: "
+                                "-1. No response from the API: check the network.\t")),
+             qPrintable(ListLines().value(0)));
 }
 
 void CliScheduleTest::secondStartEndsAtOnce()

@@ -26,6 +26,8 @@ build_packages=(
 test_packages=(
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools xdotool imagemagick
   openssl libssl-dev python3 chromium
+  # systemd-analyze and systemd-escape read the units of schedules
+  systemd
 )
 more_packages=(
   # benchmarks and fuzzing

@@ -95,9 +95,12 @@ bool WarnWhenSearchesRunShort(const QString& apiKey, int searches, const QDateTi
     return true;
 }
 
-// The search options given on the command line, the defaults for those not given.
+} // namespace
+
 SearchOptions GivenSearchOptions(const CliOptions& options)
 {
+    if (options.searchOptions)
+        return *options.searchOptions;
     SearchOptions given;
     given.region = options.region.value_or(QString());
     given.language = options.language.value_or(QString());
@@ -110,6 +113,8 @@ SearchOptions GivenSearchOptions(const CliOptions& options)
     given.order = options.order.value_or(ResultOrder::Relevance);
     return given;
 }
+
+namespace {
 
 // The options given that differ from a kept run's own, as their flags ("--region"); a resumed
 // run goes on with its own.
@@ -211,7 +216,7 @@ void SendFirstSearchAhead(const QStringList& lines, const QString& apiKey,
 
 } // namespace
 
-int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
+int RunSearchCommand(const CliOptions& options, const CliConnection& connection, qint64* keptRunId)
 {
     const QString apiKey = FindApiKey();
     if (apiKey.isEmpty())
@@ -270,6 +275,8 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
         lines = resumed->keywordLines;
         model.AddChannelSizes(resumed->channelSizes);
         model.AddResultRows(resumed->rows, resumed->extras);
+    } else if (options.keywordLines) {
+        lines = *options.keywordLines;
     } else {
         try {
             const TextLines text = keywordsFromInput ? ReadTextLines(ReadAllStandardInput())
@@ -388,6 +395,8 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection)
             written = false;
         return written;
     });
+    if (keptRunId)
+        *keptRunId = session->RunId();
     session->CloseHistory();
     const bool written = writing.get();
     if (outcome.end != RunEnd::Completed || stopped || !written)

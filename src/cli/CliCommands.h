@@ -23,9 +23,15 @@ constexpr int ExitSuccess = 0;
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
+// The search options of a search: those given whole (a schedule's), else those given on the
+// command line with the defaults for the others.
+SearchOptions GivenSearchOptions(const CliOptions& options);
+
 // Each returns the exit status. They need a QCoreApplication (the keyring waits in an event
 // loop).
-int RunSearchCommand(const CliOptions& options, const CliConnection& connection);
+// keptRunId: set to the run's id in the history (0 when it was not kept).
+int RunSearchCommand(const CliOptions& options, const CliConnection& connection,
+                     qint64* keptRunId = nullptr);
 int RunConvertCommand(const CliOptions& options);
 int RunSummaryCommand(const CliOptions& options);
 int RunIdeasCommand(const CliOptions& options);

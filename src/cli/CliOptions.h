@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/SystemScheduler.h"
 #include "core/search/SearchOptions.h"
 
 #include <QDate>
@@ -101,6 +102,15 @@ struct CliOptions
     std::optional<VideoLength> length;      // --length
     std::optional<ResultOrder> order;       // --order
     bool waitForReset = false;              // --wait-for-reset
+    // A schedule's run: its keyword lines and search options, in place of --keywords and the
+    // options' flags.
+    std::optional<QStringList> keywordLines;
+    std::optional<SearchOptions> searchOptions;
+
+    // schedule add, remove and run: the name; add: when, and the folder (empty: the default)
+    QString scheduleName;
+    std::optional<TaskTiming> timing;
+    QString scheduleFolder;
 
     // convert
     QString projectFile;

@@ -3,10 +3,14 @@
 #include "core/summary/KeywordSummary.h"
 
 #include "cli/HistoryCommands.h"
+#include "cli/ScheduleCommands.h"
 #include "core/NumberText.h"
 #include "core/VideoRecord.h"
+#include "core/schedule/Schedule.h"
 
 #include <CLI/CLI.hpp>
+
+#include <QDir>
 
 #include <functional>
 #include <utility>
@@ -178,28 +182,9 @@ CLI::Option* AddRun(CLI::App& command, const std::string& name,
         ->type_name("RUN");
 }
 
-void DeclareSearch(CLI::App& command, CliOptions& options)
+// The search options, which search and schedule add share: options added here reach both.
+void DeclareSearchOptions(CLI::App& command, CliOptions& options)
 {
-    CLI::Option* keywords =
-        AddText(command, "--keywords", options.keywordsFile, "the keyword file name is empty",
-                "The keyword list, one keyword per line; \"-\" reads standard input.")
-            ->type_name("FILE")
-            ->required();
-    AddOutputs(command, options,
-               "An output file; its extension picks the format: .kvo (a project file with the "
-               "keyword list and the rows), .csv, .html or .htm.");
-    AddChoice(command, "--on-failure", options.onFailure,
-              {{"ask", FailureAnswer::Ask},
-               {"continue", FailureAnswer::Continue},
-               {"stop", FailureAnswer::Stop}},
-              "How the question after a failed request is answered: ask on the terminal (the "
-              "default when standard input is a terminal); continue answers Yes and goes on with "
-              "the next keyword or video; stop answers No (the default otherwise).");
-    AddSummaryOutputs(command, options, "--summary",
-                      "A file for the keyword summary of the run's rows (ages count to today); its "
-                      "extension picks the form: .csv (the table), .html or .htm (the table and "
-                      "the chart) or .svg (the chart).")
-        ->type_name("FILE");
     command
         .add_option_function<std::string>(
             "--region",
@@ -271,6 +256,31 @@ void DeclareSearch(CLI::App& command, CliOptions& options)
             !conflict.isEmpty())
             throw UsageError(conflict);
     });
+}
+
+void DeclareSearch(CLI::App& command, CliOptions& options)
+{
+    CLI::Option* keywords =
+        AddText(command, "--keywords", options.keywordsFile, "the keyword file name is empty",
+                "The keyword list, one keyword per line; \"-\" reads standard input.")
+            ->type_name("FILE")
+            ->required();
+    AddOutputs(command, options,
+               "An output file; its extension picks the format: .kvo (a project file with the "
+               "keyword list and the rows), .csv, .html or .htm.");
+    AddChoice(command, "--on-failure", options.onFailure,
+              {{"ask", FailureAnswer::Ask},
+               {"continue", FailureAnswer::Continue},
+               {"stop", FailureAnswer::Stop}},
+              "How the question after a failed request is answered: ask on the terminal (the "
+              "default when standard input is a terminal); continue answers Yes and goes on with "
+              "the next keyword or video; stop answers No (the default otherwise).");
+    AddSummaryOutputs(command, options, "--summary",
+                      "A file for the keyword summary of the run's rows (ages count to today); its "
+                      "extension picks the form: .csv (the table), .html or .htm (the table and "
+                      "the chart) or .svg (the chart).")
+        ->type_name("FILE");
+    DeclareSearchOptions(command, options);
     CLI::Option* noHistory =
         command.add_flag("--no-history", options.noHistory, "Keep this run out of the history.");
     command.add_flag("--wait-for-reset", options.waitForReset,
@@ -477,6 +487,74 @@ void DeclareHistoryTrend(CLI::App& command, CliOptions& options)
     AddChannels(command, options);
 }
 
+// A schedule's name, the command's one argument.
+void AddScheduleName(CLI::App& command, CliOptions& options, const std::string& description)
+{
+    command
+        .add_option_function<std::string>(
+            "NAME",
+            [&options](const std::string& value) {
+                const QString problem = ScheduleNameProblem(Text(value));
+                if (!problem.isEmpty())
+                    throw UsageError(problem);
+                options.scheduleName = Text(value);
+            },
+            description)
+        ->required();
+}
+
+void DeclareScheduleAdd(CLI::App& command, CliOptions& options)
+{
+    AddScheduleName(command, options, "The schedule's name");
+    AddText(command, "--keywords", options.keywordsFile, "the keyword file name is empty",
+            "The keyword list, one keyword per line; the schedule keeps a copy of it.")
+        ->type_name("FILE")
+        ->required();
+    const auto setTiming = [&options](const std::optional<TaskTiming>& timing,
+                                      const QString& problem) {
+        if (options.timing)
+            throw UsageError(QStringLiteral("give --daily or --weekly, not both"));
+        if (!timing)
+            throw UsageError(problem);
+        options.timing = timing;
+    };
+    command
+        .add_option_function<std::string>(
+            "--daily",
+            [setTiming](const std::string& value) {
+                QString problem;
+                const std::optional<TaskTiming> timing = ReadDailyTiming(Text(value), problem);
+                setTiming(timing, problem);
+            },
+            "Run every day at this time (local time, 24-hour clock).")
+        ->type_name("HH:MM");
+    command
+        .add_option_function<std::vector<std::string>>(
+            "--weekly",
+            [setTiming](const std::vector<std::string>& values) {
+                QString problem;
+                const std::optional<TaskTiming> timing =
+                    ReadWeeklyTiming(Text(values.at(0)), Text(values.at(1)), problem);
+                setTiming(timing, problem);
+            },
+            "Run every week on this day (Monday to Sunday, or Mon to Sun) at this time (local "
+            "time, 24-hour clock).")
+        ->expected(2)
+        ->type_name("DAY HH:MM");
+    DeclareSearchOptions(command, options);
+    AddText(
+        command, "--folder", options.scheduleFolder, "the folder name is empty",
+        "Where the runs' files go. Default: " +
+            QDir::toNativeSeparators(DefaultScheduleFolder(QStringLiteral("NAME"))).toStdString() +
+            ".")
+        ->type_name("DIR");
+    // After every option was read: one of the two times is needed.
+    command.callback([&options] {
+        if (!options.timing)
+            throw UsageError(QStringLiteral("give --daily HH:MM or --weekly DAY HH:MM"));
+    });
+}
+
 const CliCommandEntry Table[] = {
     {"",
      "Researches video keywords with the YouTube Data API v3 and writes the same files as the "
@@ -657,6 +735,64 @@ const CliCommandEntry Table[] = {
      [](const CliOptions& options, const CliConnection&) {
          return RunHistoryPruneCommand(options.olderThanDays);
      }},
+
+    {"schedule", "Add, list, remove or run the searches that run by themselves.",
+     "A schedule searches a keyword list at a set time, daily or weekly, with its own search "
+     "options, and writes the run's project file and, from its second run on, the comparison "
+     "with its previous run into its folder. The system's own scheduler starts it: on Windows "
+     "the Task Scheduler (a task in the folder Korvelo of the user's tasks, run while the user "
+     "is logged on, and at the next logon when a start was missed); elsewhere a systemd user "
+     "timer, which runs a missed start at the next chance. The runs are kept in the research "
+     "history as any run. A NAME holds letters, digits, spaces, - and _.",
+     nullptr, nullptr},
+
+    {"schedule add", "Add a schedule and hand it to the system's scheduler.",
+     "Keeps a copy of the keyword list and the search options given, and has the system's "
+     "scheduler start 'korvelo-cli schedule run NAME' at the time given. Where that scheduler "
+     "cannot take it (no systemd user manager runs, as in a container), the schedule and its "
+     "timer are kept, and the message says how to activate it.\n\n"
+     "Exit status: 0 the system's scheduler holds the schedule; 1 it could not be added, or it "
+     "is kept but not active; 2 a usage error.",
+     DeclareScheduleAdd,
+     [](const CliOptions& options, const CliConnection&) { return RunScheduleAddCommand(options); },
+     "unexpected argument '%1': a schedule name with spaces is quoted"},
+
+    {"schedule list", "List the schedules: when they run, their last run and how it ended.",
+     "One line per schedule, tab-separated: name, when (daily HH:MM or weekly DAY HH:MM, local "
+     "time), the next run (YYYY-MM-DD HH:MM, or - when the system's scheduler does not hold it), "
+     "the last run's start (or -), how it ended (not run yet, running, completed, stopped, "
+     "interrupted, or failed: and its plain words), and active or not active: and why.\n\n"
+     "Exit status: 0 success; 1 a schedule's file could not be read; 2 a usage error.",
+     nullptr, [](const CliOptions&, const CliConnection&) { return RunScheduleListCommand(); }},
+
+    {"schedule remove", "Remove a schedule from the system's scheduler and from the list.",
+     "The files its runs wrote and its runs in the history stay.\n\n"
+     "Exit status: 0 success; 1 it could not be removed; 2 a usage error or an unknown schedule.",
+     [](CLI::App& command, CliOptions& options) {
+         AddScheduleName(command, options, "The schedule to remove");
+     },
+     [](const CliOptions& options, const CliConnection&) {
+         return RunScheduleRemoveCommand(options.scheduleName);
+     },
+     "unexpected argument '%1': a schedule name with spaces is quoted"},
+
+    {"schedule run", "Run a schedule now, as the system's scheduler does.",
+     "Searches the schedule's keyword list with its search options as 'search "
+     "--wait-for-reset --on-failure stop' does, keeps the run in the history, and writes "
+     "\"NAME YYYY-MM-DD.kvo\" into the schedule's folder and, when the schedule completed a run "
+     "before, \"NAME YYYY-MM-DD compare.html\", the comparison with that run ('history "
+     "compare'). How it ended shows in 'schedule list'. A second start of a schedule that is "
+     "running ends at once.\n\n"
+     "Exit status: 0 the run completed and its files are written; 1 the run ended early, a file "
+     "could not be written, or the schedule is running already; 2 a usage error, an unknown "
+     "schedule or no API key.",
+     [](CLI::App& command, CliOptions& options) {
+         AddScheduleName(command, options, "The schedule to run");
+     },
+     [](const CliOptions& options, const CliConnection& connection) {
+         return RunScheduleRunCommand(options.scheduleName, connection);
+     },
+     "unexpected argument '%1': a schedule name with spaces is quoted"},
 
     {"quota", "Show the searches and units used today with the API key, and when they reset.",
      "Prints three lines: \"searches today: N of L\", \"units today: N of L\" and \"resets: "

@@ -58,8 +58,19 @@ bool WriteConsoleText(DWORD which, const QString& text)
 } // namespace
 #endif
 
+namespace {
+QString* errorCopy = nullptr;
+} // namespace
+
+void CopyErrorsTo(QString* copy)
+{
+    errorCopy = copy;
+}
+
 void WriteError(const QString& text)
 {
+    if (errorCopy)
+        errorCopy->append(text);
 #ifdef Q_OS_WIN
     std::fflush(stderr);
     if (WriteConsoleText(STD_ERROR_HANDLE, text))

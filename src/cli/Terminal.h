@@ -12,6 +12,8 @@ bool IsTerminal(std::FILE* stream);
 
 // Writes a text to standard error at once (UTF-8).
 void WriteError(const QString& text);
+// From now on every text written to standard error is also appended to copy; null stops that.
+void CopyErrorsTo(QString* copy);
 // Writes a text to standard output at once (UTF-8).
 void WriteOutput(const QString& text);
 

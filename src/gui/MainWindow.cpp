@@ -13,6 +13,7 @@
 #include "core/table/ResultsModel.h"
 #include "gui/ExportDialog.h"
 #include "gui/HistoryDialog.h"
+#include "gui/SchedulesDialog.h"
 #include "gui/SearchOptionsDialog.h"
 #include "gui/platform/FileDialog.h"
 #include "gui/platform/MessageBox.h"
@@ -280,6 +281,8 @@ void MainWindow::SetUpMenu()
     m_historyAction =
         m_fileMenu->addAction(QStringLiteral("&History..."), this, &MainWindow::ShowHistory);
     m_historyAction->setObjectName(QStringLiteral("historyAction"));
+    m_fileMenu->addAction(QStringLiteral("Sche&dules..."), this, &MainWindow::ShowSchedules)
+        ->setObjectName(QStringLiteral("schedulesAction"));
     m_fileMenu->addSeparator()->setObjectName(QStringLiteral("exportSeparator"));
     m_exportMenu = m_fileMenu->addMenu(QStringLiteral("&Export Results"));
     m_exportMenu->setObjectName(QStringLiteral("exportMenu"));
@@ -662,6 +665,14 @@ void MainWindow::ShowHistory()
     // Once the dialog has let go of the history.
     if (resumeRun != 0)
         Guarded([this, resumeRun] { ResumeRun(resumeRun); });
+}
+
+void MainWindow::ShowSchedules()
+{
+    Guarded([this] {
+        SchedulesDialog dialog(this, MemoLines(), m_searchOptions);
+        dialog.exec();
+    });
 }
 
 void MainWindow::ReplaceWork(const std::function<void(QStringList& keywordLines)>& load)

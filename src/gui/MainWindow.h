@@ -70,6 +70,9 @@ public Q_SLOTS:
     void OpenProject();
     void SaveProjectAs();
     void ShowHistory();
+    // The schedules: listed, added from the keyword list and the search options in force,
+    // removed.
+    void ShowSchedules();
     void ExportResultsCsv();
     void ExportResultsHtml();
     void ExitProgram();

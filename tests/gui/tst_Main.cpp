@@ -158,8 +158,8 @@ void MainTest::layoutAndNames()
     QStringList menu;
     for (QAction* action : Find<QMenu>(*window, "fileMenu")->actions())
         menu.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-    QCOMPARE(menu, QStringList({"&Open...", "&Save...", "&History...", "-", "&Export Results", "-",
-                                "E&xit"}));
+    QCOMPARE(menu, QStringList({"&Open...", "&Save...", "&History...", "Sche&dules...", "-",
+                                "&Export Results", "-", "E&xit"}));
 }
 
 void MainTest::firstStartWithoutKey()

@@ -114,6 +114,8 @@ while [ ${#queue[@]} -gt 0 ]; do
 done
 x86_64-w64-mingw32-strip --strip-unneeded "$deploy"/*.exe "$deploy"/*.dll "$deploy"/*/*.dll
 cp "$repo/packaging/windows/README.txt" "$deploy/README.txt"
+# The licence texts of everything the folder ships (and so the zip and the installer).
+"$repo/scripts/windows-licences.sh" "$deploy" >/dev/null
 step "folder: $deploy ($(du -sh "$deploy" | cut -f1))"
 
 # ---- The zip and the installer ----

@@ -268,27 +268,22 @@ void MainWindow::SetUpLayout()
     setStatusBar(m_statusLine);
     // A run's progress and how it ended, the day's quota counts, a channels request's failure
     // during a run, and the search options in force; nothing else writes to the status bar.
-    m_progressLabel = new QLabel(m_statusLine);
-    m_progressLabel->setObjectName(QStringLiteral("progressLabel"));
-    m_progressLabel->setTextFormat(Qt::PlainText);
-    m_progressLabel->setAccessibleName(QStringLiteral("Run progress"));
+    const auto statusLabel = [this](const char* name, const QString& accessibleName) {
+        auto* label = new QLabel(m_statusLine);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setTextFormat(Qt::PlainText);
+        label->setAccessibleName(accessibleName);
+        return label;
+    };
+    m_progressLabel = statusLabel("progressLabel", QStringLiteral("Run progress"));
     m_progressLabel->hide();
     m_statusLine->addWidget(m_progressLabel, 1);
-    m_quotaLabel = new QLabel(m_statusLine);
-    m_quotaLabel->setObjectName(QStringLiteral("quotaLabel"));
-    m_quotaLabel->setTextFormat(Qt::PlainText);
-    m_quotaLabel->setAccessibleName(QStringLiteral("Quota today"));
+    m_quotaLabel = statusLabel("quotaLabel", QStringLiteral("Quota today"));
     m_statusLine->addWidget(m_quotaLabel, 1);
-    m_noticeLabel = new QLabel(m_statusLine);
-    m_noticeLabel->setObjectName(QStringLiteral("noticeLabel"));
-    m_noticeLabel->setTextFormat(Qt::PlainText);
-    m_noticeLabel->setAccessibleName(QStringLiteral("Channel sizes"));
+    m_noticeLabel = statusLabel("noticeLabel", QStringLiteral("Channel sizes"));
     m_noticeLabel->hide();
     m_statusLine->addWidget(m_noticeLabel, 1);
-    m_optionsLabel = new QLabel(m_statusLine);
-    m_optionsLabel->setObjectName(QStringLiteral("optionsLabel"));
-    m_optionsLabel->setTextFormat(Qt::PlainText);
-    m_optionsLabel->setAccessibleName(QStringLiteral("Search options"));
+    m_optionsLabel = statusLabel("optionsLabel", QStringLiteral("Search options"));
     m_optionsLabel->hide();
     m_statusLine->addPermanentWidget(m_optionsLabel);
 
@@ -359,8 +354,8 @@ void MainWindow::SetUpMenu()
 
     m_helpMenu = m_mainMenu->addMenu(QStringLiteral("&Help"));
     m_helpMenu->setObjectName(QStringLiteral("helpMenu"));
-    QAction* help =
-        m_helpMenu->addAction(QStringLiteral("Korvelo &Help"), this, [this] { ShowHelp(WindowSection); });
+    QAction* help = m_helpMenu->addAction(QStringLiteral("Korvelo &Help"), this,
+                                          [this] { ShowHelp(WindowSection); });
     help->setObjectName(QStringLiteral("helpAction"));
     help->setShortcut(QKeySequence(Qt::Key_F1));
     m_helpMenu

@@ -235,6 +235,12 @@ void DesktopTest::recentFiles()
     menu->actions()[2]->trigger();
     QCOMPARE(window->ProjectFileName(), expected[2]);
 
+    // An ampersand in a name is shown, not taken as the entry's letter.
+    window->OpenProjectFile(Project(QStringLiteral("r&d.kvo")));
+    Q_EMIT menu->aboutToShow();
+    QVERIFY2(menu->actions()[0]->text().endsWith(QStringLiteral("r&&d.kvo")),
+             qPrintable(menu->actions()[0]->text()));
+
     window->ClearRecentFiles();
     QVERIFY(RecentFiles::Load().isEmpty());
     Q_EMIT menu->aboutToShow();

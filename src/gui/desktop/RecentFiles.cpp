@@ -66,7 +66,9 @@ void RecentFiles::Add(const QString& fileName)
 
 void RecentFiles::Remove(const QString& fileName)
 {
-    Store(Without(Load(), Normal(fileName)));
+    // As listed, and as Add would have put it: a hand-edited entry may be relative or lack the
+    // drive letter.
+    Store(Without(Without(Load(), fileName), Normal(fileName)));
 }
 
 void RecentFiles::Clear()

@@ -5,12 +5,15 @@
 #   scripts/build-windows.sh            build, folder, zip, installer
 #   scripts/build-windows.sh --test     the same, then every test under Wine and the installer's
 #                                       silent install and uninstall under Wine
-#   scripts/build-windows.sh --screenshot [out.png] [project.kvo]
-#                                       the real window under Wine on an X server (xvfb-run)
+#   scripts/build-windows.sh --screenshot [out.png] [project.kvo] [key|settings|summary]
+#                                       the real window under Wine on an X server (xvfb-run;
+#                                       KORVELO_SCREENSHOT_SCREEN sets its size, e.g. 1366x768x24)
 # The SDK comes from the folder KORVELO_WINDOWS_SDK names, else ../shared/windows-sdk beside the
 # repository; it is unpacked into the build area, never into the repository. Everything goes to
 # build-windows/ (or $KORVELO_WINDOWS_BUILD_DIR). KORVELO_JOBS sets the parallel jobs (default 2).
 # KORVELO_TESTS (with --test): a ctest regular expression; only those tests run.
+# KORVELO_WINDOWS_TARGETS: build only the programs and these targets (the tests KORVELO_TESTS
+# names), for a quicker check of a few tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -32,7 +35,7 @@ esac
 # real windows, and Wine gives a program a console only where it has a display.
 if [ "$mode" != build ] && [ "${KORVELO_WINE_X_SERVER:-}" != 1 ]; then
     export KORVELO_WINE_X_SERVER=1
-    exec xvfb-run -a -s "-screen 0 1100x700x24" "$0" "$@"
+    exec xvfb-run -a -s "-screen 0 ${KORVELO_SCREENSHOT_SCREEN:-1100x700x24}" "$0" "$@"
 fi
 
 version=$(sed -n 's/^project(Korvelo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -75,7 +78,13 @@ cmake -G Ninja -S "$repo" -B "$build" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$repo/scripts/wine-run.sh" >"$root/configure.log" ||
     { cat "$root/configure.log"; exit 1; }
 step "building with $jobs jobs"
-cmake --build "$build" --parallel "$jobs"
+# KORVELO_WINDOWS_TARGETS: only the programs and these targets (say, the tests KORVELO_TESTS runs).
+if [ -n "${KORVELO_WINDOWS_TARGETS:-}" ]; then
+    # shellcheck disable=SC2086
+    cmake --build "$build" --parallel "$jobs" --target korvelo korvelo-cli $KORVELO_WINDOWS_TARGETS
+else
+    cmake --build "$build" --parallel "$jobs"
+fi
 step "built"
 
 # ---- The folder: the programs and exactly the DLLs and plugins they need ----
@@ -114,6 +123,8 @@ while [ ${#queue[@]} -gt 0 ]; do
 done
 x86_64-w64-mingw32-strip --strip-unneeded "$deploy"/*.exe "$deploy"/*.dll "$deploy"/*/*.dll
 cp "$repo/packaging/windows/README.txt" "$deploy/README.txt"
+# The licence texts of everything the folder ships (and so the zip and the installer).
+"$repo/scripts/windows-licences.sh" "$deploy" >/dev/null
 step "folder: $deploy ($(du -sh "$deploy" | cut -f1))"
 
 # ---- The zip and the installer ----
@@ -167,7 +178,7 @@ wineserver -w
 if [ "$mode" = screenshot ]; then
     out=$(realpath -m "${2:-docs/screenshot-windows.png}")
     project=$(realpath -m "${3:-docs/sample.kvo}")
-    "$repo/scripts/screenshot-windows.sh" "$deploy" "$out" "$project"
+    "$repo/scripts/screenshot-windows.sh" "$deploy" "$out" "$project" "${4:-}"
     exit 0
 fi
 

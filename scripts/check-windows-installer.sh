@@ -39,7 +39,24 @@ for file in korvelo.exe korvelo-cli.exe Uninstall.exe qt.conf platforms/qwindows
     sqldrivers/qsqlite.dll styles/qwindowsvistastyle.dll; do
     [ -f "$folder/$file" ] || fail "not installed: $file"
 done
+for licence in Qt OpenSSL libcurl SQLite nlohmann_json CLI11 MinGW-runtime; do
+    [ -s "$folder/licences/$licence.txt" ] || fail "no licence text: licences/$licence.txt"
+done
+grep -q 'GNU LESSER GENERAL PUBLIC LICENSE' "$folder/licences/Qt.txt" || fail "Qt.txt lacks the LGPL"
+grep -q 'download.qt.io' "$folder/licences/Qt.txt" || fail "Qt.txt does not say where the source is"
 [ -f "$shortcut" ] || fail "no Start menu entry at $shortcut"
+# The project file type: ".kvo" names the program id, which opens the file with korvelo.exe.
+registry_value() { wine reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p'; }
+[ "$(registry_value 'HKCU\Software\Classes\.kvo')" = Korvelo.Project ] ||
+    fail ".kvo is not registered: '$(registry_value 'HKCU\Software\Classes\.kvo')'"
+open_command=$(registry_value 'HKCU\Software\Classes\Korvelo.Project\shell\open\command')
+case "$open_command" in
+*'\korvelo.exe" "%1"') ;;
+*) fail "the open command is '$open_command'" ;;
+esac
+registry_has 'HKCU\Software\Classes\Korvelo.Project\DefaultIcon' || fail "the project type has no icon"
+# Another program's type beside it must survive the uninstall.
+wine reg add 'HKCU\Software\Classes\.kvx' /ve /d Other.Type /f >/dev/null
 registry_has "$uninstall_key" /v UninstallString || fail "no uninstall entry in the registry"
 echo "check-windows-installer: installed into $folder ($(du -sh "$folder" | cut -f1))"
 
@@ -62,9 +79,12 @@ wineserver -w
 [ ! -e "$folder" ] || fail "the installed folder is still there: $(ls -A "$folder" | head -5)"
 [ ! -e "$shortcut" ] || fail "the Start menu entry is still there"
 ! registry_has "$uninstall_key" || fail "the uninstall entry is still in the registry"
+! registry_has 'HKCU\Software\Classes\.kvo' || fail ".kvo is still registered"
+! registry_has 'HKCU\Software\Classes\Korvelo.Project' || fail "the program id is still there"
+registry_has 'HKCU\Software\Classes\.kvx' || fail "another program's file type was removed"
 registry_has 'HKCU\Software\Pelmont\Korvelo\Settings' /v KeepMe || fail "the settings were removed"
 [ -f "$history_folder/keep-me" ] || fail "the history folder was removed"
 if [ -n "$built_cli" ]; then
     WINEPATH=$build_path wine "$built_cli" quota >/dev/null || fail "the stored key was removed"
 fi
-echo "check-windows-installer: installed and uninstalled silently; settings, key and history kept"
+echo "check-windows-installer: installed and uninstalled silently; .kvo registered and removed; settings, key and history kept"

@@ -28,6 +28,8 @@ test_packages=(
   openssl libssl-dev python3 chromium
   # systemd-analyze and systemd-escape read the units of schedules
   systemd
+  # the desktop entry and the project file type (scripts/check-desktop-entry.sh)
+  desktop-file-utils shared-mime-info
 )
 more_packages=(
   # benchmarks and fuzzing
@@ -38,6 +40,8 @@ more_packages=(
 windows_packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 nsis zip xz-utils ccache fonts-wqy-microhei
+  # the licence texts the Windows folder carries (scripts/windows-licences.sh)
+  libssl3 libcurl4 libsqlite3-0 libcli11-dev nlohmann-json3-dev gcc-mingw-w64-base mingw-w64-common
   # rebuilding the SDK (scripts/build-windows-sdk.sh)
   mingw-w64-tools dpkg-dev
 )

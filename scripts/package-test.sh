@@ -48,6 +48,15 @@ for f in /usr/share/applications/korvelo.desktop \
     test -f "$f" || { echo "package-test: $f is missing" >&2; exit 1; }
 done
 desktop-file-validate /usr/share/applications/korvelo.desktop
+# Projects open from the file manager: the type is installed and known, the entry opens it.
+test -f /usr/share/mime/packages/korvelo.xml || { echo "package-test: no project file type" >&2; exit 1; }
+if command -v update-mime-database >/dev/null; then
+    grep -q '^50:application/x-korvelo-project:\*\.kvo$' /usr/share/mime/globs2 ||
+        { echo "package-test: *.kvo is not application/x-korvelo-project" >&2; exit 1; }
+fi
+grep -qx 'MimeType=application/x-korvelo-project;' /usr/share/applications/korvelo.desktop
+test -f /usr/share/icons/hicolor/48x48/mimetypes/application-x-korvelo-project.png
+test -s /usr/share/doc/korvelo/copyright
 appstreamcli validate --no-net /usr/share/metainfo/com.pelmont.Korvelo.metainfo.xml
 
 # The installed program runs, links no GUI library, and has no test hooks.

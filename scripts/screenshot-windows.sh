@@ -3,9 +3,12 @@
 # through File > Open... as a user would and saves a screenshot of the whole screen. Called by
 # scripts/build-windows.sh --screenshot [out.png] [project.kvo], inside its Wine prefix and under
 # its Xvfb (1100x700).
-#   scripts/screenshot-windows.sh DEPLOY_FOLDER OUT.png PROJECT.kvo
+#   scripts/screenshot-windows.sh DEPLOY_FOLDER OUT.png PROJECT.kvo [key|settings|summary]
+# With "key" the API key editor is opened, with "settings" File > Settings, with "summary" View >
+# Keyword Summary, after the project.
 set -euo pipefail
-export KORVELO_DEPLOY=$1 KORVELO_SCREENSHOT_OUT=$2 KORVELO_SCREENSHOT_PROJECT=$3
+export KORVELO_DEPLOY=$1 KORVELO_SCREENSHOT_OUT=$2 KORVELO_SCREENSHOT_PROJECT=$3 \
+    KORVELO_SCREENSHOT_MODE=${4:-}
 if [ -z "${WINEPREFIX:-}" ]; then
     echo "screenshot-windows: WINEPREFIX must name a throwaway prefix" >&2
     exit 2
@@ -37,7 +40,29 @@ bash -c '
     xdotool key Return
     sleep 2
     xdotool mousemove 1000 650
-    sleep 1
+    case "$KORVELO_SCREENSHOT_MODE" in
+    key)
+        xdotool windowfocus --sync "$window"
+        xdotool key alt+k
+        sleep 1
+        xdotool type --delay 5 "not-a-real-key"
+        ;;
+    settings)
+        xdotool windowfocus --sync "$window"
+        xdotool key alt+f
+        sleep 1
+        xdotool key t
+        xdotool search --sync --onlyvisible --name "Korvelo - Settings" >/dev/null
+        ;;
+    summary)
+        xdotool windowfocus --sync "$window"
+        xdotool key alt+v
+        sleep 1
+        xdotool key s
+        xdotool search --sync --onlyvisible --name "Keyword Summary" >/dev/null
+        ;;
+    esac
+    sleep 2
     import -window root "$KORVELO_SCREENSHOT_OUT"
     kill "$pid" 2>/dev/null || true
     wineserver -k 2>/dev/null || true

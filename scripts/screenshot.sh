@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Starts the real program under Xvfb inside a private test session and saves a screenshot.
-#   scripts/screenshot.sh [output.png] [project.kvo] [summary|ideas]
+#   scripts/screenshot.sh [output.png] [project.kvo] [summary|ideas|key|settings]
 # With a project file, it is opened through File > Open... first, as a user would. With
 # "summary", View > Keyword Summary is opened next and shown on top (dates read as en_US); with
-# "ideas", its Ideas tab is shown too.
+# "ideas", its Ideas tab is shown too; with "key", the API key editor is opened (Alt+K); with
+# "settings", File > Settings (Alt+F, T). KORVELO_SCREENSHOT_SCREEN sets the screen (for example
+# 1366x768x24; the summary then keeps the size it opens at), QT_SCALE_FACTOR the scale.
 # Builds first when the program is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +18,11 @@ if [ "$summary" = summary ] || [ "$summary" = ideas ]; then
     screen="1280x900x24"
     export LANG=en_US.UTF-8
 fi
+export KORVELO_SCREENSHOT_FIXED_SCREEN=""
+if [ -n "${KORVELO_SCREENSHOT_SCREEN:-}" ]; then
+    screen=$KORVELO_SCREENSHOT_SCREEN
+    KORVELO_SCREENSHOT_FIXED_SCREEN=1
+fi
 build_dir="${KORVELO_BUILD_DIR:-build}"
 [ -x "$build_dir/src/korvelo" ] || ./scripts/build.sh
 mkdir -p "$(dirname "$output")"
@@ -26,11 +33,12 @@ export KORVELO_SCREENSHOT_OUT="$output" KORVELO_SCREENSHOT_PROJECT="$project" \
     "$KORVELO_BINARY" &
     pid=$!
     window=$(xdotool search --sync --onlyvisible --name "^Korvelo$" | head -n 1)
-    xdotool windowmove --sync "$window" 50 30
+    [ -n "$KORVELO_SCREENSHOT_FIXED_SCREEN" ] || xdotool windowmove --sync "$window" 50 30
+    sleep 0.5
     if [ -n "$KORVELO_SCREENSHOT_PROJECT" ]; then
         xdotool windowfocus --sync "$window"
         # File menu, then its "&Open..." item by mnemonic.
-        xdotool mousemove 70 40 click 1
+        xdotool key alt+f
         sleep 0.5
         xdotool key o
         dialog=$(xdotool search --sync --onlyvisible --name "Korvelo - Open" | head -n 1)
@@ -48,8 +56,10 @@ export KORVELO_SCREENSHOT_OUT="$output" KORVELO_SCREENSHOT_PROJECT="$project" \
         sleep 0.5
         xdotool key s
         summary=$(xdotool search --sync --onlyvisible --name "^Keyword Summary$" | head -n 1)
-        xdotool windowmove --sync "$summary" 0 0
-        xdotool windowsize --sync "$summary" 1270 890
+        if [ -z "$KORVELO_SCREENSHOT_FIXED_SCREEN" ]; then
+            xdotool windowmove --sync "$summary" 0 0
+            xdotool windowsize --sync "$summary" 1270 890
+        fi
         sleep 1
         if [ "$KORVELO_SCREENSHOT_SUMMARY" = ideas ]; then
             # The second tab, right of "Summary".
@@ -57,6 +67,19 @@ export KORVELO_SCREENSHOT_OUT="$output" KORVELO_SCREENSHOT_PROJECT="$project" \
             sleep 1
         fi
         xdotool mousemove 1270 890
+    fi
+    if [ "$KORVELO_SCREENSHOT_SUMMARY" = key ]; then
+        xdotool windowfocus --sync "$window"
+        xdotool key alt+k
+        sleep 0.5
+        xdotool type --delay 5 "not-a-real-key"
+    fi
+    if [ "$KORVELO_SCREENSHOT_SUMMARY" = settings ]; then
+        xdotool windowfocus --sync "$window"
+        xdotool key alt+f
+        sleep 0.5
+        xdotool key t
+        xdotool search --sync --onlyvisible --name "^Korvelo - Settings$" >/dev/null
     fi
     sleep 1
     import -window root "$KORVELO_SCREENSHOT_OUT"

@@ -1,5 +1,7 @@
 #include "gui/HistoryDialog.h"
 
+#include "gui/desktop/SecondaryWindow.h"
+
 #include "core/history/HistoryStore.h"
 #include "core/table/ResultsModel.h"
 #include "core/tracking/TrackedRun.h"
@@ -133,7 +135,7 @@ HistoryDialog::HistoryDialog(QWidget* parent, const QString& fileName)
     m_compare->setAccessibleName(QStringLiteral("Compare runs"));
     m_compare->setToolTip(QStringLiteral("Select two runs to see what moved between them"));
     m_compare->setAutoDefault(false);
-    m_close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    m_close = buttons->addButton(QStringLiteral("C&lose"), QDialogButtonBox::RejectRole);
     m_close->setObjectName(QStringLiteral("close"));
     m_close->setAccessibleName(QStringLiteral("Close history"));
     m_close->setAutoDefault(false);
@@ -155,7 +157,7 @@ HistoryDialog::HistoryDialog(QWidget* parent, const QString& fileName)
     connect(m_list, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         QMenu menu(this);
         QAction* compare =
-            menu.addAction(QStringLiteral("Compare"), this, &HistoryDialog::CompareClick);
+            menu.addAction(QStringLiteral("&Compare"), this, &HistoryDialog::CompareClick);
         compare->setEnabled(m_compare->isEnabled());
         menu.exec(m_list->viewport()->mapToGlobal(position));
     });
@@ -163,7 +165,7 @@ HistoryDialog::HistoryDialog(QWidget* parent, const QString& fileName)
     deleteKey->setContext(Qt::WidgetShortcut);
     connect(deleteKey, &QShortcut::activated, this, &HistoryDialog::DeleteClick);
 
-    resize(720, 400);
+    MakeSecondaryWindow(this, QStringLiteral("History"), QSize(720, 400));
 
     if (QFileInfo::exists(m_fileName))
         m_store = std::make_unique<HistoryStore>(m_fileName, 0);

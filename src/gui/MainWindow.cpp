@@ -15,6 +15,11 @@
 #include "gui/HistoryDialog.h"
 #include "gui/SchedulesDialog.h"
 #include "gui/SearchOptionsDialog.h"
+#include "gui/desktop/AboutDialog.h"
+#include "gui/desktop/HelpWindow.h"
+#include "gui/desktop/KeywordListFile.h"
+#include "gui/desktop/RecentFiles.h"
+#include "gui/desktop/SettingsDialog.h"
 #include "gui/platform/FileDialog.h"
 #include "gui/platform/MessageBox.h"
 #include "gui/platform/Sound.h"
@@ -25,14 +30,20 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QThread>
@@ -49,6 +60,11 @@ constexpr int PanelHeight = 160;
 constexpr int StatusBarHeight = 19;
 constexpr int ClientWidth = 996;
 constexpr int ClientHeight = 559;
+
+// The section of the README that tells how to get a key.
+const QString KeySection = QStringLiteral("Getting an API key");
+// The section about the window's own commands, where F1 opens the help.
+const QString WindowSection = QStringLiteral("Using the window");
 
 const QString ProjectFilter = QStringLiteral("Korvelo Files (*.kvo)|*.kvo|All Files (*.*)|*.*");
 
@@ -184,30 +200,46 @@ void MainWindow::SetUpLayout()
             [this] { Guarded([this] { KeywordsChanged(); }); });
 
     m_startButton =
-        PlaceButton(m_keywordPanel, "startButton", QStringLiteral("Start"), 498, 65, 140, 25);
+        PlaceButton(m_keywordPanel, "startButton", QStringLiteral("S&tart"), 498, 65, 140, 25);
     m_cancelButton =
-        PlaceButton(m_keywordPanel, "cancelButton", QStringLiteral("Cancel"), 498, 96, 140, 25);
+        PlaceButton(m_keywordPanel, "cancelButton", QStringLiteral("Ca&ncel"), 498, 96, 140, 25);
     m_cancelButton->setEnabled(false);
     m_clearButton =
-        PlaceButton(m_keywordPanel, "clearButton", QStringLiteral("Clear"), 498, 127, 140, 25);
+        PlaceButton(m_keywordPanel, "clearButton", QStringLiteral("C&lear"), 498, 127, 140, 25);
     m_setKeyButton = PlaceButton(m_keywordPanel, "setKeyButton",
-                                 QStringLiteral("Set/Change API key"), 498, 6, 140, 25);
+                                 QStringLiteral("Set/Change API &key"), 498, 6, 140, 25);
 
-    m_keyEdit = Place<QLineEdit>(m_keywordPanel, "keyEdit", 644, 7, 325, 26);
+    // The box keeps its right edge; its label takes the left of its place.
+    m_keyLabel = Place<QLabel>(m_keywordPanel, "keyLabel", 644, 7, 58, 26);
+    m_keyLabel->setText(QStringLiteral("API ke&y:"));
+    m_keyLabel->hide();
+    m_keyEdit = Place<QLineEdit>(m_keywordPanel, "keyEdit", 704, 7, 265, 26);
     m_keyEdit->setEchoMode(QLineEdit::Password);
     m_keyEdit->setAccessibleName(QStringLiteral("API key"));
     m_keyEdit->hide();
+    m_keyLabel->setBuddy(m_keyEdit);
+
+    // Beside Start, below the editor's buttons, while no key is stored.
+    m_keyGuide = Place<QLabel>(m_keywordPanel, "keyGuide", 644, 76, 330, 44);
+    m_keyGuide->setTextFormat(Qt::RichText);
+    m_keyGuide->setText(QStringLiteral("Set your YouTube Data API key to start<br>"
+                                       "<a href=\"help:key\">How to get a key</a>"));
+    m_keyGuide->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    m_keyGuide->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_keyGuide->hide();
+    connect(m_keyGuide, &QLabel::linkActivated, this, [this] { ShowHelp(KeySection); });
 
     m_saveKeyButton =
-        PlaceButton(m_keywordPanel, "saveKeyButton", QStringLiteral("Save"), 720, 39, 75, 33);
+        PlaceButton(m_keywordPanel, "saveKeyButton", QStringLiteral("S&ave"), 720, 39, 75, 33);
     m_saveKeyButton->setIcon(QIcon(QStringLiteral(":/images/save.png")));
     m_saveKeyButton->setIconSize(QSize(24, 24));
     m_saveKeyButton->hide();
     m_cancelKeyButton =
-        PlaceButton(m_keywordPanel, "cancelKeyButton", QStringLiteral("Cancel"), 833, 39, 75, 33);
+        PlaceButton(m_keywordPanel, "cancelKeyButton", QStringLiteral("Canc&el"), 833, 39, 75, 33);
     m_cancelKeyButton->setIcon(QIcon(QStringLiteral(":/images/cancel.png")));
     m_cancelKeyButton->setIconSize(QSize(18, 18));
     m_cancelKeyButton->hide();
+    WidenButtonsToCaptions();
 
     // Esc presses the editor's Cancel while it is shown and enabled.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -235,23 +267,24 @@ void MainWindow::SetUpLayout()
     m_statusLine->setFixedHeight(StatusBarHeight);
     m_statusLine->setSizeGripEnabled(true);
     setStatusBar(m_statusLine);
-    // The day's quota counts, a channels request's failure during a run, and the search options
-    // in force; nothing else writes to the status bar.
-    m_quotaLabel = new QLabel(m_statusLine);
-    m_quotaLabel->setObjectName(QStringLiteral("quotaLabel"));
-    m_quotaLabel->setTextFormat(Qt::PlainText);
-    m_quotaLabel->setAccessibleName(QStringLiteral("Quota today"));
+    // A run's progress and how it ended, the day's quota counts, a channels request's failure
+    // during a run, and the search options in force; nothing else writes to the status bar.
+    const auto statusLabel = [this](const char* name, const QString& accessibleName) {
+        auto* label = new QLabel(m_statusLine);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setTextFormat(Qt::PlainText);
+        label->setAccessibleName(accessibleName);
+        return label;
+    };
+    m_progressLabel = statusLabel("progressLabel", QStringLiteral("Run progress"));
+    m_progressLabel->hide();
+    m_statusLine->addWidget(m_progressLabel, 1);
+    m_quotaLabel = statusLabel("quotaLabel", QStringLiteral("Quota today"));
     m_statusLine->addWidget(m_quotaLabel, 1);
-    m_noticeLabel = new QLabel(m_statusLine);
-    m_noticeLabel->setObjectName(QStringLiteral("noticeLabel"));
-    m_noticeLabel->setTextFormat(Qt::PlainText);
-    m_noticeLabel->setAccessibleName(QStringLiteral("Channel sizes"));
+    m_noticeLabel = statusLabel("noticeLabel", QStringLiteral("Channel sizes"));
     m_noticeLabel->hide();
     m_statusLine->addWidget(m_noticeLabel, 1);
-    m_optionsLabel = new QLabel(m_statusLine);
-    m_optionsLabel->setObjectName(QStringLiteral("optionsLabel"));
-    m_optionsLabel->setTextFormat(Qt::PlainText);
-    m_optionsLabel->setAccessibleName(QStringLiteral("Search options"));
+    m_optionsLabel = statusLabel("optionsLabel", QStringLiteral("Search options"));
     m_optionsLabel->hide();
     m_statusLine->addPermanentWidget(m_optionsLabel);
 
@@ -262,6 +295,8 @@ void MainWindow::SetUpLayout()
     setTabOrder(m_cancelButton, m_clearButton);
     setTabOrder(m_clearButton, m_setKeyButton);
     setTabOrder(m_setKeyButton, m_keyEdit);
+    setAcceptDrops(true);
+    m_keywordsEdit->viewport()->installEventFilter(this);
     setTabOrder(m_keyEdit, m_saveKeyButton);
     setTabOrder(m_saveKeyButton, m_cancelKeyButton);
 }
@@ -270,31 +305,43 @@ void MainWindow::SetUpMenu()
 {
     QMenuBar* m_mainMenu = menuBar();
     m_mainMenu->setObjectName(QStringLiteral("mainMenu"));
-    m_fileMenu = m_mainMenu->addMenu(QStringLiteral("File"));
+    m_fileMenu = m_mainMenu->addMenu(QStringLiteral("&File"));
     m_fileMenu->setObjectName(QStringLiteral("fileMenu"));
     m_openAction =
         m_fileMenu->addAction(QStringLiteral("&Open..."), this, &MainWindow::OpenProject);
     m_openAction->setObjectName(QStringLiteral("openAction"));
+    m_openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_recentMenu = m_fileMenu->addMenu(QStringLiteral("Open &Recent"));
+    m_recentMenu->setObjectName(QStringLiteral("recentMenu"));
+    connect(m_recentMenu, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
+    FillRecentMenu();
     m_saveAction =
         m_fileMenu->addAction(QStringLiteral("&Save..."), this, &MainWindow::SaveProjectAs);
     m_saveAction->setObjectName(QStringLiteral("saveAction"));
+    m_saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     m_historyAction =
         m_fileMenu->addAction(QStringLiteral("&History..."), this, &MainWindow::ShowHistory);
     m_historyAction->setObjectName(QStringLiteral("historyAction"));
+    m_historyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     m_fileMenu->addAction(QStringLiteral("Sche&dules..."), this, &MainWindow::ShowSchedules)
         ->setObjectName(QStringLiteral("schedulesAction"));
     m_fileMenu->addSeparator()->setObjectName(QStringLiteral("exportSeparator"));
     m_exportMenu = m_fileMenu->addMenu(QStringLiteral("&Export Results"));
     m_exportMenu->setObjectName(QStringLiteral("exportMenu"));
     m_exportCsvAction =
-        m_exportMenu->addAction(QStringLiteral("To CSV..."), this, &MainWindow::ExportResultsCsv);
+        m_exportMenu->addAction(QStringLiteral("To &CSV..."), this, &MainWindow::ExportResultsCsv);
     m_exportCsvAction->setObjectName(QStringLiteral("exportCsvAction"));
-    m_exportHtmlAction =
-        m_exportMenu->addAction(QStringLiteral("To HTML..."), this, &MainWindow::ExportResultsHtml);
+    m_exportHtmlAction = m_exportMenu->addAction(QStringLiteral("To &HTML..."), this,
+                                                 &MainWindow::ExportResultsHtml);
     m_exportHtmlAction->setObjectName(QStringLiteral("exportHtmlAction"));
+    m_fileMenu->addSeparator()->setObjectName(QStringLiteral("settingsSeparator"));
+    m_settingsAction =
+        m_fileMenu->addAction(QStringLiteral("Se&ttings..."), this, &MainWindow::ShowSettings);
+    m_settingsAction->setObjectName(QStringLiteral("settingsAction"));
     m_fileMenu->addSeparator()->setObjectName(QStringLiteral("exitSeparator"));
     m_exitAction = m_fileMenu->addAction(QStringLiteral("E&xit"), this, &MainWindow::ExitProgram);
     m_exitAction->setObjectName(QStringLiteral("exitAction"));
+    m_exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     m_searchMenu = m_mainMenu->addMenu(QStringLiteral("&Search"));
     m_searchMenu->setObjectName(QStringLiteral("searchMenu"));
@@ -307,6 +354,19 @@ void MainWindow::SetUpMenu()
     m_summaryAction =
         m_viewMenu->addAction(QStringLiteral("Keyword &Summary"), this, &MainWindow::ShowSummary);
     m_summaryAction->setObjectName(QStringLiteral("summaryAction"));
+
+    m_helpMenu = m_mainMenu->addMenu(QStringLiteral("&Help"));
+    m_helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    QAction* help = m_helpMenu->addAction(QStringLiteral("Korvelo &Help"), this,
+                                          [this] { ShowHelp(WindowSection); });
+    help->setObjectName(QStringLiteral("helpAction"));
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    m_helpMenu
+        ->addAction(QStringLiteral("Getting an &API Key"), this, [this] { ShowHelp(KeySection); })
+        ->setObjectName(QStringLiteral("keyHelpAction"));
+    m_helpMenu->addSeparator();
+    m_helpMenu->addAction(QStringLiteral("&About Korvelo"), this, &MainWindow::ShowAbout)
+        ->setObjectName(QStringLiteral("aboutAction"));
 }
 
 void MainWindow::CreateControls()
@@ -314,9 +374,17 @@ void MainWindow::CreateControls()
     // The menu bar sits above the client area, as in the designed window.
     resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
     if (const QScreen* screen = this->screen()) {
+        // A screen lower than the designed window (a 768-pixel laptop at 125%) gets a window that
+        // fits; the table takes what is left below the keyword panel. The width, 996, fits every
+        // screen from 1,024 pixels across (1,366 at 125%).
+        const QRect area = screen->availableGeometry();
+        const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
+        resize(width(), std::min(height(), area.height() - titleBar));
         QRect frame(QPoint(0, 0), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
+        frame.moveCenter(area.center());
+        move(frame.topLeft().y() < area.top() + titleBar
+                 ? QPoint(frame.left(), area.top() + titleBar)
+                 : frame.topLeft());
     }
 
     const LoadedKey loaded = LoadApiKey();
@@ -333,6 +401,8 @@ void MainWindow::showEvent(QShowEvent* event)
         m_shownOnce = true;
         Guarded([this] { ApplyCommandStates(); });
         UpdateQuotaStatus();
+        // The fonts are settled once shown.
+        WidenButtonsToCaptions();
     }
 }
 
@@ -367,6 +437,7 @@ bool MainWindow::ConfirmSearchesLeft(int keywords)
 
 void MainWindow::ApplyCommandStates()
 {
+    UpdateKeyGuidance();
     if (m_apiKey.isEmpty()) {
         m_startButton->setEnabled(false);
         m_cancelButton->setEnabled(false);
@@ -439,6 +510,9 @@ void MainWindow::SetRunning(bool running)
     m_openAction->setEnabled(!running);
     m_historyAction->setEnabled(!running);
     m_searchOptionsAction->setEnabled(!running);
+    m_recentMenu->setEnabled(!running);
+    m_recentMenu->menuAction()->setEnabled(!running);
+    m_settingsAction->setEnabled(!running);
     if (m_summaryWindow)
         m_summaryWindow->SetRunning(running);
 }
@@ -452,7 +526,7 @@ void MainWindow::StartSearch()
         return;
     m_results->Clear();
     m_summaryAsOf = QDate();
-    RunAndShow([this] {
+    RunAndShow(MemoLines(), [this] {
         SearchSession session = OpenSession(LoadHistorySettings().windowEnabled);
         return session.Run(MemoLines(), m_apiKey, Http(), *this, m_options.apiBase,
                            m_searchOptions);
@@ -493,7 +567,7 @@ void MainWindow::ResumeRun(qint64 runId)
     });
     // The run goes on with its own options: the status bar names them while it runs.
     ShowOptionsInForce(kept.options);
-    RunAndShow([&]() -> RunOutcome {
+    RunAndShow(kept.keywordLines, [&]() -> RunOutcome {
         const std::optional<RunOutcome> outcome =
             session.Continue(kept, m_apiKey, Http(), *this, m_options.apiBase);
         if (!outcome)
@@ -521,15 +595,20 @@ HttpClient& MainWindow::Http()
     return *m_http;
 }
 
-void MainWindow::RunAndShow(const std::function<RunOutcome()>& run)
+void MainWindow::RunAndShow(const QStringList& lines, const std::function<RunOutcome()>& run)
 {
     m_keywordsEdit->setFocus();
     m_stopRequested = false;
     m_noticeLabel->clear();
     m_noticeLabel->hide();
+    m_progress.Start(lines);
+    m_progressLabel->clear();
+    m_progressLabel->show();
     SetRunning(true);
     std::optional<RunOutcome> outcome;
     Guarded([&outcome, &run] { outcome = run(); });
+    m_progressLabel->setText(
+        m_progress.EndText(outcome ? outcome->end : RunEnd::Failed, m_results->RowCount()));
     if (outcome && outcome->end == RunEnd::Failed)
         MessageBox::ShowError(this, outcome->message);
     // After a run that ended by an error the states are restored too, without the
@@ -551,6 +630,9 @@ void MainWindow::CancelSearch()
 
 void MainWindow::ClearAll()
 {
+    SetProjectFile(QString());
+    m_progressLabel->clear();
+    m_progressLabel->hide();
     m_keywordsEdit->clear();
     m_keywordsEdit->setFocus();
     m_results->Clear();
@@ -582,6 +664,7 @@ void MainWindow::StopBeforeClose()
 
 void MainWindow::ShowKeyEditor(bool shown)
 {
+    m_keyLabel->setVisible(shown);
     m_keyEdit->setVisible(shown);
     m_saveKeyButton->setVisible(shown);
     m_cancelKeyButton->setVisible(shown);
@@ -591,6 +674,9 @@ void MainWindow::EditApiKey()
 {
     m_keyEdit->setText(m_apiKey);
     ShowKeyEditor(true);
+    // Ready for the key to be typed or pasted over the current one.
+    m_keyEdit->setFocus();
+    m_keyEdit->selectAll();
 }
 
 void MainWindow::SaveEditedKey()
@@ -621,7 +707,11 @@ void MainWindow::SaveProjectAs()
                                                          ProjectFilter, QStringLiteral("kvo"));
     if (fileName.isEmpty())
         return;
-    Guarded([&] { SaveProject(MemoLines(), *m_results, fileName); });
+    Guarded([&] {
+        SaveProject(MemoLines(), *m_results, fileName);
+        SetProjectFile(fileName);
+        RecentFiles::Add(fileName);
+    });
 }
 
 void MainWindow::OpenProject()
@@ -630,11 +720,203 @@ void MainWindow::OpenProject()
                                                          ProjectFilter, QStringLiteral("kvo"));
     if (fileName.isEmpty())
         return;
+    OpenProjectFile(fileName);
+}
+
+void MainWindow::OpenProjectFile(const QString& fileName)
+{
+    if (m_running)
+        return;
     Guarded([&] {
         // The file is read first: one that cannot be opened leaves the current work
         // untouched.
         const TextLines lines = ReadProjectFile(fileName);
         ReplaceWork([&](QStringList& keywords) { LoadProject(lines, keywords, *m_results); });
+        SetProjectFile(fileName);
+        RecentFiles::Add(fileName);
+    });
+}
+
+void MainWindow::OpenRecentFile(const QString& fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        RecentFiles::Remove(fileName);
+    OpenProjectFile(fileName);
+    FillRecentMenu();
+}
+
+void MainWindow::ClearRecentFiles()
+{
+    RecentFiles::Clear();
+    FillRecentMenu();
+}
+
+void MainWindow::FillRecentMenu()
+{
+    m_recentMenu->clear();
+    const QStringList files = RecentFiles::Load();
+    const QFontMetrics metrics(m_recentMenu->font());
+    for (int i = 0; i < files.size(); ++i) {
+        // The full path, shortened in its middle where it is long; "&" shown as itself.
+        QString shown =
+            metrics.elidedText(QDir::toNativeSeparators(files[i]), Qt::ElideMiddle, 520);
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString file = files[i];
+        QAction* action = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown),
+                                                  this, [this, file] { OpenRecentFile(file); });
+        action->setToolTip(QDir::toNativeSeparators(file));
+    }
+    if (files.isEmpty())
+        m_recentMenu->addAction(QStringLiteral("No recent projects"))->setEnabled(false);
+    m_recentMenu->addSeparator();
+    QAction* clear =
+        m_recentMenu->addAction(QStringLiteral("&Clear List"), this, &MainWindow::ClearRecentFiles);
+    clear->setObjectName(QStringLiteral("clearRecentAction"));
+    clear->setEnabled(!files.isEmpty());
+}
+
+void MainWindow::SetProjectFile(const QString& fileName)
+{
+    m_projectFile = fileName;
+    setWindowTitle(fileName.isEmpty()
+                       ? QStringLiteral("Korvelo")
+                       : QFileInfo(fileName).fileName() + QStringLiteral(" - Korvelo"));
+}
+
+void MainWindow::OpenFile(const QString& fileName)
+{
+    if (m_running || fileName.isEmpty())
+        return;
+    if (!IsKeywordListFile(fileName)) {
+        OpenProjectFile(fileName);
+        return;
+    }
+    Guarded([&] { AppendKeywordLines(ReadKeywordListFile(fileName)); });
+}
+
+QStringList MainWindow::DroppedFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            files.append(url.toLocalFile());
+    }
+    return files;
+}
+
+bool MainWindow::TakeDrop(const QMimeData* data, bool onKeywords)
+{
+    if (m_running)
+        return false;
+    const QStringList files = DroppedFiles(data);
+    // One project at a time: the first one dropped.
+    for (const QString& file : files) {
+        if (IsProjectFile(file)) {
+            OpenProjectFile(file);
+            return true;
+        }
+    }
+    if (!onKeywords)
+        return false;
+    bool taken = false;
+    for (const QString& file : files) {
+        if (IsKeywordListFile(file)) {
+            OpenFile(file);
+            taken = true;
+        }
+    }
+    return taken;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (!m_running && std::any_of(files.begin(), files.end(), IsProjectFile))
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    if (TakeDrop(event->mimeData(), false))
+        event->acceptProposedAction();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Files dropped on the keyword box are read, not pasted as their names.
+    if (watched == m_keywordsEdit->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            const QStringList files = DroppedFiles(drag->mimeData());
+            if (files.isEmpty())
+                break;
+            const bool usable =
+                !m_running && std::any_of(files.begin(), files.end(), [](const QString& file) {
+                    return IsProjectFile(file) || IsKeywordListFile(file);
+                });
+            if (usable)
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (DroppedFiles(drop->mimeData()).isEmpty())
+                break;
+            if (TakeDrop(drop->mimeData(), true))
+                drop->acceptProposedAction();
+            else
+                drop->ignore();
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::UpdateKeyGuidance()
+{
+    m_keyGuide->setVisible(m_apiKey.isEmpty());
+}
+
+void MainWindow::WidenButtonsToCaptions()
+{
+    for (QPushButton* button : {m_startButton, m_cancelButton, m_clearButton, m_setKeyButton,
+                                m_saveKeyButton, m_cancelKeyButton}) {
+        const int needed = button->sizeHint().width();
+        if (needed > button->width())
+            button->resize(needed, button->height());
+    }
+}
+
+void MainWindow::ShowHelp(const QString& section)
+{
+    if (!m_helpWindow)
+        m_helpWindow = new HelpWindow(this);
+    m_helpWindow->ShowSection(section);
+}
+
+void MainWindow::ShowAbout()
+{
+    AboutDialog dialog(this);
+    dialog.exec();
+}
+
+void MainWindow::ShowSettings()
+{
+    if (m_running)
+        return;
+    Guarded([this] {
+        SettingsDialog dialog(this);
+        if (dialog.exec() == QDialog::Accepted)
+            UpdateQuotaStatus();
     });
 }
 
@@ -677,6 +959,10 @@ void MainWindow::ShowSchedules()
 
 void MainWindow::ReplaceWork(const std::function<void(QStringList& keywordLines)>& load)
 {
+    // Until the caller names the file the work now comes from.
+    SetProjectFile(QString());
+    m_progressLabel->clear();
+    m_progressLabel->hide();
     m_keywordsEdit->clear();
     m_results->Clear();
     m_summaryAsOf = QDate();
@@ -764,11 +1050,22 @@ void MainWindow::ShowMessage(const QString& text)
 void MainWindow::AppendRow(std::unique_ptr<VideoRecord> record)
 {
     m_results->AddResultRow(std::move(record));
+    m_progressLabel->setText(m_progress.Text(m_results->RowCount()));
 }
 
 void MainWindow::AppendRow(std::unique_ptr<VideoRecord> record, RowExtras extras)
 {
     m_results->AddResultRow(std::move(record), std::move(extras));
+    m_progressLabel->setText(m_progress.Text(m_results->RowCount()));
+}
+
+void MainWindow::KeywordStarting(qsizetype lineIndex, const QString& keyword, int32_t runningNumber)
+{
+    Q_UNUSED(runningNumber);
+    m_progress.KeywordStarting(lineIndex, keyword);
+    m_progressLabel->setText(m_progress.Text(m_results->RowCount()));
+    // The search request blocks without letting events through: the new keyword is painted now.
+    m_progressLabel->repaint();
 }
 
 void MainWindow::ChannelsAnswered(const ChannelsAnswer& answer)

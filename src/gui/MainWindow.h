@@ -4,6 +4,7 @@
 #include "core/search/SearchRun.h"
 #include "core/session/SearchSession.h"
 #include "core/table/Sorting.h"
+#include "gui/desktop/RunProgress.h"
 
 #include <QDate>
 #include <QMainWindow>
@@ -18,11 +19,13 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMimeData;
 class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
 class QWidget;
 class ResultsModel;
+class HelpWindow;
 class ResultsView;
 class SummaryWindow;
 
@@ -59,6 +62,10 @@ public:
     ResultsModel& Results() { return *m_results; }
     // The summary window, or null before it was first opened.
     SummaryWindow* Summary() const { return m_summaryWindow; }
+    // The project file open or last saved; empty when the work is not a file's.
+    const QString& ProjectFileName() const { return m_projectFile; }
+    // The help window, or null before it was first opened.
+    HelpWindow* Help() const { return m_helpWindow; }
 
 public Q_SLOTS:
     void StartSearch();
@@ -82,6 +89,21 @@ public Q_SLOTS:
     // on and remembered in the settings. Not during a run.
     void EditSearchOptions();
     void KeywordsChanged();
+    // A file given on the command line or dropped on the window: a keyword list (".txt",
+    // ".csv") is appended to the keyword box, anything else is opened as File > Open opens a
+    // project, with its messages. Nothing during a run.
+    void OpenFile(const QString& fileName);
+    // Opens the project as File > Open does after its dialog; on success it becomes the window's
+    // file and the first of the recent files.
+    void OpenProjectFile(const QString& fileName);
+    // A File > Open Recent entry: a file that is gone leaves the list, then the usual message.
+    void OpenRecentFile(const QString& fileName);
+    void ClearRecentFiles();
+    // Help: the README at the section of that title (the top when empty).
+    void ShowHelp(const QString& section = QString());
+    void ShowAbout();
+    // File > Settings: the settings dialog; the status bar's quota line follows what it wrote.
+    void ShowSettings();
 
 public:
     void EnableRunButtons(bool enabled);
@@ -98,6 +120,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
@@ -125,8 +150,20 @@ private:
     // The session a run goes through; keepInHistory: the run is kept in the history.
     SearchSession OpenSession(bool keepInHistory);
     HttpClient& Http();
-    // Runs the search with the command states of a run, then shows how it ended.
-    void RunAndShow(const std::function<RunOutcome()>& run);
+    // Runs the search over lines with the command states of a run and its progress in the status
+    // bar, then shows how it ended.
+    void RunAndShow(const QStringList& lines, const std::function<RunOutcome()>& run);
+    // The window's file: its name in the title ("NAME.kvo - Korvelo", else "Korvelo").
+    void SetProjectFile(const QString& fileName);
+    void FillRecentMenu();
+    // The key guidance beside Start shows while no key is stored.
+    void UpdateKeyGuidance();
+    // Buttons as wide as their caption needs, so that no caption is cut.
+    void WidenButtonsToCaptions();
+    // The local files a drag carries, or none.
+    static QStringList DroppedFiles(const QMimeData* data);
+    // Takes dropped files: projects open, keyword lists append when onKeywords.
+    bool TakeDrop(const QMimeData* data, bool onKeywords);
     // Runs a handler; a failure that escapes it is shown in the standard error
     // box.
     template <typename Handler> void Guarded(Handler&& handler);
@@ -140,6 +177,8 @@ private:
     void AppendRow(std::unique_ptr<VideoRecord> record) override;
     void AppendRow(std::unique_ptr<VideoRecord> record, RowExtras extras) override;
     void ChannelsAnswered(const ChannelsAnswer& answer) override;
+    void KeywordStarting(qsizetype lineIndex, const QString& keyword,
+                         int32_t runningNumber) override;
 
     Options m_options;
     std::unique_ptr<HttpClient> m_http;
@@ -161,17 +200,26 @@ private:
     QPushButton* m_cancelButton = nullptr;
     QPushButton* m_clearButton = nullptr;
     QPushButton* m_setKeyButton = nullptr;
+    QLabel* m_keyLabel = nullptr;
     QLineEdit* m_keyEdit = nullptr;
+    QLabel* m_keyGuide = nullptr;
     QPushButton* m_saveKeyButton = nullptr;
     QPushButton* m_cancelKeyButton = nullptr;
     ResultsView* m_resultsView = nullptr;
     QStatusBar* m_statusLine = nullptr;
+    QLabel* m_progressLabel = nullptr; // the run's progress, then how it ended
+    RunProgress m_progress;
     QLabel* m_quotaLabel = nullptr;
     QLabel* m_noticeLabel = nullptr;  // the last channels request that gave no sizes
     QLabel* m_optionsLabel = nullptr; // the search options in force
     SearchOptions m_searchOptions;
     QMenu* m_fileMenu = nullptr;
     QAction* m_openAction = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    QAction* m_settingsAction = nullptr;
+    QMenu* m_helpMenu = nullptr;
+    QString m_projectFile;
+    HelpWindow* m_helpWindow = nullptr;
     QAction* m_saveAction = nullptr;
     QAction* m_historyAction = nullptr;
     QMenu* m_exportMenu = nullptr;

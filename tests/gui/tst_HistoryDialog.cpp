@@ -201,8 +201,9 @@ void HistoryDialogTest::menuItemFollowsSaveAndIsOffDuringRun()
     QStringList menu;
     for (QAction* action : window->findChild<QMenu*>(QStringLiteral("fileMenu"))->actions())
         menu.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-    QCOMPARE(menu, QStringList({"&Open...", "&Save...", "&History...", "-", "&Export Results", "-",
-                                "E&xit"}));
+    QCOMPARE(menu, QStringList({"&Open...", "Open &Recent", "&Save...", "&History...",
+                                "Sche&dules...", "-", "&Export Results", "-", "Se&ttings...",
+                                "-", "E&xit"}));
 
     QAction* history = window->findChild<QAction*>(QStringLiteral("historyAction"));
     QVERIFY(history->isEnabled());

@@ -149,7 +149,7 @@ void MainTest::layoutAndNames()
     QCOMPARE(Find<QWidget>(*window, "keywordPanel")->height(), 160);
     QCOMPARE(Find<QPushButton>(*window, "startButton")->geometry(), QRect(498, 65, 140, 25));
     QCOMPARE(Find<QPushButton>(*window, "setKeyButton")->text(),
-             QStringLiteral("Set/Change API key"));
+             QStringLiteral("Set/Change API &key"));
     QCOMPARE(Find<QLineEdit>(*window, "keyEdit")->echoMode(), QLineEdit::Password);
     QCOMPARE(Find<QLineEdit>(*window, "keyEdit")->accessibleName(), QStringLiteral("API key"));
     QCOMPARE(Find<QPlainTextEdit>(*window, "keywordsEdit")->accessibleName(),
@@ -158,8 +158,9 @@ void MainTest::layoutAndNames()
     QStringList menu;
     for (QAction* action : Find<QMenu>(*window, "fileMenu")->actions())
         menu.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-    QCOMPARE(menu, QStringList({"&Open...", "&Save...", "&History...", "Sche&dules...", "-",
-                                "&Export Results", "-", "E&xit"}));
+    QCOMPARE(menu, QStringList({"&Open...", "Open &Recent", "&Save...", "&History...",
+                                "Sche&dules...", "-", "&Export Results", "-", "Se&ttings...",
+                                "-", "E&xit"}));
 }
 
 void MainTest::firstStartWithoutKey()

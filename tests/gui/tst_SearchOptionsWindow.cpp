@@ -279,7 +279,7 @@ void SearchOptionsWindowTest::menuOpensTheDialogAndSettingsRemember()
     QStringList menus;
     for (QAction* action : window->menuBar()->actions())
         menus.append(action->text());
-    QCOMPARE(menus, QStringList({"File", "&Search", "&View"}));
+    QCOMPARE(menus, QStringList({"&File", "&Search", "&View", "&Help"}));
     auto* optionsLabel = Find<QLabel>(*window, "optionsLabel");
     QVERIFY(optionsLabel->isHidden());
 

@@ -1,6 +1,10 @@
 #include "gui/platform/FileDialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <optional>
@@ -15,12 +19,26 @@ std::optional<QString> TakeNextFileName()
     return g_nextFileNames.takeFirst();
 }
 
+QString FolderKey(const QString& defaultSuffix)
+{
+    return QStringLiteral("Folders/") +
+           (defaultSuffix.isEmpty() ? QStringLiteral("other") : defaultSuffix.toLower());
+}
+
+QString Chosen(const QString& fileName, const QString& defaultSuffix)
+{
+    if (!fileName.isEmpty())
+        FileDialog::RememberFolder(defaultSuffix, fileName);
+    return fileName;
+}
+
 QString Run(QWidget* parent, QFileDialog::AcceptMode mode, const QString& title,
             const QString& filter, const QString& defaultSuffix)
 {
     if (const std::optional<QString> next = TakeNextFileName())
-        return *next;
+        return Chosen(*next, defaultSuffix);
     QFileDialog dialog(parent, title);
+    dialog.setDirectory(FileDialog::StartFolder(defaultSuffix));
     dialog.setAcceptMode(mode);
     // Default options only: no must-exist check (a name that does not exist reaches the
     // command's own "Cannot open file" message) and no overwrite prompt (the chosen file is
@@ -31,9 +49,30 @@ QString Run(QWidget* parent, QFileDialog::AcceptMode mode, const QString& title,
     dialog.setDefaultSuffix(defaultSuffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    return Chosen(dialog.selectedFiles().constFirst(), defaultSuffix);
 }
 } // namespace
+
+QString FileDialog::StartFolder(const QString& defaultSuffix)
+{
+    const QSettings settings(QStringLiteral("Pelmont"), QStringLiteral("Korvelo"));
+    const QString remembered = settings.value(FolderKey(defaultSuffix)).toString();
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
+        return remembered;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+void FileDialog::RememberFolder(const QString& defaultSuffix, const QString& fileName)
+{
+    const QString folder = QFileInfo(fileName).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return;
+    QSettings settings(QStringLiteral("Pelmont"), QStringLiteral("Korvelo"));
+    settings.setValue(FolderKey(defaultSuffix), folder);
+}
 
 QStringList FileDialog::NameFilters(const QString& filter)
 {

@@ -6,7 +6,8 @@ class QWidget;
 
 // File-open and file-save dialogs.
 // Test seam, in MessageBox's style: SetNextFileName queues the next chosen name (an empty name
-// stands for Cancel) instead of opening the dialog; ResetSeam drops the queue.
+// stands for Cancel) instead of opening the dialog; a name taken so counts as chosen (its
+// folder is remembered). ResetSeam drops the queue.
 class FileDialog
 {
 public:
@@ -16,6 +17,12 @@ public:
                                    const QString& defaultSuffix);
     static QString GetSaveFileName(QWidget* parent, const QString& title, const QString& filter,
                                    const QString& defaultSuffix);
+
+    // Each kind of file (its default suffix) remembers the folder of the last name chosen for
+    // it, in the settings (group "Folders", key the suffix). A dialog starts there, else in the
+    // user's Documents folder, else in the home folder.
+    static QString StartFolder(const QString& defaultSuffix);
+    static void RememberFolder(const QString& defaultSuffix, const QString& fileName);
 
     // Test seam: the next dialog returns this name without opening.
     static void SetNextFileName(const QString& fileName);

@@ -234,7 +234,7 @@ IdeasPanel::IdeasPanel(const ResultsModel& results, QWidget* parent)
     m_status->setTextFormat(Qt::PlainText);
     m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
-    m_add = new QPushButton(QStringLiteral("Add to Keywords"));
+    m_add = new QPushButton(QStringLiteral("&Add to Keywords"));
     m_add->setObjectName(QStringLiteral("addIdeasToKeywords"));
     m_add->setAutoDefault(false);
     m_add->setToolTip(QStringLiteral("Appends the checked ideas to the keyword list as new lines"));

@@ -1,6 +1,8 @@
 #include "gui/summary/SummaryWindow.h"
 
 #include "gui/ExportDialog.h"
+#include "gui/desktop/FrozenColumnTableView.h"
+#include "gui/desktop/SecondaryWindow.h"
 
 #include "core/UserError.h"
 #include "core/summary/SummaryChart.h"
@@ -46,7 +48,8 @@ SummaryWindow::SummaryWindow(const ResultsModel& results, QWidget* parent)
     setWindowTitle(QStringLiteral("Keyword Summary"));
 
     m_model = new SummaryTableModel(this);
-    m_table = new QTableView;
+    // The keyword stays in view while the figures scroll sideways.
+    m_table = new FrozenColumnTableView;
     m_table->setObjectName(QStringLiteral("summaryTable"));
     m_table->setModel(m_model);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -68,7 +71,7 @@ SummaryWindow::SummaryWindow(const ResultsModel& results, QWidget* parent)
             return;
         const QString keyword = index.siblingAtColumn(SummaryKeyword).data().toString();
         QMenu menu(this);
-        menu.addAction(QStringLiteral("Keyword Trend"), this,
+        menu.addAction(QStringLiteral("Keyword &Trend"), this,
                        [this, keyword] { OpenTrend(keyword); });
         menu.exec(m_table->viewport()->mapToGlobal(position));
     });
@@ -92,10 +95,10 @@ SummaryWindow::SummaryWindow(const ResultsModel& results, QWidget* parent)
     m_splitter->setSizes({300, 460});
     m_splitter->setChildrenCollapsible(false);
 
-    m_exportCsv = new QPushButton(QStringLiteral("Export CSV..."));
+    m_exportCsv = new QPushButton(QStringLiteral("Export &CSV..."));
     m_exportCsv->setObjectName(QStringLiteral("exportSummaryCsv"));
     m_exportCsv->setAutoDefault(false);
-    m_exportHtml = new QPushButton(QStringLiteral("Export HTML..."));
+    m_exportHtml = new QPushButton(QStringLiteral("Export &HTML..."));
     m_exportHtml->setObjectName(QStringLiteral("exportSummaryHtml"));
     m_exportHtml->setAutoDefault(false);
     m_hoverLine = new QLabel;
@@ -171,6 +174,10 @@ SummaryWindow::SummaryWindow(const ResultsModel& results, QWidget* parent)
     const QSettings settings = WindowSettings();
     if (!restoreGeometry(settings.value(GeometryKey).toByteArray()))
         resize(940, 780);
+    AddCloseShortcuts(this);
+    // 940 x 780 is taller than a laptop's screen: the window shrinks to fit, the chart first.
+    FitWhenShown(this);
+    FitToScreen(this);
     m_splitter->restoreState(settings.value(SplitterKey).toByteArray());
 }
 

@@ -3,6 +3,7 @@
 #include "core/tracking/TrackingExports.h"
 #include "core/tracking/TrackingSettings.h"
 #include "gui/ExportDialog.h"
+#include "gui/desktop/SecondaryWindow.h"
 #include "gui/tracking/TrendWindow.h"
 
 #include <QHBoxLayout>
@@ -99,9 +100,9 @@ CompareWindow::CompareWindow(TrackedRun first, TrackedRun second, const QString&
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 3);
 
-    auto* exportCsv = new QPushButton(QStringLiteral("Export CSV..."), this);
+    auto* exportCsv = new QPushButton(QStringLiteral("Export &CSV..."), this);
     exportCsv->setObjectName(QStringLiteral("exportCsv"));
-    auto* exportHtml = new QPushButton(QStringLiteral("Export HTML..."), this);
+    auto* exportHtml = new QPushButton(QStringLiteral("Export &HTML..."), this);
     exportHtml->setObjectName(QStringLiteral("exportHtml"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -123,7 +124,7 @@ CompareWindow::CompareWindow(TrackedRun first, TrackedRun second, const QString&
                 [this, table](const QPoint& position) { ShowContextMenu(table, position); });
 
     Recompare();
-    resize(1200, 700);
+    MakeSecondaryWindow(this, QStringLiteral("Compare"), QSize(1200, 700));
 }
 
 void CompareWindow::Recompare()
@@ -232,6 +233,6 @@ void CompareWindow::ShowContextMenu(QTableView* table, const QPoint& position)
         return;
     const QString keyword = index.siblingAtColumn(0).data().toString();
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Keyword Trend"), this, [this, keyword] { OpenTrend(keyword); });
+    menu.addAction(QStringLiteral("Keyword &Trend"), this, [this, keyword] { OpenTrend(keyword); });
     menu.exec(table->viewport()->mapToGlobal(position));
 }

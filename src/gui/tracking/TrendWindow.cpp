@@ -1,5 +1,7 @@
 #include "gui/tracking/TrendWindow.h"
 
+#include "gui/desktop/SecondaryWindow.h"
+
 #include "core/history/HistoryStore.h"
 #include "core/tracking/TrackedRun.h"
 #include "core/tracking/TrendChart.h"
@@ -86,7 +88,7 @@ TrendWindow::TrendWindow(KeywordTrend trend, QWidget* parent)
     splitter->setSizes({chartWidth, tableWidth});
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(splitter);
-    resize(chartWidth + tableWidth + 30, 560);
+    MakeSecondaryWindow(this, QStringLiteral("Trend"), QSize(chartWidth + tableWidth + 30, 560));
 }
 
 TrendWindow* TrendWindow::Open(QWidget* parent, const QString& keyword, const QStringList& channels,

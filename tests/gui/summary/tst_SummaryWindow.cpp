@@ -156,9 +156,9 @@ void SummaryWindowTest::viewMenuOpensOneWindow()
 {
     auto window = NewWindow();
     const QList<QAction*> menus = window->menuBar()->actions();
-    // The Search menu stands between File and View.
-    QCOMPARE(menus.size(), 3);
-    QCOMPARE(menus[0]->text(), QStringLiteral("File"));
+    // The Search menu stands between File and View; Help comes last.
+    QCOMPARE(menus.size(), 4);
+    QCOMPARE(menus[0]->text(), QStringLiteral("&File"));
     QCOMPARE(menus[2]->text(), QStringLiteral("&View"));
     const QList<QAction*> items = menus[2]->menu()->actions();
     QCOMPARE(items.size(), 1);
@@ -466,7 +466,8 @@ void SummaryWindowTest::remembersSizeAndPlace()
     {
         auto window = NewWindow();
         SummaryWindow* summary = OpenSummary(*window);
-        summary->setGeometry(QRect(120, 90, 700, 650));
+        // Within the test screen (800 x 600): a place off it would be fitted back.
+        summary->setGeometry(QRect(100, 60, 640, 500));
         QApplication::processEvents();
         placed = summary->geometry();
         summary->close();

@@ -211,6 +211,11 @@ void MakePrivate(const QString& fileName)
 #endif
 }
 
+QString NewerVersionDetail(const QString& fileName)
+{
+    return QStringLiteral("\"%1\" was made by a newer version of Korvelo").arg(fileName);
+}
+
 QString NewConnectionName()
 {
     static std::atomic<int> counter{0};
@@ -321,6 +326,9 @@ bool HistoryDatabase::PrepareSchema()
     int version = UserVersion();
     if (version < 0)
         return false;
+    // Before any setting that writes: a newer program's file stays exactly as it is.
+    if (version > SchemaVersion)
+        return SwitchOff(NewerVersionDetail(m_fileName));
 
     // WAL lets the window and korvelo-cli read and write at the same time. Every commit
     // survives a kill of the program; a power cut, only once the disk has it (see SetDurable).
@@ -333,9 +341,6 @@ bool HistoryDatabase::PrepareSchema()
         !Run(QStringLiteral("PRAGMA cache_size = -16384")) || !SetLogCopiedOnCommit(true))
         return false;
 
-    if (version > SchemaVersion)
-        return SwitchOff(
-            QStringLiteral("\"%1\" was made by a newer version of Korvelo").arg(m_fileName));
     if (version < SchemaVersion) {
         if (!Run(QStringLiteral("BEGIN IMMEDIATE")))
             return false;
@@ -344,9 +349,7 @@ bool HistoryDatabase::PrepareSchema()
         if (version < 0)
             return false;
         if (version > SchemaVersion)
-            return Run(QStringLiteral("ROLLBACK")) &&
-                   SwitchOff(QStringLiteral("\"%1\" was made by a newer version of Korvelo")
-                                 .arg(m_fileName));
+            return Run(QStringLiteral("ROLLBACK")) && SwitchOff(NewerVersionDetail(m_fileName));
         if (version < SchemaVersion) {
             const QStringList statements =
                 version == 0 ? SchemaStatements() : UpgradeStatements(version);

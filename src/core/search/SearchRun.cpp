@@ -495,14 +495,15 @@ void FetchChannelSizes(const QString& keyword, const QStringList& channelIds, co
     }
 }
 
-// Searches one keyword line (or reads its kept search response) and fetches its videos.
-// Leave: No to the question after its failed search request (the run ends).
+// Searches one keyword line (or reads its kept search response, keptSearch) and fetches its
+// videos. resumed: the resume point when this is its line. Leave: No to the question after its
+// failed search request (the run ends).
 Outcome HandleKeyword(const QString& line, const QString& keyword, int32_t& runningNumber,
-                      const ResumePoint* resumed, const RunParts& run)
+                      const QByteArray* keptSearch, const ResumePoint* resumed, const RunParts& run)
 {
     QByteArray body;
-    if (resumed && resumed->searchBody) {
-        body = *resumed->searchBody;
+    if (keptSearch) {
+        body = *keptSearch;
     } else {
         HttpResponse response =
             Send(RequestKind::Search, keyword,
@@ -538,9 +539,19 @@ RunOutcome RunSearch(const QStringList& lines, const QString& apiKey, HttpClient
     const auto searchAddress = [&](qsizetype line) {
         return BuildSearchAddress(lines.at(line), apiKey, options, apiBase);
     };
+    // The search response a resumed run kept for a line, or null.
+    const auto keptSearchOf = [resume](qsizetype line) -> const QByteArray* {
+        if (!resume)
+            return nullptr;
+        if (line == resume->lineIndex && resume->searchBody)
+            return &*resume->searchBody;
+        const auto later = resume->laterSearchBodies.constFind(line);
+        return later == resume->laterSearchBodies.cend() ? nullptr : &*later;
+    };
     const std::function<void()> sendNextSearchAhead = [&] {
         const qsizetype next = NextKeywordLine(lines, lineIndex);
-        if (options.details == DetailsRequests::PerKeyword && next >= 0 && !host.StopRequested())
+        if (options.details == DetailsRequests::PerKeyword && next >= 0 && !keptSearchOf(next) &&
+            !host.StopRequested())
             client.SendAhead(searchAddress(next));
     };
     const RunParts run{apiKey, client, host, apiBase, options, sendNextSearchAhead};
@@ -564,8 +575,8 @@ RunOutcome RunSearch(const QStringList& lines, const QString& apiKey, HttpClient
 
             host.KeywordStarting(lineIndex, keyword, runningNumber);
             const bool resumedLine = resume && lineIndex == resume->lineIndex;
-            if (HandleKeyword(line, keyword, runningNumber, resumedLine ? resume : nullptr, run) ==
-                Outcome::Leave) {
+            if (HandleKeyword(line, keyword, runningNumber, keptSearchOf(lineIndex),
+                              resumedLine ? resume : nullptr, run) == Outcome::Leave) {
                 outcome.end = RunEnd::Declined;
                 outcome.nextLine = lineIndex;
                 outcome.nextRunningNumber = numberBeforeLine;

@@ -333,12 +333,9 @@ bool HistoryDatabase::PrepareSchema()
     // WAL lets the window and korvelo-cli read and write at the same time. Every commit
     // survives a kill of the program; a power cut, only once the disk has it (see SetDurable).
     // A larger page cache than SQLite's 2 MB default: a keyword's trend reads a few hundred runs.
-    // The log goes into the database every 32 pages rather than SQLite's 1,000: a run commits
-    // while it waits for an answer, so each copy overlaps a round trip, and the close at the end
-    // of a run finds little left to copy, sync and delete.
     if (!UseWriteAheadLog() || !SetDurable(false) ||
         !Run(QStringLiteral("PRAGMA foreign_keys = ON")) ||
-        !Run(QStringLiteral("PRAGMA cache_size = -16384")) || !SetLogCopiedOnCommit(true))
+        !Run(QStringLiteral("PRAGMA cache_size = -16384")))
         return false;
 
     if (version < SchemaVersion) {
@@ -448,12 +445,6 @@ bool HistoryDatabase::Execute(QSqlQuery& query, const QString& statement,
                               const QVariantList& values)
 {
     return Prepare(query, statement) && Execute(query, values);
-}
-
-bool HistoryDatabase::SetLogCopiedOnCommit(bool copied)
-{
-    return Run(copied ? QStringLiteral("PRAGMA wal_autocheckpoint = 32")
-                      : QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
 }
 
 bool HistoryDatabase::SetDurable(bool durable)

@@ -31,23 +31,6 @@ QList<QByteArray> IdsOf(const QString& keyword)
     return ids;
 }
 
-// A details response with one full video per id asked for.
-QByteArray DetailsOf(const QString& ids)
-{
-    QByteArray items;
-    int count = 0;
-    for (const QString& id : ids.split(QLatin1Char(','))) {
-        const QByteArray one = FullDetailsBody(id.toLatin1());
-        // The one video between "items":[ and the closing ]}.
-        const qsizetype begin = one.indexOf("\"items\":[") + 9;
-        const qsizetype end = one.lastIndexOf(']');
-        items += (count++ ? "," : "") + one.mid(begin, end - begin);
-    }
-    return R"({"kind":"youtube#videoListResponse","pageInfo":{"totalResults":)" +
-           QByteArray::number(count) + R"(,"resultsPerPage":)" + QByteArray::number(count) +
-           R"(},"items":[)" + items + "]}";
-}
-
 struct Fixture
 {
     TestHttpsServer server;
@@ -63,7 +46,7 @@ struct Fixture
             TestHttpsServer::Response response = TestHttpsServer::Response::Json(
                 url.path() == QLatin1String("/youtube/v3/search")
                     ? FullSearchBody(IdsOf(query.queryItemValue("q", QUrl::FullyDecoded)))
-                    : DetailsOf(query.queryItemValue("id")));
+                    : FullDetailsBodyFor(query.queryItemValue("id").toLatin1()));
             response.delayMs = DelayMs;
             return response;
         });

@@ -228,19 +228,9 @@ void BM_RunAgainstCurl(benchmark::State& state)
     Fixture& fixture = SharedFixture();
     const QProcessEnvironment environment =
         CliEnvironment(fixture.server, ApiKey, fixture.dir.filePath("data"));
-    const QStringList run = {"search",
-                             "--keywords",
-                             fixture.keywordsFile,
-                             "--output",
-                             "run.kvo",
-                             "--output",
-                             "run.csv",
-                             "--output",
-                             "run.html",
-                             "--on-failure",
-                             "stop",
-                             "--details",
-                             perKeyword ? "per-keyword" : "per-video"};
+    const QStringList run =
+        SearchRunArguments(fixture.keywordsFile, perKeyword ? QStringLiteral("per-keyword")
+                                                            : QStringLiteral("per-video"));
     const QStringList curl = {
         "-sS",      "--fail",
         "--cacert", fixture.server.CaFile(),

@@ -104,19 +104,8 @@ void RunTimed(benchmark::State& state, const QString& program, const QStringList
 
 void CliRun(benchmark::State& state, const char* details, int expectedRequests, bool history)
 {
-    QStringList arguments = {"search",
-                             "--keywords",
-                             SharedFixture().keywordsFile,
-                             "--output",
-                             "run.kvo",
-                             "--output",
-                             "run.csv",
-                             "--output",
-                             "run.html",
-                             "--on-failure",
-                             "stop",
-                             "--details",
-                             QString::fromLatin1(details)};
+    QStringList arguments =
+        SearchRunArguments(SharedFixture().keywordsFile, QString::fromLatin1(details));
     if (!history)
         arguments.append("--no-history");
     RunTimed(state, QStringLiteral(KORVELO_CLI_PROGRAM), arguments, expectedRequests);

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 
 // korvelo-cli's environment against the test server: the key, the server's address and CA, and
 // a data folder (the history) of the benchmark's own.
@@ -19,6 +20,15 @@ inline QProcessEnvironment CliEnvironment(const TestHttpsServer& server, const Q
     environment.insert("KORVELO_TEST_CA_FILE", server.CaFile());
     environment.insert("XDG_DATA_HOME", dataFolder);
     return environment;
+}
+
+// The benchmarks' search run: the keyword file to a project file, a CSV and an HTML file, No to
+// every question, details as given ("per-video" or "per-keyword").
+inline QStringList SearchRunArguments(const QString& keywordsFile, const QString& details)
+{
+    return {"search",   "--keywords", keywordsFile, "--output", "run.kvo",
+            "--output", "run.csv",    "--output",   "run.html", "--on-failure",
+            "stop",     "--details",  details};
 }
 
 // Runs program in folder to its end, its standard input closed and its standard error passed on;

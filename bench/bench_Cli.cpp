@@ -1,8 +1,11 @@
 // A 50-keyword run of korvelo-cli against the local test server, every response held back by
 // 20 ms: 50 searches and 1,000 details requests, so the floor is 1,050 x 20 ms = 21 s. The run
-// keeps its history as by default, and once more with --no-history. The peer
-// is the plain curl command line, one process per request, as a shell script would do it (it
-// only fetches; it reads no response).
+// keeps its history as by default, and once more with --no-history.
+//
+// Its peer is one curl process sending the same requests over one connection (it only fetches;
+// it reads no response), with details per video (1,050 requests) and per keyword (50 searches and
+// 50 details requests). Goal: the run at most 1.10 x that curl process, both ways (vs_curl). The
+// plain curl command line once per request, as a shell script would do it, is shown too.
 
 #include "ApiResponses.h"
 #include "BenchMain.h"
@@ -44,6 +47,10 @@ struct Fixture
     QTemporaryDir dir;
     QString keywordsFile;
     QString urlsFile;
+    // The run's requests as one curl process reads them from a file: details per video, per
+    // keyword.
+    QString perVideoCurlConfig;
+    QString perKeywordCurlConfig;
 
     explicit Fixture(int delayMs)
     {
@@ -54,35 +61,60 @@ struct Fixture
             if (url.path() == QLatin1String("/youtube/v3/search"))
                 response = TestHttpsServer::Response::Json(
                     SearchBodyOf(query.queryItemValue("q", QUrl::FullyDecoded)));
+            else if (const QByteArray ids = query.queryItemValue("id").toLatin1();
+                     ids.contains(','))
+                response = TestHttpsServer::Response::Json(FullDetailsBodyFor(ids));
             else
-                response = TestHttpsServer::Response::Json(
-                    FullDetailsBody(query.queryItemValue("id").toLatin1()));
+                response = TestHttpsServer::Response::Json(FullDetailsBody(ids));
             response.delayMs = delayMs;
             return response;
         });
 
         QByteArray keywords;
         QByteArray urls;
+        QByteArray perKeyword;
+        const auto curlEntry = [](const QString& address) {
+            return "url = \"" + address.toLatin1() + "\"\noutput = \"/dev/null\"\n";
+        };
         for (int k = 0; k < KeywordCount; ++k) {
             const QString keyword = QStringLiteral("keyword%1").arg(k);
             keywords += keyword.toLatin1() + "\n";
-            urls += BuildSearchAddress(keyword, ApiKey, server.BaseAddress()).toLatin1() + "\n";
-            for (int i = 0; i < VideosPerKeyword; ++i)
-                urls += BuildDetailsAddress(keyword + "-v" + QString::number(i), ApiKey,
-                                            server.BaseAddress())
-                            .toLatin1() +
-                        "\n";
+            const QString search = BuildSearchAddress(keyword, ApiKey, server.BaseAddress());
+            urls += search.toLatin1() + "\n";
+            perKeyword += curlEntry(search);
+            QStringList ids;
+            for (int i = 0; i < VideosPerKeyword; ++i) {
+                ids.append(keyword + "-v" + QString::number(i));
+                urls +=
+                    BuildDetailsAddress(ids.last(), ApiKey, server.BaseAddress()).toLatin1() + "\n";
+            }
+            perKeyword += curlEntry(BuildBatchDetailsAddress(ids, ApiKey, server.BaseAddress()));
         }
-        keywordsFile = dir.filePath("keywords.txt");
-        urlsFile = dir.filePath("urls.txt");
-        QFile k(keywordsFile);
-        k.open(QIODevice::WriteOnly);
-        k.write(keywords);
-        QFile u(urlsFile);
-        u.open(QIODevice::WriteOnly);
-        u.write(urls);
+        QByteArray perVideo;
+        for (const QByteArray& url : urls.trimmed().split('\n'))
+            perVideo += curlEntry(QString::fromLatin1(url));
+        keywordsFile = Write("keywords.txt", keywords);
+        urlsFile = Write("urls.txt", urls);
+        perVideoCurlConfig = Write("per-video.cfg", perVideo);
+        perKeywordCurlConfig = Write("per-keyword.cfg", perKeyword);
+    }
+
+    QString Write(const QString& name, const QByteArray& bytes)
+    {
+        const QString fileName = dir.filePath(name);
+        QFile file(fileName);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return fileName;
     }
 };
+
+// The program under test: the build's own, or another build of it named by KORVELO_BENCH_CLI (to
+// compare two builds on the same fixture).
+QString CliProgram()
+{
+    return qEnvironmentVariable("KORVELO_BENCH_CLI", QStringLiteral(KORVELO_CLI_PROGRAM));
+}
 
 Fixture& SharedFixture(int delayMs = DelayMs)
 {
@@ -129,8 +161,7 @@ void CliSearchRun(benchmark::State& state, int delayMs, bool history = true)
         "run.csv", "--output",   "run.html",           "--on-failure", "stop"};
     if (!history)
         arguments.append("--no-history");
-    RunTimed(state, fixture, QStringLiteral(KORVELO_CLI_PROGRAM), arguments, environment,
-             RequestCount, delayMs > 0);
+    RunTimed(state, fixture, CliProgram(), arguments, environment, RequestCount, delayMs > 0);
 }
 
 void BM_CliSearchRun(benchmark::State& state)
@@ -188,6 +219,54 @@ void BM_CurlProcessPerRequest(benchmark::State& state)
              QProcessEnvironment::systemEnvironment(), RequestCount);
 }
 
+// The run against one curl process sending its requests over one connection, each timed in the
+// same iteration so that both see the same load on the machine. Argument 0: details per video;
+// 1: per keyword. The iteration's time is the run's.
+void BM_RunAgainstCurl(benchmark::State& state)
+{
+    const bool perKeyword = state.range(0) == 1;
+    Fixture& fixture = SharedFixture();
+    const QProcessEnvironment environment =
+        CliEnvironment(fixture.server, ApiKey, fixture.dir.filePath("data"));
+    const QStringList run =
+        SearchRunArguments(fixture.keywordsFile, perKeyword ? QStringLiteral("per-keyword")
+                                                            : QStringLiteral("per-video"));
+    const QStringList curl = {
+        "-sS",      "--fail",
+        "--cacert", fixture.server.CaFile(),
+        "--config", perKeyword ? fixture.perKeywordCurlConfig : fixture.perVideoCurlConfig};
+    const int requests = perKeyword ? 2 * KeywordCount : RequestCount;
+    // Each on one connection, every request arrived, and no failure.
+    const auto timed = [&](const QString& program, const QStringList& arguments,
+                           const QProcessEnvironment& with) {
+        fixture.server.ClearRecords();
+        bool succeeded = false;
+        const double seconds =
+            RunTimedProcess(program, arguments, with, fixture.dir.path(), succeeded);
+        if (!succeeded || fixture.server.Requests().size() != requests ||
+            fixture.server.ConnectionCount() != 1)
+            state.SkipWithError("a request failed or went over another connection");
+        return seconds;
+    };
+    for (auto _ : state) {
+        const double curlSeconds =
+            timed(QStringLiteral("curl"), curl, QProcessEnvironment::systemEnvironment());
+        const double runSeconds = timed(CliProgram(), run, environment);
+        state.SetIterationTime(runSeconds);
+        state.counters["curl_s"] = curlSeconds;
+        state.counters["vs_curl"] = runSeconds / curlSeconds;
+    }
+    state.counters["requests"] = requests;
+}
+
+BENCHMARK(BM_RunAgainstCurl)
+    ->ArgName("per_keyword")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kSecond);
 BENCHMARK(BM_CliSearchRun)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_CliSearchRunNoHistory)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_CliSearchRunWithoutDelay)

@@ -156,19 +156,8 @@ void RunTimed(benchmark::State& state, const QString& program, const QStringList
 void CliRun(benchmark::State& state, const char* details, int expectedRequests, bool history,
             int results = VideosPerKeyword)
 {
-    QStringList arguments = {"search",
-                             "--keywords",
-                             SharedFixture(results).keywordsFile,
-                             "--output",
-                             "run.kvo",
-                             "--output",
-                             "run.csv",
-                             "--output",
-                             "run.html",
-                             "--on-failure",
-                             "stop",
-                             "--details",
-                             QString::fromLatin1(details)};
+    QStringList arguments =
+        SearchRunArguments(SharedFixture(results).keywordsFile, QString::fromLatin1(details));
     if (!history)
         arguments.append("--no-history");
     if (results != VideosPerKeyword)

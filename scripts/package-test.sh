@@ -21,11 +21,7 @@ echo "package-test: built $deb"
 dpkg-deb --field "$deb" Package Version Depends
 contents=$(dpkg-deb --contents "$deb")
 grep -q './usr/bin/korvelo-cli$' <<<"$contents"
-# The keyring module, in the package's own library folder; its libraries in the dependencies.
-grep -Eq '/korvelo/libkorvelo-keyring\.so$' <<<"$contents" || {
-    echo "package-test: the keyring module is not in the package" >&2
-    exit 1
-}
+# The keyring's library in the dependencies.
 dpkg-deb --field "$deb" Depends | grep -q libqt6keychain || {
     echo "package-test: the package does not depend on QtKeychain" >&2
     exit 1
@@ -68,16 +64,6 @@ if grep -Eq 'libQt6(Gui|Widgets)' <<<"$libraries"; then
     echo "package-test: korvelo-cli links Qt Gui or Widgets" >&2
     exit 1
 fi
-# The keyring's libraries load only with the keyring module, when the key store is used.
-if grep -Eq 'libqt6keychain|libQt6DBus' <<<"$libraries"; then
-    echo "package-test: korvelo-cli links the keyring's libraries" >&2
-    exit 1
-fi
-loads=$(LD_DEBUG=files /usr/bin/korvelo-cli --version 2>&1 >/dev/null)
-if grep -q libkorvelo-keyring <<<"$loads"; then
-    echo "package-test: korvelo-cli --version loads the keyring module" >&2
-    exit 1
-fi
 if grep -q KORVELO_TEST_API_BASE /usr/bin/korvelo-cli; then
     echo "package-test: the installed korvelo-cli reads the test base address" >&2
     exit 1
@@ -87,8 +73,8 @@ status=0
 test "$status" -eq 2
 
 # The key store of the installed program, each check in a private session with its own keyring:
-# the module is found and loaded, the key goes in, is read back and removed. Without a keyring
-# service, and with the module missing, the keyring cannot be reached: the usual messages.
+# the key goes in, is read back and removed. Without a keyring service the keyring cannot be
+# reached: the usual messages.
 fail() { echo "package-test: $*" >&2; exit 1; }
 # Runs "$@" (korvelo-cli with its arguments); fails unless it ends with status $1 and its standard
 # error has the line $2.
@@ -102,18 +88,14 @@ expect() {
 no_key_line="No API key. Set the environment variable KORVELO_API_KEY, or store a key with"
 key_store_works() {
     printf 'package-key\n' | /usr/bin/korvelo-cli key set || fail "key set failed"
-    local loads
-    loads=$(LD_DEBUG=files /usr/bin/korvelo-cli quota 2>&1 >/dev/null) ||
-        fail "the stored key was not read"
-    grep -q 'file=libkorvelo-keyring\.so .*dynamically loaded' <<<"$loads" ||
-        fail "the key store did not load the keyring module"
+    /usr/bin/korvelo-cli quota >/dev/null || fail "the stored key was not read"
     /usr/bin/korvelo-cli key clear || fail "key clear failed"
     expect 2 "$no_key_line" /usr/bin/korvelo-cli quota
 }
 # The keyring cannot be reached: "$@" runs korvelo-cli.
 key_store_unreachable() {
-    expect 1 "Failed to set data for 'APIkey'" "$@" key set <<<"never-stored"
-    expect 1 "Failed to remove data for 'APIkey'" "$@" key clear
+    expect 1 "korvelo-cli: Failed to set data for 'APIkey'" "$@" key set <<<"never-stored"
+    expect 1 "korvelo-cli: Failed to remove data for 'APIkey'" "$@" key clear
     expect 2 "$no_key_line" "$@" quota
 }
 in_session() {
@@ -123,11 +105,5 @@ in_session() {
 in_session key_store_works
 in_session key_store_unreachable env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISPLAY \
     /usr/bin/korvelo-cli
-module=$(dpkg -L korvelo | grep '/libkorvelo-keyring\.so$')
-$SUDO mv "$module" "$module.away"
-status=0
-in_session key_store_unreachable /usr/bin/korvelo-cli || status=$?
-$SUDO mv "$module.away" "$module"
-test "$status" -eq 0
 
 echo "package-test: korvelo installs and korvelo-cli runs"

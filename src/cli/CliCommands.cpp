@@ -46,7 +46,7 @@ QString FindApiKey()
 
 enum class ProjectLoad
 {
-    Unreadable, // nothing loaded: every output stays untouched
+    Unreadable, // nothing loaded (no file, or a fault at its first line): outputs stay untouched
     Partial,    // a fault part way: what loaded before it stays, as in the window
     Loaded
 };
@@ -65,6 +65,10 @@ ProjectLoad LoadProjectOf(const QString& fileName, QStringList& keywordLines, Re
         LoadProject(text, keywordLines, model);
     } catch (const UserError& error) {
         ReportFailure(error.Message());
+        // Nothing loaded, as from a file that is no project (a keyword list): an output would
+        // only replace a file with an empty table.
+        if (keywordLines.isEmpty() && model.RowCount() == 0)
+            return ProjectLoad::Unreadable;
         return ProjectLoad::Partial;
     }
     return ProjectLoad::Loaded;
@@ -142,13 +146,14 @@ QStringList ContradictingFlags(const CliOptions& options, const SearchOptions& k
     return flags;
 }
 
-// --wait-for-reset: says until when, then waits for the quota's reset. False when Ctrl+C ended
-// the wait.
-bool WaitForReset(QuotaClock& clock, const SearchHost& host)
+// --wait-for-reset: says until when, then waits for the quota's reset or a Ctrl+C. After a
+// Ctrl+C the run still goes on, and stops before its next search: so it is kept as stopped where
+// it was, and --resume takes it up.
+void WaitForReset(QuotaClock& clock, const SearchHost& host)
 {
     const QDateTime reset = QuotaDayAt(clock.NowUtc()).resetUtc;
     WriteError(QuotaWaitLine(reset, UserTimeDisplay()) + QLatin1Char('\n'));
-    return WaitForQuotaReset(clock, reset, [&host] { return host.StopRequested(); });
+    WaitForQuotaReset(clock, reset, [&host] { return host.StopRequested(); });
 }
 
 // --wait-for-reset: a search that failed with the daily quota used up ends the run for now
@@ -312,8 +317,6 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection,
 
     CliHost host(lines, model, mode, answers ? &*answers : nullptr, IsTerminal(stderr));
     CliHost::InstallInterruptHandler();
-    OutputDrafts drafts(options.outputs);
-    host.WorkWhileWaiting([&drafts, &model] { drafts.Update(model); });
     QuotaWaitingHost waitingHost(host);
     SearchHost& runHost = options.waitForReset ? static_cast<SearchHost&>(waitingHost)
                                                : static_cast<SearchHost&>(host);
@@ -322,9 +325,9 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection,
     try {
         if (!client)
             client = std::make_unique<HttpClient>(connection.extraCaFile);
-        if (options.waitForReset && runsShort && !WaitForReset(clock, host)) {
-            outcome.end = RunEnd::Stopped;
-        } else if (resumed) {
+        if (options.waitForReset && runsShort)
+            WaitForReset(clock, host);
+        if (resumed) {
             const std::optional<RunOutcome> continued =
                 session->Continue(*resumed, apiKey, *client, runHost, connection.apiBase);
             if (!continued) {
@@ -340,14 +343,7 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection,
         while (outcome.end == RunEnd::Declined && waitingHost.TakeQuotaUsedUp()) {
             HistoryStore* history = session->History();
             const qint64 runId = session->RunId();
-            if (!WaitForReset(clock, host)) {
-                // Kept as stopped, so that --resume goes on with it.
-                if (history && runId != 0)
-                    history->FinishRun(runId, RunState::Stopped, QString(), outcome.nextLine,
-                                       outcome.nextRunningNumber);
-                outcome.end = RunEnd::Stopped;
-                break;
-            }
+            WaitForReset(clock, host);
             if (history && runId != 0) {
                 const KeptRunLookup lookup = session->FindKeptRun(runId);
                 const std::optional<RunOutcome> continued =
@@ -380,16 +376,21 @@ int RunSearchCommand(const CliOptions& options, const CliConnection& connection,
     ReportHistoryWarning();
 
     // A Ctrl+C during the last keyword, which the run then finished, is reported as a stop too.
+    // The keywords counted are those handled to their end.
     const bool stopped = outcome.end == RunEnd::Stopped || host.StopRequested();
     if (stopped)
         WriteError(QStringLiteral("Stopped after %1 of %2 keywords.\n")
-                       .arg(host.KeywordsStarted())
+                       .arg(KeywordCount(lines.mid(0, outcome.nextLine)))
                        .arg(host.KeywordCount()));
 
     // The rows cost the user's quota: they are written whatever ended the run, while the history
-    // closes (both end waiting for the disk).
+    // closes (both end waiting for the disk). A run stopped before it has rows leaves the outputs
+    // as they are: in a job on a schedule they hold the last run's results.
+    const bool nothingToWrite = stopped && model.RowCount() == 0;
     std::future<bool> writing = std::async(std::launch::async, [&] {
-        bool written = WriteOutputs(options.outputs, lines, model, &drafts);
+        if (nothingToWrite)
+            return true;
+        bool written = WriteOutputs(options.outputs, lines, model);
         // The rows were fetched today.
         if (!WriteSummaryOutputs(options.summaryOutputs, model, QDate::currentDate()))
             written = false;

@@ -86,9 +86,10 @@ bool CliHost::StopRequested() const
 
 bool CliHost::AskYesNo(const QString& question, const FailedRequest& failure)
 {
-    // What the API said about the failure, in one line just before the question.
+    // What the API said about the failure (or that nothing answered), in one line just before
+    // the question.
     const QString explanation =
-        FailureLine(failure.body, QDateTime::currentDateTimeUtc(), UserTimeDisplay());
+        FailedRequestLine(failure, QDateTime::currentDateTimeUtc(), UserTimeDisplay());
     if (!explanation.isEmpty()) {
         ClearProgress();
         WriteError(EscapeControlCharacters(explanation) + QLatin1Char('\n'));
@@ -149,12 +150,6 @@ void CliHost::AppendRow(std::unique_ptr<VideoRecord> record, RowExtras extras)
 {
     m_model.AddResultRow(std::move(record), std::move(extras));
     ShowProgress();
-}
-
-void CliHost::AwaitingResponse()
-{
-    if (m_whileWaiting)
-        m_whileWaiting();
 }
 
 void CliHost::ChannelsAnswered(const ChannelsAnswer& answer)

@@ -5,8 +5,6 @@
 
 #include <QStringList>
 
-#include <functional>
-#include <utility>
 #include <vector>
 
 class AnswerInput;
@@ -36,15 +34,6 @@ public:
     // The sizes go into the model; a keyword whose sizes stay unknown gets one line on standard
     // error, and the run goes on.
     void ChannelsAnswered(const ChannelsAnswer& answer) override;
-    // Does the work given to WorkWhileWaiting.
-    void AwaitingResponse() override;
-
-    // Work for the moments the run waits for the server (the outputs' drafts).
-    void WorkWhileWaiting(std::function<void()> work) { m_whileWaiting = std::move(work); }
-
-    // The number in the list of the last keyword started (keywords before a continued run's
-    // start count as started).
-    int KeywordsStarted() const { return m_keywordIndex; }
     // Keywords the run would search in all.
     int KeywordCount() const { return m_keywordCount; }
     // Requests sent so far.
@@ -70,5 +59,4 @@ private:
     int m_keywordIndex = 0;
     std::vector<int> m_keywordNumbers; // per line: the number of its keyword (or the one before)
     int m_requests = 0;
-    std::function<void()> m_whileWaiting;
 };

@@ -560,7 +560,8 @@ const CliCommandEntry Table[] = {
      "Researches video keywords with the YouTube Data API v3 and writes the same files as the "
      "Korvelo window: project files (.kvo), CSV and HTML.",
      "Run 'korvelo-cli COMMAND --help' for the options of a command.\n\n"
-     "Exit status: 0 success; 1 the run or load ended by a failure or a No; 2 a usage error.",
+     "Exit status: 0 success; 1 the run or load ended by a failure or a No; 2 a usage error, "
+     "no API key, or a run or keyword the history does not hold.",
      nullptr, nullptr},
 
     {"search", "Search a list of keywords and write the results.",

@@ -19,7 +19,8 @@
 void ReportFailure(const QString& message)
 {
     // Messages carry file names and text read from files and responses.
-    WriteError(EscapeControlCharacters(ErrorText(message)) + QLatin1Char('\n'));
+    WriteError(QStringLiteral("korvelo-cli: ") + EscapeControlCharacters(ErrorText(message)) +
+               QLatin1Char('\n'));
 }
 
 namespace {
@@ -97,59 +98,31 @@ bool CheckOutputsCreatable(const QList<SummaryOutputFile>& outputs)
     return CheckFilesCreatable(fileNames);
 }
 
-// Beyond this a draft would hold a very long run's text twice in memory.
-constexpr qsizetype DraftLimit = 64 * 1024 * 1024;
-
-OutputDrafts::OutputDrafts(const QList<OutputFile>& outputs)
-    : m_outputs(outputs), m_drafts(size_t(outputs.size()), EncodedLines(DraftLimit))
-{
-}
-
-void OutputDrafts::Update(const ResultsModel& model)
-{
-    for (qsizetype i = 0; i < m_outputs.size(); ++i) {
-        EncodedLines& draft = m_drafts[size_t(i)];
-        switch (m_outputs[i].format) {
-        case OutputFormat::Project:
-            DraftProjectRows(model, draft);
-            break;
-        case OutputFormat::Csv:
-            DraftCsvRows(model, draft);
-            break;
-        case OutputFormat::Html:
-            DraftHtmlRows(model, draft);
-            break;
-        }
-    }
-}
-
 bool WriteOutputs(const QList<OutputFile>& outputs, const QStringList& keywordLines,
-                  const ResultsModel& model, const OutputDrafts* drafts)
+                  const ResultsModel& model)
 {
     // Each file ends waiting for the disk; written side by side, those waits overlap. The table is
     // only read meanwhile. Failures are reported in the order the files were given.
     std::vector<std::future<QString>> writes;
-    for (qsizetype i = 0; i < outputs.size(); ++i) {
-        const EncodedLines* drafted = drafts ? &drafts->Draft(i) : nullptr;
-        writes.push_back(
-            std::async(std::launch::async, [&keywordLines, &model, output = outputs[i], drafted] {
-                try {
-                    switch (output.format) {
-                    case OutputFormat::Project:
-                        SaveProject(keywordLines, model, output.fileName, drafted);
-                        break;
-                    case OutputFormat::Csv:
-                        ExportToCSV(model, output.fileName, ListSeparator(), drafted);
-                        break;
-                    case OutputFormat::Html:
-                        ExportToHTML(model, output.fileName, drafted);
-                        break;
-                    }
-                } catch (const UserError& error) {
-                    return error.Message();
+    for (const OutputFile& output : outputs) {
+        writes.push_back(std::async(std::launch::async, [&keywordLines, &model, output] {
+            try {
+                switch (output.format) {
+                case OutputFormat::Project:
+                    SaveProject(keywordLines, model, output.fileName);
+                    break;
+                case OutputFormat::Csv:
+                    ExportToCSV(model, output.fileName);
+                    break;
+                case OutputFormat::Html:
+                    ExportToHTML(model, output.fileName);
+                    break;
                 }
-                return QString();
-            }));
+            } catch (const UserError& error) {
+                return error.Message();
+            }
+            return QString();
+        }));
     }
     bool allWritten = true;
     for (std::future<QString>& write : writes) {

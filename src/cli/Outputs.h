@@ -1,19 +1,16 @@
 #pragma once
 
 #include "cli/CliOptions.h"
-#include "core/files/TextFile.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <vector>
-
 class QDate;
 class ResultsModel;
 
-// Writes ErrorText(message) (UserError.h), control characters escaped
-// (EscapeControlCharacters), and a line break to standard error.
+// Writes "korvelo-cli: " (as a usage error begins), ErrorText(message) (UserError.h) with its
+// control characters escaped (EscapeControlCharacters), and a line break to standard error.
 void ReportFailure(const QString& message);
 
 // Throws UsageError when two of the outputs, summary outputs and ideas outputs name the same file
@@ -31,28 +28,11 @@ void CheckOutputsDistinct(const QList<OutputFile>& outputs,
 bool CheckOutputsCreatable(const QList<OutputFile>& outputs);
 bool CheckOutputsCreatable(const QList<SummaryOutputFile>& outputs);
 
-// The outputs' row lines, made while a run waits for the server so that its files are written
-// soon after the last answer. Each draft holds 64 MB at most; the rows after it are made when the
-// file is written.
-class OutputDrafts
-{
-public:
-    explicit OutputDrafts(const QList<OutputFile>& outputs);
-    // Makes the lines of the rows appended since; the rows before must be unchanged.
-    void Update(const ResultsModel& model);
-    // The draft for outputs[index].
-    const EncodedLines& Draft(qsizetype index) const { return m_drafts[size_t(index)]; }
-
-private:
-    QList<OutputFile> m_outputs;
-    std::vector<EncodedLines> m_drafts;
-};
-
 // Writes the keyword lines and rows to each output in the format its extension asks for. A
 // file that cannot be written is reported and the next one is still written. True when every
-// output was written. drafts: made for the same outputs and model, or null.
+// output was written.
 bool WriteOutputs(const QList<OutputFile>& outputs, const QStringList& keywordLines,
-                  const ResultsModel& model, const OutputDrafts* drafts = nullptr);
+                  const ResultsModel& model);
 
 // Writes the keyword summary of the rows, ages counted to asOf, to each output in the form its
 // extension asks for, as WriteOutputs does. Videos whose upload date does not read are named on

@@ -8,8 +8,6 @@
 
 #include <QCoreApplication>
 
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 
 #ifdef __GLIBC__
@@ -59,10 +57,5 @@ int main(int argc, char* argv[])
     } catch (...) {
         WriteError(QStringLiteral("An unexpected error ended korvelo-cli.\n"));
     }
-    // Every command has written and closed what it keeps; what is left is memory and handles the
-    // system takes back at once. Taking Qt, OpenSSL and libcurl down piece by piece would only
-    // delay the end of every run.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(code);
+    return code;
 }

@@ -209,6 +209,8 @@ private slots:
     void usageErrors();
     void help_data();
     void help();
+    void exitStatusTwoAsDocumented_data();
+    void exitStatusTwoAsDocumented();
     void sortHelpNamesTheColumns();
     void convertSorts_data();
     void convertSorts();
@@ -468,7 +470,7 @@ void CliTest::failuresAndAnswers_data()
     // The rows so far are written; the message gets the error box's full stop.
     QTest::newRow("required value missing")
         << "no pageInfo" << cont << QByteArray() << 1 << QList<int>{1, 3}
-        << QByteArray("The search response has no \"pageInfo\" value.\n");
+        << QByteArray("korvelo-cli: The search response has no \"pageInfo\" value.\n");
     // What the API said comes in one line just before the question.
     const QTime reset = QuotaDayAt(QDateTime::currentDateTimeUtc()).resetUtc.time(); // TZ=UTC
     QTest::newRow("search quota used up, stop")
@@ -487,11 +489,14 @@ void CliTest::failuresAndAnswers_data()
                "\nAbnormal termination of HTTP Request. Response code: 400.\n"
                "Would you like to continue to handle next video?\n"
                "Yes (--on-failure continue)\n";
+    // Nothing answered: the words of a key check, in the same place.
     QTest::newRow("no connection: -1")
         << "refused" << cont << QByteArray() << 0 << QList<int>{}
-        << QByteArray("Abnormal termination of HTTP Request. Response code: -1.\n"
+        << QByteArray("no response from the API: check the network\n"
+                      "Abnormal termination of HTTP Request. Response code: -1.\n"
                       "Would you like to continue to handle next keywords?\n"
                       "Yes (--on-failure continue)\n"
+                      "no response from the API: check the network\n"
                       "Abnormal termination of HTTP Request. Response code: -1.\n"
                       "Would you like to continue to handle next keywords?\n"
                       "Yes (--on-failure continue)\n");
@@ -541,7 +546,7 @@ void CliTest::outputsCheckedBeforeTheRun()
     const Result result = Run({"search", "--keywords", Keywords("cats\n"), "-o", "old.csv", "-o",
                                "missing/out.html", "-o", "new.kvo"});
     QCOMPARE(result.exitCode, 1);
-    QVERIFY2(result.err.startsWith("Cannot create file \"" +
+    QVERIFY2(result.err.startsWith("korvelo-cli: Cannot create file \"" +
                                    QDir::toNativeSeparators(Path("missing/out.html")).toUtf8() +
                                    "\". "),
              result.err.constData());
@@ -979,6 +984,46 @@ void CliTest::help()
         QVERIFY2(QString::fromUtf8(line).size() <= 80, line.constData());
 }
 
+void CliTest::exitStatusTwoAsDocumented_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("apiKey"); // null: none
+
+    QTest::newRow("usage error") << QStringList{"search", "--output", "a.csv"} << EnvironmentKey;
+    QTest::newRow("no API key") << QStringList{"search", "--keywords", "k.txt", "-o", "a.csv"}
+                                << QByteArray();
+    QTest::newRow("a run the history does not hold")
+        << QStringList{"history", "export", "7", "-o", "a.csv"} << EnvironmentKey;
+    QTest::newRow("a keyword the history does not hold")
+        << QStringList{"history", "trend", "cats", "-o", "a.csv"} << EnvironmentKey;
+}
+
+void CliTest::exitStatusTwoAsDocumented()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, apiKey);
+
+    // What the program does...
+    Keywords("cats\n");
+    if (apiKey.isNull()) {
+        QCOMPARE(Run({"key", "clear"}, {}, QByteArray()).exitCode, 0);
+        QSettings settings("Pelmont", "Korvelo");
+        settings.remove("Settings/APIkey");
+        settings.sync();
+    }
+    QCOMPARE(Run(arguments, {}, apiKey).exitCode, 2);
+    QVERIFY(!QFile::exists(Path("a.csv")));
+
+    // ...is what its help and the README say.
+    const QString documented = QStringLiteral(
+        "2 a usage error, no API key, or a run or keyword the history does not hold");
+    const Result help = Run({"--help"});
+    QVERIFY2(QString::fromUtf8(help.out).simplified().contains(documented), help.out.constData());
+    QFile readme(QStringLiteral(KORVELO_README));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(readme.readAll()).simplified().contains(documented));
+}
+
 void CliTest::sortHelpNamesTheColumns()
 {
     const Result result = Run({"convert", "--help"});
@@ -1115,11 +1160,19 @@ void CliTest::convertFailures_data()
                                 "k\x01";
     QTest::newRow("short row line: rows before it are written")
         << "1\r\nalpha\r\n3\r\n" + rows[0] + "\r\n" + shortRow + "\r\n" + rows[1] + "\r\n"
-        << 1 << QList<int>{1} << QByteArray("List index out of bounds (12)\n");
-    QTest::newRow("bad count line") << QByteArray("two\r\n") << 1 << QList<int>{}
-                                    << QByteArray("'two' is not a valid integer value.\n");
+        << 1 << QList<int>{1} << QByteArray("korvelo-cli: List index out of bounds (12)\n");
+    // Nothing loaded: no output replaces a file with an empty table.
+    QTest::newRow("bad count line: outputs untouched")
+        << QByteArray("two\r\n") << 1 << QList<int>{-1}
+        << QByteArray("korvelo-cli: 'two' is not a valid integer value.\n");
+    QTest::newRow("a keyword list: outputs untouched")
+        << QByteArray("home espresso\nmilk frother\n") << 1 << QList<int>{-1}
+        << QByteArray("korvelo-cli: 'home espresso' is not a valid integer value.\n");
+    QTest::newRow("keyword count beyond the file: the keyword lines read are written")
+        << QByteArray("3\r\nalpha\r\n") << 1 << QList<int>{}
+        << QByteArray("korvelo-cli: List index out of bounds (");
     QTest::newRow("missing file: outputs untouched")
-        << QByteArray() << 1 << QList<int>{-1} << QByteArray("Cannot open file \"");
+        << QByteArray() << 1 << QList<int>{-1} << QByteArray("korvelo-cli: Cannot open file \"");
     QTest::newRow("empty file loads nothing")
         << QByteArray("\xEF\xBB\xBF") << 0 << QList<int>{} << QByteArray();
 }
@@ -1149,7 +1202,8 @@ void CliTest::convertFailures()
         const Result partly =
             Run({"convert", "project.kvo", "-o", "missing/dir/out.html", "-o", "ok.html"});
         QCOMPARE(partly.exitCode, 1);
-        QVERIFY2(partly.err.startsWith("Cannot create file \""), partly.err.constData());
+        QVERIFY2(partly.err.startsWith("korvelo-cli: Cannot create file \""),
+                 partly.err.constData());
         QVERIFY(QFile::exists(Path("ok.html")));
     }
 }
@@ -1276,9 +1330,9 @@ void CliTest::summaryFailures_data()
         << Bom + SummaryHeader +
                "\"alpha\",\"1\",\"100\",\"50\",\"0\",\"315\",\"0\",\"0\",\"120\",\"1\",\"\",\"\","
                "\"\"\r\n"
-        << QByteArray("List index out of bounds");
+        << QByteArray("korvelo-cli: List index out of bounds");
     QTest::newRow("missing file: outputs untouched")
-        << QByteArray() << 1 << QByteArray() << QByteArray("Cannot open file \"");
+        << QByteArray() << 1 << QByteArray() << QByteArray("korvelo-cli: Cannot open file \"");
     QTest::newRow("empty project: the header alone")
         << QByteArray("\xEF\xBB\xBF") << 0 << Bom + SummaryHeader << QByteArray();
 }
@@ -1306,7 +1360,8 @@ void CliTest::summaryFailures()
         const Result partly =
             Run({"summary", "project.kvo", "-o", "missing/dir/s.svg", "-o", "ok.svg"});
         QCOMPARE(partly.exitCode, 1);
-        QVERIFY2(partly.err.startsWith("Cannot create file \""), partly.err.constData());
+        QVERIFY2(partly.err.startsWith("korvelo-cli: Cannot create file \""),
+                 partly.err.constData());
         QVERIFY(QFile::exists(Path("ok.svg")));
     }
 }
@@ -1343,7 +1398,7 @@ void CliTest::searchSummaryCheckedBeforeTheRun()
     const Result result = Run({"search", "--keywords", Keywords("cats\n"), "-o", "out.csv",
                                "--summary", "missing/s.html", "--summary", "s.csv"});
     QCOMPARE(result.exitCode, 1);
-    QVERIFY2(result.err.startsWith("Cannot create file \"" +
+    QVERIFY2(result.err.startsWith("korvelo-cli: Cannot create file \"" +
                                    QDir::toNativeSeparators(Path("missing/s.html")).toUtf8() +
                                    "\". "),
              result.err.constData());
@@ -1511,7 +1566,7 @@ void CliTest::ideasFailures()
     // A project that cannot be read: nothing written.
     Result result = Run({"ideas", "missing.kvo", "-o", "i.csv"});
     QCOMPARE(result.exitCode, 1);
-    QVERIFY2(result.err.startsWith("Cannot open file \""), result.err.constData());
+    QVERIFY2(result.err.startsWith("korvelo-cli: Cannot open file \""), result.err.constData());
     QVERIFY(!QFile::exists(Path("i.csv")));
 
     // An output that is no regular file is refused and left as it is; the others are still

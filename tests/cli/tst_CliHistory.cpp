@@ -21,6 +21,7 @@
 #include <atomic>
 
 #ifdef Q_OS_UNIX
+#include <csignal>
 #include <unistd.h>
 #endif
 
@@ -36,6 +37,13 @@ QByteArray ReadAll(const QString& fileName)
 {
     QFile file(fileName);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteFile(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
 }
 
 // The lines of a file written with CR LF.
@@ -108,6 +116,8 @@ private slots:
     void retentionAtStart();
     void waitForResetGoesOnWithTheRun_data();
     void waitForResetGoesOnWithTheRun();
+    void interruptWhileWaitingKeepsTheRun_data();
+    void interruptWhileWaitingKeepsTheRun();
 
 private:
     Result Run(const QStringList& arguments, const QStringList& wrapper = {});
@@ -848,6 +858,93 @@ void CliHistoryTest::waitForResetGoesOnWithTheRun()
         QVERIFY(!plain.err.contains("Waiting"));
         QVERIFY(plain.err.contains("searches"));
     }
+}
+
+void CliHistoryTest::interruptWhileWaitingKeepsTheRun_data()
+{
+    QTest::addColumn<bool>("quotaAtSearch");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QByteArray>("err");    // the program's last line
+    QTest::addColumn<QByteArray>("listed"); // the end of the run's line in the history list
+#ifdef Q_OS_UNIX
+    // Before the first search: last week's outputs stay, the run is kept to resume.
+    QTest::newRow("Ctrl+C before the first search")
+        << false << int(SIGINT) << QByteArray("Stopped after 0 of 3 keywords.\n")
+        << QByteArray("\t0\tstopped\n");
+    // beta's search failed with the quota used up: beta was never fetched.
+    QTest::newRow("Ctrl+C after the quota ran out at a search")
+        << true << int(SIGINT) << QByteArray("Stopped after 1 of 3 keywords.\n")
+        << QByteArray("\t4\tstopped\n");
+    QTest::newRow("SIGTERM before the first search")
+        << false << int(SIGTERM) << QByteArray() << QByteArray();
+#endif
+}
+
+void CliHistoryTest::interruptWhileWaitingKeepsTheRun()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("signals of Unix");
+#else
+    QFETCH(bool, quotaAtSearch);
+    QFETCH(int, signal);
+    QFETCH(QByteArray, err);
+    QFETCH(QByteArray, listed);
+    // The machine's clock: the program really waits, until the signal.
+    ProgramSettings(m_config->path())
+        ->setValue(QStringLiteral("Quota/SearchesPerDay"), quotaAtSearch ? 100 : 2);
+    m_betaQuotaFailures->store(quotaAtSearch ? 1 : 0);
+    const QByteArray lastWeek = "last week's results\n";
+    for (const QString& extension : QStringList{"kvo", "csv", "html"})
+        QVERIFY(WriteFile(Path("out." + extension), lastWeek));
+
+    QProcess* process = Start(QStringList({"search", "--keywords", KeywordFile(),
+                                           "--wait-for-reset", "--on-failure", "stop"}) +
+                              Outputs);
+    QByteArray said;
+    QElapsedTimer timer;
+    timer.start();
+    while (!said.contains("Waiting until") && timer.elapsed() < 60000) {
+        process->waitForReadyRead(100);
+        said += process->readAllStandardError();
+    }
+    QVERIFY2(said.contains("Waiting until"), said.constData());
+    QCOMPARE(::kill(pid_t(process->processId()), signal), 0);
+    QVERIFY(process->waitForFinished(20000));
+    said += process->readAllStandardError();
+
+    if (signal == SIGTERM) {
+        QCOMPARE(process->exitStatus(), QProcess::CrashExit);
+    } else {
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process->exitCode(), 1);
+        QVERIFY2(said.endsWith("(midnight Pacific Time).\n" + err), said.constData());
+    }
+    const QByteArray rowsSoFar = quotaAtSearch ? ReadAll(Path("out.kvo")) : QByteArray();
+    if (!quotaAtSearch) {
+        // No rows: the outputs stay as they were.
+        for (const QString& extension : QStringList{"kvo", "csv", "html"})
+            QCOMPARE(ReadAll(Path("out." + extension)), lastWeek);
+    } else {
+        QCOMPARE(Lines(rowsSoFar).size(), 1 + 4 + 1 + 4);
+    }
+    if (listed.isEmpty())
+        return;
+
+    // Listed as stopped; --resume goes on from where it stood, to the whole run's files.
+    const Result list = Run({"history", "list"});
+    QCOMPARE(list.out.count('\n'), 1);
+    QVERIFY2(list.out.endsWith(listed), list.out.constData());
+    ProgramSettings(m_config->path())->remove(QStringLiteral("Quota/SearchesPerDay"));
+    const Result resumed = Run(QStringList({"search", "--resume", "last"}) + Outputs);
+    QCOMPARE(resumed.exitCode, 0);
+    for (const QString& extension : QStringList{"kvo", "csv", "html"})
+        QCOMPARE(ReadAll(Path("out." + extension)), Expected(extension));
+    QCOMPARE(SearchesFor("alpha"), 1);
+    QCOMPARE(SearchesFor("beta"), quotaAtSearch ? 2 : 1);
+    QCOMPARE(SearchesFor("gamma"), 1);
+    const Result after = Run({"history", "list"});
+    QVERIFY2(after.out.endsWith("\t9\tcompleted\n"), after.out.constData());
+#endif
 }
 
 QTEST_GUILESS_MAIN(CliHistoryTest)

@@ -283,7 +283,8 @@ void CliSafetyTest::specialFilesRefused()
         QVERIFY(QFile::exists(Path(QStringLiteral("out.csv"))));
         return;
     }
-    QCOMPARE(result.err, "Cannot open file \"" + refused.toUtf8() + "\". Not a regular file.\n");
+    QCOMPARE(result.err,
+             "korvelo-cli: Cannot open file \"" + refused.toUtf8() + "\". Not a regular file.\n");
     QCOMPARE(result.exitCode, 1);
     QVERIFY(!QFile::exists(Path(QStringLiteral("out.csv"))));
 }
@@ -314,7 +315,7 @@ void CliSafetyTest::controlCharactersFromFilesEscaped()
     const Result result = Run({"convert", "crafted.kvo", "-o", "out.csv"});
     QVERIFY(result.finished);
     QCOMPARE(result.exitCode, 1);
-    QCOMPARE(result.err, "'" + shown + "' is not a valid integer value.\n");
+    QCOMPARE(result.err, "korvelo-cli: '" + shown + "' is not a valid integer value.\n");
 }
 
 void CliSafetyTest::controlCharactersFromResponsesEscaped()
@@ -605,7 +606,8 @@ void CliSafetyTest::outputsThatAreNotRegularFiles()
         QVERIFY(written.readAll().startsWith("\xEF\xBB\xBF\"#\""));
         return;
     }
-    QCOMPARE(result.err, "Cannot create file \"" + fileName.toUtf8() + "\". Not a regular file.\n");
+    QCOMPARE(result.err, "korvelo-cli: Cannot create file \"" + fileName.toUtf8() +
+                             "\". Not a regular file.\n");
     QCOMPARE(result.exitCode, 1);
     QVERIFY(existed);
     struct stat after
@@ -665,7 +667,8 @@ void CliSafetyTest::fullDiskFailsTheSave()
     }
     QVERIFY2(result.finished, "the program did not end");
     const QByteArray reason = disk.IsMounted() ? "No space left on device" : "File too large";
-    QCOMPARE(result.err, "Cannot create file \"" + fileName.toUtf8() + "\". " + reason + ".\n");
+    QCOMPARE(result.err,
+             "korvelo-cli: Cannot create file \"" + fileName.toUtf8() + "\". " + reason + ".\n");
     QCOMPARE(result.exitCode, 1);
     QVERIFY(previous.open(QIODevice::ReadOnly));
     QCOMPARE(previous.readAll(), before);

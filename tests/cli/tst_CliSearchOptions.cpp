@@ -12,6 +12,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <memory>
+
 using Response = TestHttpsServer::Response;
 
 namespace {
@@ -65,6 +68,7 @@ private slots:
     void usageErrors();
     void failedChannelsRequestIsOneLine();
     void resumedRunGoesOnWithItsOwnOptions();
+    void resumeAfterUnreadableDetailsTakesTheSearchSentAhead();
 
 private:
     Result Run(const QStringList& arguments);
@@ -275,6 +279,46 @@ void CliSearchOptionsTest::resumedRunGoesOnWithItsOwnOptions()
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(resumed, ReadAll(Path("out.kvo")));
     QCOMPARE(resumedSummary, ReadAll(Path("summary.csv")));
+}
+
+void CliSearchOptionsTest::resumeAfterUnreadableDetailsTakesTheSearchSentAhead()
+{
+    // The details answer of Cats is no JSON, once: the run fails there, after dogs's search went
+    // out ahead of the reading.
+    const FakeApi api = StandardApi();
+    auto unreadable = std::make_shared<std::atomic<int>>(1);
+    m_server->SetHandler([api, unreadable](const TestHttpsServer::Request& request) {
+        if (request.target.startsWith("/youtube/v3/videos?id=v1,v2,v3&") &&
+            unreadable->fetch_sub(1) > 0)
+            return Response::Json("<html>Service Unavailable</html>");
+        return api.Answer(request);
+    });
+    Result result = Run({"search", "--keywords", KeywordFile(), "-o", "out.kvo", "--details",
+                         "per-keyword", "--on-failure", "stop"});
+    QCOMPARE(result.exitCode, 1);
+    const QString dogsSearch = QStringLiteral(
+        "/youtube/v3/search?key=Options-Key&part=snippet&q=dogs&maxResults=20&type=video");
+    QCOMPARE(Targets().filter(QStringLiteral("/search?")).size(), 2);
+    QCOMPARE(Targets().last(), dogsSearch);
+    result = Run({"history", "list"});
+    QVERIFY2(result.out.endsWith("\tfailed\tdetails per keyword\n"), result.out.constData());
+
+    // The resume reads the kept answer of dogs's search instead of sending it again.
+    m_server->ClearRecords();
+    result = Run({"search", "--resume", "last", "-o", "out.kvo"});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(Targets(),
+             QStringList({"/youtube/v3/videos?id=v1,v2,v3&key=Options-Key&part=snippet,"
+                          "contentDetails,statistics,status",
+                          "/youtube/v3/videos?id=d1,v1&key=Options-Key&part=snippet,"
+                          "contentDetails,statistics,status",
+                          "/youtube/v3/search?key=Options-Key&part=snippet&q=birds&maxResults=20&"
+                          "type=video"}));
+    const QByteArray resumed = ReadAll(Path("out.kvo"));
+    result = Run({"search", "--keywords", KeywordFile(), "-o", "out.kvo", "--details",
+                  "per-keyword", "--no-history"});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(resumed, ReadAll(Path("out.kvo")));
 }
 
 QTEST_GUILESS_MAIN(CliSearchOptionsTest)

@@ -137,6 +137,24 @@ inline QByteArray FullDetailsBody(const QByteArray& videoId)
            R"(],"categoryId":"10","liveBroadcastContent":"none","defaultAudioLanguage":"en","localized":{"title":"Relaxing Piano Music","description":"Short"}},"contentDetails":{"duration":"PT3H33M12S","dimension":"2d","definition":"hd","caption":"false","licensedContent":true,"contentRating":{},"projection":"rectangular"},"status":{"uploadStatus":"processed","privacyStatus":"public","license":"youtube","embeddable":true,"publicStatsViewable":true,"madeForKids":false},"statistics":{"viewCount":"123456789","likeCount":"987654","favoriteCount":"0","commentCount":"43210"}}],"pageInfo":{"totalResults":1,"resultsPerPage":1}})";
 }
 
+// A details response with one full video (FullDetailsBody) per id of ids, joined with commas as
+// one request for several videos asks for them.
+inline QByteArray FullDetailsBodyFor(const QByteArray& ids)
+{
+    QByteArray items;
+    int count = 0;
+    for (const QByteArray& id : ids.split(',')) {
+        const QByteArray one = FullDetailsBody(id);
+        // The one video between "items":[ and the closing ]}.
+        const qsizetype begin = one.indexOf("\"items\":[") + 9;
+        const qsizetype end = one.lastIndexOf(']');
+        items += (count++ ? "," : "") + one.mid(begin, end - begin);
+    }
+    return R"({"kind":"youtube#videoListResponse","pageInfo":{"totalResults":)" +
+           QByteArray::number(count) + R"(,"resultsPerPage":)" + QByteArray::number(count) +
+           R"(},"items":[)" + items + "]}";
+}
+
 // ---- Error bodies, as the API sends them with a failed status ----
 
 // Status 403: the project's daily quota is used up.

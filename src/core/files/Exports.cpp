@@ -1,7 +1,6 @@
 #include "core/files/Exports.h"
 
 #include "core/VideoRecord.h"
-#include "core/files/RowLines.h"
 #include "core/files/TextFile.h"
 #include "core/table/ResultsModel.h"
 #include "core/table/WatchPage.h"
@@ -80,8 +79,7 @@ QString CsvRowLine(const ResultRow& row, const QString& separator)
     return line;
 }
 
-void WriteCsv(const ResultsModel& model, QIODevice& device, const QString& separator,
-              const EncodedLines* drafted)
+void WriteCsv(const ResultsModel& model, QIODevice& device, const QString& separator)
 {
     TextLineWriter writer(device);
     QString line;
@@ -91,8 +89,8 @@ void WriteCsv(const ResultsModel& model, QIODevice& device, const QString& separ
         AppendCsvField(line, QString::fromLatin1(ResultColumns()[size_t(column)].caption));
     }
     writer.WriteLine(line);
-    WriteRowLines(writer, model, drafted,
-                  [&](const ResultRow& row) { return CsvRowLine(row, separator); });
+    for (int i = 0; i < model.RowCount(); ++i)
+        writer.WriteLine(CsvRowLine(model.Row(i), separator));
     writer.Finish();
 }
 
@@ -122,7 +120,7 @@ QString HtmlRowLine(const ResultRow& row)
     return line;
 }
 
-void WriteHtml(const ResultsModel& model, QIODevice& device, const EncodedLines* drafted)
+void WriteHtml(const ResultsModel& model, QIODevice& device)
 {
     TextLineWriter writer(device);
     writer.WriteLine(u"<html><head><title>Korvelo Report</title>");
@@ -138,7 +136,8 @@ void WriteHtml(const ResultsModel& model, QIODevice& device, const EncodedLines*
     line.append(u"</tr>");
     writer.WriteLine(line);
 
-    WriteRowLines(writer, model, drafted, HtmlRowLine);
+    for (int i = 0; i < model.RowCount(); ++i)
+        writer.WriteLine(HtmlRowLine(model.Row(i)));
 
     writer.WriteLine(u"</table>");
     writer.WriteLine(u"</body></html>");
@@ -179,35 +178,22 @@ QString EscapeHtml(const QString& text)
     return escaped;
 }
 
-void ExportToCSV(const ResultsModel& model, QIODevice& device, const QString& separator,
-                 const EncodedLines* drafted)
+void ExportToCSV(const ResultsModel& model, QIODevice& device, const QString& separator)
 {
-    WriteCsv(model, device, separator, drafted);
+    WriteCsv(model, device, separator);
 }
 
-void ExportToCSV(const ResultsModel& model, const QString& fileName, const QString& separator,
-                 const EncodedLines* drafted)
+void ExportToCSV(const ResultsModel& model, const QString& fileName, const QString& separator)
 {
-    WriteTextFile(fileName,
-                  [&](QIODevice& device) { WriteCsv(model, device, separator, drafted); });
+    WriteTextFile(fileName, [&](QIODevice& device) { WriteCsv(model, device, separator); });
 }
 
-void ExportToHTML(const ResultsModel& model, QIODevice& device, const EncodedLines* drafted)
+void ExportToHTML(const ResultsModel& model, QIODevice& device)
 {
-    WriteHtml(model, device, drafted);
+    WriteHtml(model, device);
 }
 
-void ExportToHTML(const ResultsModel& model, const QString& fileName, const EncodedLines* drafted)
+void ExportToHTML(const ResultsModel& model, const QString& fileName)
 {
-    WriteTextFile(fileName, [&](QIODevice& device) { WriteHtml(model, device, drafted); });
-}
-
-void DraftCsvRows(const ResultsModel& model, EncodedLines& draft, const QString& separator)
-{
-    DraftRowLines(model, draft, [&](const ResultRow& row) { return CsvRowLine(row, separator); });
-}
-
-void DraftHtmlRows(const ResultsModel& model, EncodedLines& draft)
-{
-    DraftRowLines(model, draft, HtmlRowLine);
+    WriteTextFile(fileName, [&](QIODevice& device) { WriteHtml(model, device); });
 }

@@ -3,7 +3,6 @@
 #include "core/NumberText.h"
 #include "core/UserError.h"
 #include "core/VideoRecord.h"
-#include "core/files/RowLines.h"
 #include "core/table/ResultsModel.h"
 
 #include <QIODevice>
@@ -96,8 +95,7 @@ QString RowLine(const ResultRow& row)
     return line;
 }
 
-void WriteProject(const QStringList& keywordLines, const ResultsModel& model, QIODevice& device,
-                  const EncodedLines* drafted)
+void WriteProject(const QStringList& keywordLines, const ResultsModel& model, QIODevice& device)
 {
     TextLineWriter writer(device);
     writer.WriteLine(QString::number(keywordLines.size()));
@@ -108,7 +106,8 @@ void WriteProject(const QStringList& keywordLines, const ResultsModel& model, QI
         writer.WriteLine(line);
     }
     writer.WriteLine(QString::number(model.RowCount()));
-    WriteRowLines(writer, model, drafted, RowLine);
+    for (int i = 0; i < model.RowCount(); ++i)
+        writer.WriteLine(RowLine(model.Row(i)));
     writer.Finish();
 }
 
@@ -119,22 +118,15 @@ UserError OutOfBounds(qint64 index)
 
 } // namespace
 
-void SaveProject(const QStringList& keywordLines, const ResultsModel& model, QIODevice& device,
-                 const EncodedLines* drafted)
+void SaveProject(const QStringList& keywordLines, const ResultsModel& model, QIODevice& device)
 {
-    WriteProject(keywordLines, model, device, drafted);
+    WriteProject(keywordLines, model, device);
 }
 
 void SaveProject(const QStringList& keywordLines, const ResultsModel& model,
-                 const QString& fileName, const EncodedLines* drafted)
+                 const QString& fileName)
 {
-    WriteTextFile(fileName,
-                  [&](QIODevice& device) { WriteProject(keywordLines, model, device, drafted); });
-}
-
-void DraftProjectRows(const ResultsModel& model, EncodedLines& draft)
-{
-    DraftRowLines(model, draft, RowLine);
+    WriteTextFile(fileName, [&](QIODevice& device) { WriteProject(keywordLines, model, device); });
 }
 
 TextLines ReadProjectFile(const QString& fileName)

@@ -19,18 +19,12 @@ struct VideoRecord;
 // U+0001.
 
 // Writes the keyword lines (as KeywordLines gives them) and every row of the model in its current
-// order. Throws UserError "Stream write error" when the device takes less than given. drafted:
-// the row lines of the model's first rows, made before by DraftProjectRows while those rows stay
-// as they were; the file is the same as without.
-void SaveProject(const QStringList& keywordLines, const ResultsModel& model, QIODevice& device,
-                 const EncodedLines* drafted = nullptr);
+// order. Throws UserError "Stream write error" when the device takes less than given.
+void SaveProject(const QStringList& keywordLines, const ResultsModel& model, QIODevice& device);
 // Writes the named file through WriteTextFile; a failure keeps the previous file. Throws
 // UserError "Cannot create file "%s". %s".
 void SaveProject(const QStringList& keywordLines, const ResultsModel& model,
-                 const QString& fileName, const EncodedLines* drafted = nullptr);
-// Appends to draft the row lines of the rows after those it holds, as many as its limit takes
-// (see Exports.h).
-void DraftProjectRows(const ResultsModel& model, EncodedLines& draft);
+                 const QString& fileName);
 
 // Reads a project file whole, before anything of the current work is touched. Throws UserError
 // "Cannot open file "%s". %s".

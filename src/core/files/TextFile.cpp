@@ -189,29 +189,9 @@ void TextLineWriter::WriteLine(QStringView line)
         Flush();
 }
 
-void TextLineWriter::WriteEncoded(const EncodedLines& lines)
-{
-    Flush();
-    WriteBytes(m_device, lines.Bytes());
-}
-
 void TextLineWriter::Finish()
 {
     Flush();
-}
-
-bool EncodedLines::Append(QStringView line)
-{
-    // Whole lines, as TextLineWriter converts them.
-    const QByteArray bytes = Encode(line);
-    if (m_full || bytes.size() + 2 > m_byteLimit - m_bytes.size()) {
-        m_full = true;
-        return false;
-    }
-    m_bytes.append(bytes);
-    m_bytes.append("\r\n", 2);
-    ++m_count;
-    return true;
 }
 
 void TextLineWriter::Flush()

@@ -7,7 +7,6 @@
 #include <QStringView>
 
 #include <functional>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -22,30 +21,6 @@ class QIODevice;
 // one, the text is UTF-8 when it is valid UTF-8, else the ANSI code page on Windows and
 // Windows-1252 elsewhere, so files written on Western Windows machines load. U+0000 ends the text.
 
-// Lines converted as TextLineWriter converts them, each with its CR LF, kept to be written later
-// in one piece (TextLineWriter::WriteEncoded): the same bytes as writing the lines one by one.
-class EncodedLines
-{
-public:
-    // byteLimit: Append takes no line that would make the bytes more than that.
-    explicit EncodedLines(qsizetype byteLimit = std::numeric_limits<qsizetype>::max())
-        : m_byteLimit(byteLimit)
-    {
-    }
-
-    // False, and nothing kept, when the line does not fit in the limit; IsFull from then on.
-    bool Append(QStringView line);
-    bool IsFull() const { return m_full; }
-    qsizetype Count() const { return m_count; }
-    QByteArrayView Bytes() const { return m_bytes; }
-
-private:
-    QByteArray m_bytes;
-    qsizetype m_count = 0;
-    qsizetype m_byteLimit;
-    bool m_full = false;
-};
-
 // Writes lines to a device, converting and buffering as it goes. Throws UserError
 // "Stream write error" when the device takes fewer bytes than given.
 class TextLineWriter
@@ -58,8 +33,6 @@ public:
 
     // Writes the line and CR LF.
     void WriteLine(QStringView line);
-    // Writes lines converted before, after the lines written so far.
-    void WriteEncoded(const EncodedLines& lines);
     // Writes what is still buffered; call once after the last line.
     void Finish();
 

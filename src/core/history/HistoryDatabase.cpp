@@ -240,6 +240,11 @@ void MakePrivate(const QString& fileName)
 #endif
 }
 
+QString NewerVersionDetail(const QString& fileName)
+{
+    return QStringLiteral("\"%1\" was made by a newer version of Korvelo").arg(fileName);
+}
+
 QString NewConnectionName()
 {
     static std::atomic<int> counter{0};
@@ -350,21 +355,18 @@ bool HistoryDatabase::PrepareSchema()
     int version = UserVersion();
     if (version < 0)
         return false;
+    // Before any setting that writes: a newer program's file stays exactly as it is.
+    if (version > SchemaVersion)
+        return SwitchOff(NewerVersionDetail(m_fileName));
 
     // WAL lets the window and korvelo-cli read and write at the same time. Every commit
     // survives a kill of the program; a power cut, only once the disk has it (see SetDurable).
     // A larger page cache than SQLite's 2 MB default: a keyword's trend reads a few hundred runs.
-    // The log goes into the database every 32 pages rather than SQLite's 1,000: a run commits
-    // while it waits for an answer, so each copy overlaps a round trip, and the close at the end
-    // of a run finds little left to copy, sync and delete.
     if (!UseWriteAheadLog() || !SetDurable(false) ||
         !Run(QStringLiteral("PRAGMA foreign_keys = ON")) ||
-        !Run(QStringLiteral("PRAGMA cache_size = -16384")) || !SetLogCopiedOnCommit(true))
+        !Run(QStringLiteral("PRAGMA cache_size = -16384")))
         return false;
 
-    if (version > SchemaVersion)
-        return SwitchOff(
-            QStringLiteral("\"%1\" was made by a newer version of Korvelo").arg(m_fileName));
     if (version < SchemaVersion) {
         if (!Run(QStringLiteral("BEGIN IMMEDIATE")))
             return false;
@@ -373,9 +375,7 @@ bool HistoryDatabase::PrepareSchema()
         if (version < 0)
             return false;
         if (version > SchemaVersion)
-            return Run(QStringLiteral("ROLLBACK")) &&
-                   SwitchOff(QStringLiteral("\"%1\" was made by a newer version of Korvelo")
-                                 .arg(m_fileName));
+            return Run(QStringLiteral("ROLLBACK")) && SwitchOff(NewerVersionDetail(m_fileName));
         if (version < SchemaVersion) {
             const QStringList statements =
                 version == 0 ? SchemaStatements() : UpgradeStatements(version);
@@ -474,12 +474,6 @@ bool HistoryDatabase::Execute(QSqlQuery& query, const QString& statement,
                               const QVariantList& values)
 {
     return Prepare(query, statement) && Execute(query, values);
-}
-
-bool HistoryDatabase::SetLogCopiedOnCommit(bool copied)
-{
-    return Run(copied ? QStringLiteral("PRAGMA wal_autocheckpoint = 32")
-                      : QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
 }
 
 bool HistoryDatabase::SetDurable(bool durable)

@@ -52,9 +52,6 @@ public:
 
     // FULL makes a commit wait until the disk has it, NORMAL does not.
     bool SetDurable(bool durable);
-    // Whether a commit copies the log into the database once the log holds 32 pages; on from
-    // the start. Off, the copy waits for a later commit or the close.
-    bool SetLogCopiedOnCommit(bool copied);
 
 private:
     bool OpenFile();

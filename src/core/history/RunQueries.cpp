@@ -271,6 +271,16 @@ std::optional<ResumePoint> RunQueries::ResumePointOf(qint64 runId)
     }
     search.finish();
 
+    // A search sent ahead before the run ended (at a failure) is kept as its line's.
+    QSqlQuery later;
+    if (!m_database.Execute(later,
+                            QStringLiteral("SELECT line, body FROM searches WHERE run = ? AND "
+                                           "line > ? AND status = 200 AND body IS NOT NULL"),
+                            {runId, qint64(point.lineIndex)}))
+        return std::nullopt;
+    while (later.next())
+        point.laterSearchBodies.insert(later.value(0).toLongLong(), later.value(1).toByteArray());
+
     if (point.searchBody) {
         // The further pages kept in a row from the second: the first gap is asked again.
         QSqlQuery pages;

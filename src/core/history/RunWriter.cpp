@@ -327,9 +327,6 @@ void RunWriter::FinishRun(qint64 runId, RunState end, const QString& message, qs
     if (!m_database.IsOpen() || !active)
         return;
     QSqlQuery query;
-    // The run's end waits for the disk once: the copy into the database is left to the next
-    // commit or the close, which the command line overlaps with writing its files.
-    m_database.SetLogCopiedOnCommit(false);
     Commit(
         [&] {
             return m_database.Execute(
@@ -340,6 +337,5 @@ void RunWriter::FinishRun(qint64 runId, RunState end, const QString& message, qs
                  qint64(nextLine), nextRunningNumber, runId});
         },
         true);
-    m_database.SetLogCopiedOnCommit(true);
     m_active.remove(runId);
 }

@@ -2,6 +2,8 @@
 
 #include "core/UserError.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QSettings>
 #include <QStringList>
 #include <QVariant>
@@ -11,10 +13,7 @@
 
 #include <wincred.h>
 #else
-#include "core/platform/DebugLog.h"
-#include "core/platform/KeyringModule.h"
-
-#include <dlfcn.h>
+#include <qt6keychain/keychain.h>
 #endif
 
 namespace {
@@ -40,40 +39,26 @@ LPWSTR Wide(const QString& text)
 
 #else
 
-// The keyring module's functions, or none when it cannot be loaded: then the keyring counts as
-// one that cannot be reached.
-struct KeyringFunctions
+// Runs a keyring job to its end; true when it ended without an error. The job may finish inside
+// start() already (no backend at all), so the loop only runs when it has not.
+bool RunToEnd(QKeychain::Job& job)
 {
-    ReadKeyringEntryFunction* read = nullptr;
-    WriteKeyringEntryFunction* write = nullptr;
-    RemoveKeyringEntryFunction* remove = nullptr;
-};
-
-// Loads the module once, on the first use of the key store (thread-safe). dlopen is called from
-// here, inside the program, so the dynamic loader searches the program's own run path: the
-// build folder in the build tree, the package's library folder once installed. (QLibrary would
-// call it from Qt Core, whose run path does not lead there.) The module stays loaded.
-const KeyringFunctions& Keyring()
-{
-    static const KeyringFunctions functions = [] {
-        void* module = dlopen(KORVELO_KEYRING_MODULE, RTLD_NOW | RTLD_LOCAL);
-        if (!module) {
-            if (DebugLogEnabled())
-                DebugLog(QStringLiteral("keyring module: ") + QString::fromLocal8Bit(dlerror()));
-            return KeyringFunctions{};
-        }
-        KeyringFunctions found{
-            reinterpret_cast<ReadKeyringEntryFunction*>(dlsym(module, ReadKeyringEntryName)),
-            reinterpret_cast<WriteKeyringEntryFunction*>(dlsym(module, WriteKeyringEntryName)),
-            reinterpret_cast<RemoveKeyringEntryFunction*>(dlsym(module, RemoveKeyringEntryName))};
-        if (!found.read || !found.write || !found.remove) {
-            if (DebugLogEnabled())
-                DebugLog(QStringLiteral("keyring module: a function is missing"));
-            return KeyringFunctions{};
-        }
-        return found;
-    }();
-    return functions;
+    job.setAutoDelete(false);
+    job.setInsecureFallback(false);
+    job.setKey(ValueName);
+    // Without an application object nothing would deliver the job's answer.
+    if (!QCoreApplication::instance())
+        return false;
+    bool finished = false;
+    QEventLoop loop;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    job.start();
+    if (!finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return finished && job.error() == QKeychain::NoError;
 }
 
 #endif
@@ -164,9 +149,9 @@ LoadedKey LoadApiKey()
     const LoadedKey plain = ReadPlainValue();
     if (!plain.key.isEmpty() || !plain.error.isEmpty())
         return plain;
-    QString key;
-    if (Keyring().read && Keyring().read(ServiceName, ValueName, key))
-        return {key, {}};
+    QKeychain::ReadPasswordJob job(ServiceName);
+    if (RunToEnd(job))
+        return {job.textData(), {}};
     // No entry, or a keyring that cannot be read for this user: no key. An unreadable keyring
     // is not reported here; a later save reports it.
     return {};
@@ -174,7 +159,9 @@ LoadedKey LoadApiKey()
 
 void SaveApiKey(const QString& key)
 {
-    if (!Keyring().write || !Keyring().write(ServiceName, ValueName, key))
+    QKeychain::WritePasswordJob job(ServiceName);
+    job.setTextData(key);
+    if (!RunToEnd(job))
         throw UserError(Formatted("Failed to set data for '%s'"));
     RemovePlainValue();
 }
@@ -182,7 +169,8 @@ void SaveApiKey(const QString& key)
 void ClearApiKey()
 {
     RemovePlainValue();
-    if (!Keyring().remove || Keyring().remove(ServiceName, ValueName) == KeyringRemoval::Failed)
+    QKeychain::DeletePasswordJob job(ServiceName);
+    if (!RunToEnd(job) && job.error() != QKeychain::EntryNotFound)
         throw UserError(Formatted("Failed to remove data for '%s'"));
 }
 

@@ -12,10 +12,6 @@
 // named "Korvelo/APIkey" holding the key as UTF-8; the plain value is in the registry
 // (HKEY_CURRENT_USER\Software\Pelmont\Korvelo\Settings).
 //
-// Elsewhere the keyring's code is the korvelo-keyring module (KeyringModule.h), loaded on the
-// first call and found through the program's run path. A module that cannot be loaded counts as
-// a keyring that cannot be reached.
-//
 // The keyring is asynchronous; these functions wait for it in a local event loop, so they need a
 // QCoreApplication (or QApplication) on the calling thread. While they wait, user input events
 // are held back. The key is never logged.

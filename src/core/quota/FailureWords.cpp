@@ -52,14 +52,20 @@ QString FailureLine(const QByteArray& body, const QDateTime& now, const TimeDisp
         .join(QLatin1Char(' '));
 }
 
+QString FailedRequestLine(const FailedRequest& failure, const QDateTime& now,
+                          const TimeDisplay& display)
+{
+    if (failure.status == -1)
+        return QStringLiteral("no response from the API: check the network");
+    return FailureLine(failure.body, now, display);
+}
+
 QString KeyCheckText(int status, const QByteArray& body, const QDateTime& now,
                      const TimeDisplay& display)
 {
     if (status == 200)
         return QStringLiteral("key: ok");
-    if (status == -1)
-        return QStringLiteral("no response from the API: check the network");
-    const QString line = FailureLine(body, now, display);
+    const QString line = FailedRequestLine({RequestKind::Details, status, body}, now, display);
     if (!line.isEmpty())
         return line;
     return QStringLiteral("the API answered with status %1").arg(status);

@@ -44,6 +44,11 @@ QString FailureInformativeText(const QByteArray& body, const QDateTime& now,
 // The command line's explanation as one line for a terminal (no line break at its end).
 QString FailureLine(const QByteArray& body, const QDateTime& now, const TimeDisplay& display);
 
+// The command line's line for a failed request: "no response from the API: check the network"
+// for -1, else FailureLine of its body (empty when the body explains nothing).
+QString FailedRequestLine(const FailedRequest& failure, const QDateTime& now,
+                          const TimeDisplay& display);
+
 // The public video whose details a key check asks for (one videos.list request, 1 unit).
 inline constexpr char16_t KeyCheckVideoId[] = u"jNQXAC9IVRw";
 

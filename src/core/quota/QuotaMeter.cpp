@@ -84,6 +84,14 @@ int SearchesNeeded(const QStringList& lines, const ResumePoint* resume,
     if (resume && resume->searchBody && first < lines.size() &&
         !KeywordOfLine(lines[first]).isEmpty())
         searches -= std::min<int>(pages, 1 + int(resume->laterPages.size()));
+    if (resume) {
+        for (auto later = resume->laterSearchBodies.cbegin();
+             later != resume->laterSearchBodies.cend(); ++later) {
+            if (later.key() > first && later.key() < lines.size() &&
+                !KeywordOfLine(lines[later.key()]).isEmpty())
+                --searches;
+        }
+    }
     return searches;
 }
 

@@ -460,14 +460,16 @@ Outcome HandleVideos(std::vector<FoundVideo>& videos, const std::function<void()
     return Outcome::Next;
 }
 
-// One keyword's search over its pages: the pages a resumed line kept are read first, the others
-// asked for with the token of the page before.
+// One keyword's search over its pages: the pages kept for the line (a resumed line's, or a first
+// page sent ahead before the run ended) are read first, the others asked for with the token of
+// the page before.
 class KeywordSearch
 {
 public:
     KeywordSearch(const QString& line, qsizetype lineIndex, const QString& keyword,
-                  const ResumePoint* resumed, const RunParts& run)
-        : m_line(line), m_lineIndex(lineIndex), m_keyword(keyword), m_resumed(resumed), m_run(run),
+                  const ResumePoint* resumed, const QByteArray* keptFirstPage, const RunParts& run)
+        : m_line(line), m_lineIndex(lineIndex), m_keyword(keyword), m_resumed(resumed),
+          m_keptFirstPage(keptFirstPage), m_run(run),
           m_perKeyword(run.options.details == DetailsRequests::PerKeyword)
     {
     }
@@ -514,10 +516,10 @@ private:
     // The kept body of a page (1 on) of the resumed line; nothing when it was not kept.
     const QByteArray* KeptPage(int page) const
     {
+        if (page == 1)
+            return m_keptFirstPage;
         if (!m_resumed || !m_resumed->searchBody)
             return nullptr;
-        if (page == 1)
-            return &*m_resumed->searchBody;
         return page - 2 < m_resumed->laterPages.size() ? &m_resumed->laterPages[page - 2] : nullptr;
     }
 
@@ -641,6 +643,7 @@ private:
     const qsizetype m_lineIndex;
     const QString& m_keyword;
     const ResumePoint* m_resumed;
+    const QByteArray* m_keptFirstPage; // the line's kept first page, or null
     const RunParts& m_run;
     const bool m_perKeyword;
     int32_t m_total = 0;                  // the first page's total results
@@ -669,9 +672,19 @@ RunOutcome RunSearch(const QStringList& lines, const QString& apiKey, HttpClient
     const auto searchAddress = [&](qsizetype line) {
         return BuildSearchAddress(lines.at(line), apiKey, options, apiBase);
     };
+    // The search response a resumed run kept for a line, or null.
+    const auto keptSearchOf = [resume](qsizetype line) -> const QByteArray* {
+        if (!resume)
+            return nullptr;
+        if (line == resume->lineIndex && resume->searchBody)
+            return &*resume->searchBody;
+        const auto later = resume->laterSearchBodies.constFind(line);
+        return later == resume->laterSearchBodies.cend() ? nullptr : &*later;
+    };
     const std::function<void()> sendNextSearchAhead = [&] {
         const qsizetype next = NextKeywordLine(lines, lineIndex);
-        if (options.details == DetailsRequests::PerKeyword && next >= 0 && !host.StopRequested())
+        if (options.details == DetailsRequests::PerKeyword && next >= 0 && !keptSearchOf(next) &&
+            !host.StopRequested())
             client.SendAhead(searchAddress(next));
     };
     std::optional<PageAhead> pageAhead;
@@ -696,7 +709,8 @@ RunOutcome RunSearch(const QStringList& lines, const QString& apiKey, HttpClient
 
             host.KeywordStarting(lineIndex, keyword, runningNumber);
             const bool resumedLine = resume && lineIndex == resume->lineIndex;
-            KeywordSearch search(line, lineIndex, keyword, resumedLine ? resume : nullptr, run);
+            KeywordSearch search(line, lineIndex, keyword, resumedLine ? resume : nullptr,
+                                 keptSearchOf(lineIndex), run);
             if (search.Run(runningNumber) == Outcome::Leave) {
                 outcome.end = RunEnd::Declined;
                 outcome.nextLine = lineIndex;

@@ -69,6 +69,9 @@ struct ResumePoint
                                               // not fetched again (their numbers are still taken)
     QHash<int32_t, QString> storedChannelIds; // the channel of each of those rows that has one:
                                               // its size is asked for again with the line's
+    // Later lines' kept search responses (status 200), as a search sent ahead before the run
+    // ended leaves one: read instead of sending those searches again. By line index.
+    QHash<qsizetype, QByteArray> laterSearchBodies;
 };
 
 // What a keyword's channels request gave (channel sizes on).

@@ -23,7 +23,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <functional>
 #include <memory>
 
 #ifdef Q_OS_WIN
@@ -52,8 +51,6 @@ private slots:
     void csvCellsNeverFormulas();
     void everyWriterFailsOnFullDisk_data();
     void everyWriterFailsOnFullDisk();
-    void draftedRowsGiveTheSameFile_data();
-    void draftedRowsGiveTheSameFile();
 };
 
 // Two rows: quotes, an ampersand and angle brackets in texts and in an id.
@@ -554,70 +551,6 @@ void ExportsTest::everyWriterFailsOnFullDisk()
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), before);
 #endif
-}
-
-using RowsWriter = std::function<void(const ResultsModel&, QIODevice&, const EncodedLines*)>;
-using RowsDrafter = std::function<void(const ResultsModel&, EncodedLines&)>;
-
-void ExportsTest::draftedRowsGiveTheSameFile_data()
-{
-    QTest::addColumn<RowsWriter>("write");
-    QTest::addColumn<RowsDrafter>("draft");
-    QTest::newRow("project") << RowsWriter([](const ResultsModel& model, QIODevice& device,
-                                              const EncodedLines* lines) {
-        SaveProject({"alpha", " beta "}, model, device, lines);
-    }) << RowsDrafter(DraftProjectRows);
-    QTest::newRow("csv") << RowsWriter([](const ResultsModel& model, QIODevice& device,
-                                          const EncodedLines* lines) {
-        ExportToCSV(model, device, ";", lines);
-    }) << RowsDrafter([](const ResultsModel& model, EncodedLines& lines) {
-        DraftCsvRows(model, lines, ";");
-    });
-    QTest::newRow("html") << RowsWriter([](const ResultsModel& model, QIODevice& device,
-                                           const EncodedLines* lines) {
-        ExportToHTML(model, device, lines);
-    }) << RowsDrafter(DraftHtmlRows);
-}
-
-// Rows drafted as a run goes (in steps, with rows after the last step and a draft made before
-// any row) give the bytes of the file written in one go.
-void ExportsTest::draftedRowsGiveTheSameFile()
-{
-    QFETCH(RowsWriter, write);
-    QFETCH(RowsDrafter, draft);
-    ResultsModel model;
-    EncodedLines lines;
-    draft(model, lines);
-    FillSmallTable(model);
-    draft(model, lines);
-    // Beyond the Basic Multilingual Plane, a lone surrogate, a line break in a text.
-    model.AddResultRow(MakeRecord(3, QString::fromUtf8("caf\xC3\xA9 \xF0\x9F\x8E\xB8"), "id3",
-                                  QStringLiteral("half ") + QChar(0xD83C) + QStringLiteral(" pair"),
-                                  7, "two\nlines"));
-    draft(model, lines);
-    QCOMPARE(lines.Count(), 3);
-    model.AddResultRow(MakeRecord(4, "last", "id4", "After the draft"));
-
-    QBuffer atOnce;
-    atOnce.open(QIODevice::WriteOnly);
-    write(model, atOnce, nullptr);
-    QBuffer drafted;
-    drafted.open(QIODevice::WriteOnly);
-    write(model, drafted, &lines);
-    QCOMPARE(drafted.data(), atOnce.data());
-    QVERIFY(atOnce.data().contains("After the draft"));
-
-    // A draft that reaches its limit keeps the rows before it; the rest are made at the end.
-    EncodedLines limited(lines.Bytes().size() - 1);
-    draft(model, limited);
-    QCOMPARE(limited.Count(), 2);
-    QVERIFY(limited.IsFull());
-    draft(model, limited);
-    QCOMPARE(limited.Count(), 2);
-    QBuffer fromLimited;
-    fromLimited.open(QIODevice::WriteOnly);
-    write(model, fromLimited, &limited);
-    QCOMPARE(fromLimited.data(), atOnce.data());
 }
 
 QTEST_GUILESS_MAIN(ExportsTest)

@@ -53,6 +53,12 @@ QList<QVariant> Values(const VideoRecord& record)
     return values;
 }
 
+QByteArray FileBytes(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // A connection of the test's own to the store's file, for looking at it as another program
 // would.
 class RawConnection
@@ -1186,15 +1192,26 @@ private Q_SLOTS:
             QVERIFY(store.IsOpen());
         }
         {
+            // A newer program's file in the journal mode it chose.
             RawConnection raw(FileName());
+            raw.Query(QStringLiteral("PRAGMA journal_mode = DELETE"));
             raw.Query(QStringLiteral("PRAGMA user_version = 6"));
         }
-        HistoryStore store(FileName());
-        QVERIFY(!store.IsOpen());
-        QVERIFY2(store.Problem().contains(QStringLiteral("was made by a newer version of Korvelo")),
-                 qPrintable(store.Problem()));
+        const QByteArray before = FileBytes(FileName());
+        {
+            HistoryStore store(FileName());
+            QVERIFY(!store.IsOpen());
+            QVERIFY2(
+                store.Problem().contains(QStringLiteral("was made by a newer version of Korvelo")),
+                qPrintable(store.Problem()));
+        }
+        // Refused untouched: not even its journal mode changes.
+        QCOMPARE(FileBytes(FileName()), before);
+        QVERIFY(!QFileInfo::exists(FileName() + QStringLiteral("-wal")));
         RawConnection raw(FileName());
         QCOMPARE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 6);
+        QCOMPARE(raw.Value(QStringLiteral("PRAGMA journal_mode")).toString(),
+                 QStringLiteral("delete"));
     }
 
     void zzWarningGivenOnce()

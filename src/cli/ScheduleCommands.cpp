@@ -131,9 +131,6 @@ QString ScheduledFailureWords(const QString& errorText)
             line.endsWith(QLatin1String("(--on-failure stop)")))
             continue;
         kept.append(line);
-        // The question names no cause when nothing came back.
-        if (line.endsWith(QLatin1String("Response code: -1.")))
-            kept.append(QStringLiteral("No response from the API: check the network."));
     }
     return kept.join(QLatin1Char(' '));
 }

@@ -24,6 +24,6 @@ int RunScheduleRemoveCommand(const QString& name);
 int RunScheduleRunCommand(const QString& name, const CliConnection& connection);
 
 // The plain words of a failed run from what it wrote to standard error: its lines without the
-// question after a failed request and its answer, joined by blanks; after "Response code: -1."
-// comes "No response from the API: check the network.".
+// question after a failed request and its answer, joined by blanks (a request that got no
+// response says so on the line before its question).
 QString ScheduledFailureWords(const QString& errorText);

@@ -226,7 +226,8 @@ void CliScheduleTest::addWithoutUserManagerKeepsItNotActive()
     const Result again =
         Run({"schedule", "add", "weekly CATS", "--keywords", KeywordFile(), "--daily", "09:00"});
     QCOMPARE(again.exitCode, 1);
-    QCOMPARE(again.err, QByteArray("A schedule named \"Weekly cats\" exists already.\n"));
+    QCOMPARE(again.err,
+             QByteArray("korvelo-cli: A schedule named \"Weekly cats\" exists already.\n"));
 }
 
 void CliScheduleTest::runWritesProjectThenComparison()
@@ -288,8 +289,8 @@ void CliScheduleTest::failedRunShowsItsWords()
     });
     QCOMPARE(Run({"schedule", "run", "cats"}).exitCode, 1);
     QVERIFY2(ListLines().value(0).contains(
-                 QStringLiteral("\tfailed: Abnormal termination of HTTP Request. Response code: "
-                                "-1. No response from the API: check the network.\t")),
+                 QStringLiteral("\tfailed: no response from the API: check the network "
+                                "Abnormal termination of HTTP Request. Response code: -1.\t")),
              qPrintable(ListLines().value(0)));
 }
 

@@ -1298,11 +1298,13 @@ void CliTest::summaryAgesCountToToday()
 void CliTest::summaryOfTheSampleAlikeInEveryLocale()
 {
     // The sample's dates are month/day/two-digit year; every reader gets the same figures.
+    // A copy beside the outputs: under Wine the program reads the source tree's path otherwise.
+    QVERIFY(QFile::copy(QStringLiteral(KORVELO_SAMPLE_PROJECT), Path("sample.kvo")));
     QByteArray first;
     for (const char* locale : {"en_US.UTF-8", "C.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"}) {
-        const Result result = Run({"summary", QStringLiteral(KORVELO_SAMPLE_PROJECT), "--as-of",
-                                   "2024-06-01", "-o", "s.csv"},
-                                  QByteArray(), EnvironmentKey, QString::fromLatin1(locale));
+        const Result result =
+            Run({"summary", Path("sample.kvo"), "--as-of", "2024-06-01", "-o", "s.csv"},
+                QByteArray(), EnvironmentKey, QString::fromLatin1(locale));
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(result.err, QByteArray());
         const QByteArray csv = ReadAll(Path("s.csv")).replace("\";\"", "\",\"");

@@ -332,8 +332,11 @@ void CliDeeperSearchesTest::pagesOfEachKeyword()
     QCOMPARE(result.exitCode, 0);
     QVERIFY2(result.err.contains("This run needs 9 searches; 5 are left today"),
              result.err.constData());
+#ifndef Q_OS_WIN
+    // Debug lines reach standard error here; on Windows they go to the debugger's channel.
     QVERIFY2(result.err.contains("Video full-3 came again on page 2 of 'full': skipped"),
              result.err.constData());
+#endif
 
     // Details in search order, 50 ids a request, a full request as soon as its ids are known.
     const QList<QByteArray> fullSecond = Ids("full", 50, 68) + Ids("full", 69, 98);
